@@ -1,0 +1,111 @@
+# Build conventions shared by every folder of the tree.
+
+add_compile_options(-Wall -Wextra)
+if(HANDSET_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(HANDSET_FUZZ)
+  # Coverage for every library the fuzz targets link; the targets add the
+  # fuzzer's main themselves.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+if(HANDSET_SANITIZE OR HANDSET_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(HANDSET_TESTS)
+  enable_testing()
+  include(GoogleTest)
+  # Cross builds need gtest built with the same compiler; the Debian source
+  # package provides it. Native builds use the same source so both agree.
+  if(NOT TARGET GTest::gtest_main)
+    if(EXISTS /usr/src/googletest/CMakeLists.txt)
+      set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+      add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+    else()
+      find_package(GTest REQUIRED)
+    endif()
+  endif()
+endif()
+
+if(HANDSET_BENCH AND NOT CMAKE_CROSSCOMPILING)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    set(HANDSET_BENCH OFF)
+  endif()
+else()
+  set(HANDSET_BENCH OFF)
+endif()
+
+# Adds every immediate subfolder that has a CMakeLists.txt, so a new folder
+# registers itself without edits to its parent.
+function(handset_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# handset_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#                   [NATIVE_ONLY] [RESOURCE_LOCK <lock>] [WORKING_DIRECTORY <dir>])
+# One GoogleTest executable; every test case becomes one ctest test. Labels:
+# "unit" unless given; NATIVE_ONLY tests (processes, sockets, ptys) are
+# skipped in cross builds.
+function(handset_add_gtest name)
+  cmake_parse_arguments(T "NATIVE_ONLY" "RESOURCE_LOCK;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT HANDSET_TESTS)
+    return()
+  endif()
+  if(T_NATIVE_ONLY AND CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_WORKING_DIRECTORY)
+    set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  set(props LABELS "${T_LABELS}")
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
+                       PROPERTIES ${props})
+endfunction()
+
+# handset_add_bench(<name> SOURCES <files...> [LIBS <targets...>])
+function(handset_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT HANDSET_BENCH)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()
+
+# handset_add_fuzz(<name> SOURCES <files...> [LIBS <targets...>])
+# A libFuzzer target; its seed corpus is the folder corpus/<name> beside it.
+function(handset_add_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT HANDSET_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY HANDSET_FUZZ_TARGETS
+               "${name}|${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+endfunction()

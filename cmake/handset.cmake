@@ -6,6 +6,10 @@ if(HANDSET_WERROR)
 endif()
 
 if(HANDSET_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "HANDSET_FUZZ needs clang with libFuzzer "
+                        "(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
   # Coverage for every library the fuzz targets link; the targets add the
   # fuzzer's main themselves.
   add_compile_options(-fsanitize=fuzzer-no-link)
@@ -58,8 +62,12 @@ endfunction()
 # handset_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
 #                   [NATIVE_ONLY] [RESOURCE_LOCK <lock>] [WORKING_DIRECTORY <dir>])
 # One GoogleTest executable; every test case becomes one ctest test. Labels:
-# "unit" unless given; NATIVE_ONLY tests (processes, sockets, ptys) are
-# skipped in cross builds.
+# "unit" unless given.
+# NATIVE_ONLY is for tests that start other programs (the daemons, the test
+# peers) and talk to them over sockets and ptys. Cross builds skip them: the
+# emulator runs only the test program itself, and the ARM programs it would
+# start cannot run on the build machine without binfmt_misc, which CI does not
+# have. The code those tests drive is still covered by the unit tests there.
 function(handset_add_gtest name)
   cmake_parse_arguments(T "NATIVE_ONLY" "RESOURCE_LOCK;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT HANDSET_TESTS)
@@ -96,11 +104,17 @@ function(handset_add_bench name)
 endfunction()
 
 # handset_add_fuzz(<name> SOURCES <files...> [LIBS <targets...>])
-# A libFuzzer target; its seed corpus is the folder corpus/<name> beside it.
+# A libFuzzer target; its seed corpus is the folder corpus/<name> beside it,
+# which must hold at least one input.
 function(handset_add_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT HANDSET_FUZZ)
     return()
+  endif()
+  file(GLOB seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}/*)
+  if(NOT seeds)
+    message(FATAL_ERROR "fuzz target ${name} has no seed corpus in "
+                        "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
   endif()
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

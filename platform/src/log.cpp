@@ -93,8 +93,9 @@ extern "C" int __android_log_write(int prio, const char *tag, const char *text) 
 }
 
 extern "C" int __android_log_vprint(int prio, const char *tag, const char *fmt, va_list ap) {
+  if (!fmt) return __android_log_write(prio, tag, "");
   char text[kLogBufSize];
-  vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
+  vsnprintf(text, sizeof text, fmt, ap);
   return __android_log_write(prio, tag, text);
 }
 

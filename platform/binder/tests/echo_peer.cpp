@@ -13,7 +13,8 @@ int main(int argc, char **argv) {
   }
   android::sp<android::IServiceManager> sm = android::defaultServiceManager();
   if (sm == nullptr) return 20;
-  if (sm->addService(android::String16(argv[1]), new handset_test::EchoService) != android::NO_ERROR) {
+  if (sm->addService(android::String16(argv[1]), new handset_test::EchoService) !=
+      android::NO_ERROR) {
     return 1;
   }
   printf("ready\n");

@@ -11,7 +11,9 @@ using android::String16;
 
 namespace {
 
-std::vector<uint8_t> bytes(const Parcel &p) { return {p.data(), p.data() + p.dataSize()}; }
+std::vector<uint8_t> bytes(const Parcel &p) {
+  return {p.data(), p.data() + p.dataSize()};
+}
 
 Parcel parcelOf(const std::vector<uint8_t> &b) {
   Parcel p;
@@ -45,7 +47,7 @@ TEST(Parcel, String16IsLengthCharactersTerminatorAndPadding) {
   Parcel p;
   p.writeString16(String16("OK"));
   p.writeString16(String16("NG!"));
-  EXPECT_EQ(bytes(p), (std::vector<uint8_t>{2, 0, 0, 0, 'O', 0, 'K', 0, 0, 0, 0, 0,  //
+  EXPECT_EQ(bytes(p), (std::vector<uint8_t>{2, 0, 0, 0, 'O', 0, 'K', 0, 0,   0, 0, 0,  //
                                             3, 0, 0, 0, 'N', 0, 'G', 0, '!', 0, 0, 0}));
   p.setDataPosition(0);
   EXPECT_TRUE(p.readString16() == String16("OK"));

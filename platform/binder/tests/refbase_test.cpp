@@ -1,8 +1,8 @@
+#include "utils/RefBase.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
-
-#include "utils/RefBase.h"
 
 using android::RefBase;
 using android::sp;

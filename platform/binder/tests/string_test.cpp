@@ -10,7 +10,9 @@ using android::String8;
 
 namespace {
 
-std::u16string u16(const String16 &s) { return {s.string(), s.size()}; }
+std::u16string u16(const String16 &s) {
+  return {s.string(), s.size()};
+}
 
 TEST(Strings, Utf8ToUtf16) {
   struct Case {
@@ -26,7 +28,7 @@ TEST(Strings, Utf8ToUtf16) {
       {"a\xC3", u"a\uFFFD"},
       {"\xE2\x82", u"\uFFFD\uFFFD"},
       {"\x80z", u"\uFFFDz"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // surrogate
       {"\xFF", u"\uFFFD"},
   };

@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "binder/Binder.h"
 #include "binder/Parcel.h"
@@ -59,5 +62,24 @@ class EchoService : public android::BBinder {
   std::condition_variable mChanged;
   int32_t mInside = 0;
 };
+
+// Sends `callers` BARRIER calls at once from as many threads; the number
+// that met all the others inside the object.
+inline int meetAtBarrier(const android::sp<android::IBinder> &binder, int callers) {
+  std::atomic<int> met{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < callers; ++i) {
+    threads.emplace_back([&] {
+      android::Parcel data, reply;
+      data.writeInt32(callers);
+      if (binder->transact(EchoService::BARRIER, data, &reply) == android::NO_ERROR &&
+          reply.readInt32() == 1) {
+        ++met;
+      }
+    });
+  }
+  for (auto &t : threads) t.join();
+  return met.load();
+}
 
 }  // namespace handset_test

@@ -94,21 +94,7 @@ TEST_F(Transport, FailureStatusArrivesWithAnEmptyReply) {
 }
 
 TEST_F(Transport, CallersAreServedConcurrently) {
-  constexpr int kCallers = 8;
-  std::atomic<int> met{0};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kCallers; ++i) {
-    threads.emplace_back([&] {
-      Parcel data, reply;
-      data.writeInt32(kCallers);
-      if (remote_->transact(EchoService::BARRIER, data, &reply) == NO_ERROR &&
-          reply.readInt32() == 1) {
-        ++met;
-      }
-    });
-  }
-  for (auto &t : threads) t.join();
-  EXPECT_EQ(met.load(), kCallers);
+  EXPECT_EQ(handset_test::meetAtBarrier(remote_, 8), 8);
 }
 
 TEST_F(Transport, MalformedRequestsAreDroppedUnanswered) {

@@ -1,0 +1,135 @@
+#include "thread_pool.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <thread>
+
+#include "binder/Parcel.h"
+#include "handset/settings.h"
+#include "transport.h"
+
+namespace handset_binder {
+
+namespace {
+
+// A client that connects and then stalls must not hold a pool thread for
+// ever.
+constexpr int kRequestTimeoutSeconds = 10;
+
+}  // namespace
+
+ThreadPool &ThreadPool::instance() {
+  // Never destroyed: pool threads may still be waiting at exit.
+  static ThreadPool *pool = new ThreadPool;
+  return *pool;
+}
+
+android::status_t ThreadPool::publish(const std::string &path,
+                                      const android::sp<android::IBinder> &binder) {
+  if (!binder) return android::BAD_VALUE;
+  int fd = listen_socket(path);
+  if (fd < 0) return android::BAD_VALUE;
+  {
+    std::lock_guard<std::mutex> l(mLock);
+    auto it = mPublished.find(path);
+    if (it != mPublished.end()) shutdown(it->second.fd, SHUT_RDWR);  // ends its acceptor
+    mPublished[path] = Published{fd, binder};
+  }
+  try {
+    std::thread(&ThreadPool::acceptLoop, this, fd, binder).detach();
+  } catch (const std::system_error &) {
+    return android::NO_MEMORY;
+  }
+  return android::NO_ERROR;
+}
+
+android::sp<android::IBinder> ThreadPool::local(const std::string &path) {
+  std::lock_guard<std::mutex> l(mLock);
+  auto it = mPublished.find(path);
+  return it == mPublished.end() ? nullptr : it->second.binder;
+}
+
+void ThreadPool::acceptLoop(int listenFd, android::sp<android::IBinder> target) {
+  for (;;) {
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        handset_sleep_ms(10);  // out of descriptors: let the pool close some
+        continue;
+      }
+      break;  // shut down by a later publish at the same path
+    }
+    std::lock_guard<std::mutex> l(mLock);
+    mQueue.push_back(Work{fd, target});
+    if (mStarted && mQueue.size() > mIdle && mThreads < mMax) spawnLocked();
+    mWork.notify_one();
+  }
+  close(listenFd);
+}
+
+void ThreadPool::start() {
+  std::lock_guard<std::mutex> l(mLock);
+  if (mStarted) return;
+  mStarted = true;
+  spawnLocked();
+}
+
+void ThreadPool::setMaxThreads(size_t n) {
+  std::lock_guard<std::mutex> l(mLock);
+  mMax = n;
+}
+
+void ThreadPool::join() {
+  std::unique_lock<std::mutex> l(mLock);
+  ++mThreads;
+  ++mIdle;
+  serveLoop(l);
+}
+
+void ThreadPool::spawnLocked() {
+  ++mThreads;
+  ++mIdle;
+  try {
+    std::thread([this] {
+      std::unique_lock<std::mutex> l(mLock);
+      serveLoop(l);
+    }).detach();
+  } catch (const std::system_error &) {
+    --mThreads;
+    --mIdle;
+  }
+}
+
+void ThreadPool::serveLoop(std::unique_lock<std::mutex> &lock) {
+  for (;;) {
+    mWork.wait(lock, [this] { return !mQueue.empty(); });
+    Work w = std::move(mQueue.front());
+    mQueue.pop_front();
+    --mIdle;
+    lock.unlock();
+    serve(w);
+    w.target.clear();
+    lock.lock();
+    ++mIdle;
+  }
+}
+
+void ThreadPool::serve(const Work &w) {
+  timeval tv{kRequestTimeoutSeconds, 0};
+  setsockopt(w.fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  uint32_t code = 0, flags = 0;
+  android::Parcel data;
+  if (recv_request(w.fd, &code, &flags, &data)) {
+    android::Parcel reply;
+    android::status_t status = w.target->transact(code, data, &reply, flags);
+    send_reply(w.fd, status, reply);
+  }
+  close(w.fd);
+}
+
+}  // namespace handset_binder

@@ -1,0 +1,146 @@
+#include "child_process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+extern char **environ;
+
+namespace handset_test {
+
+LineCollector::LineCollector(int fd) : mFd(fd), mThread([this] { run(); }) {}
+
+LineCollector::~LineCollector() {
+  mThread.join();
+  close(mFd);
+}
+
+void LineCollector::run() {
+  std::string partial;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(mFd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::lock_guard<std::mutex> l(mLock);
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == '\n') {
+        mLines.push_back(partial);
+        partial.clear();
+      } else {
+        partial.push_back(buf[i]);
+      }
+    }
+    mChanged.notify_all();
+  }
+  std::lock_guard<std::mutex> l(mLock);
+  if (!partial.empty()) mLines.push_back(partial);
+  mClosed = true;
+  mChanged.notify_all();
+}
+
+std::vector<std::string> LineCollector::lines() const {
+  std::lock_guard<std::mutex> l(mLock);
+  return mLines;
+}
+
+size_t LineCollector::count() const {
+  std::lock_guard<std::mutex> l(mLock);
+  return mLines.size();
+}
+
+long LineCollector::waitFor(const std::function<bool(const std::string &)> &match, size_t from,
+                            std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> l(mLock);
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  size_t next = from;
+  for (;;) {
+    for (; next < mLines.size(); ++next) {
+      if (match(mLines[next])) return static_cast<long>(next);
+    }
+    if (mClosed) return -1;
+    if (mChanged.wait_until(l, deadline) == std::cv_status::timeout) return -1;
+  }
+}
+
+bool LineCollector::waitClosed(std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> l(mLock);
+  return mChanged.wait_for(l, limit, [this] { return mClosed; });
+}
+
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args,
+                           const std::map<std::string, std::string> &env) {
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return;
+  if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return;
+  }
+  std::vector<std::string> envStore;
+  for (char **e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string key = entry.substr(0, entry.find('='));
+    if (!env.count(key)) envStore.push_back(entry);
+  }
+  for (auto &[k, v] : env) envStore.push_back(k + "=" + v);
+  std::vector<char *> envp;
+  for (auto &s : envStore) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStore{program};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (auto &s : argStore) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) mPid = pid;
+  posix_spawn_file_actions_destroy(&fa);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  mOut = std::make_unique<LineCollector>(outPipe[0]);
+  mErr = std::make_unique<LineCollector>(errPipe[0]);
+}
+
+ChildProcess::~ChildProcess() {
+  if (mPid > 0 && mStatus < 0) kill();
+}
+
+int ChildProcess::wait(std::chrono::milliseconds limit) {
+  if (mPid <= 0) return -1;
+  if (mStatus >= 0) return mStatus;
+  // The child's output pipes close as it ends.
+  if (!mOut->waitClosed(limit) || !mErr->waitClosed(limit)) {
+    kill();
+    return -1;
+  }
+  int st = 0;
+  pid_t r;
+  do {
+    r = waitpid(mPid, &st, 0);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return -1;
+  mStatus = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return mStatus;
+}
+
+void ChildProcess::kill() {
+  if (mPid <= 0 || mStatus >= 0) return;
+  ::kill(mPid, SIGKILL);
+  int st = 0;
+  while (waitpid(mPid, &st, 0) < 0 && errno == EINTR) {
+  }
+  mStatus = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+}  // namespace handset_test

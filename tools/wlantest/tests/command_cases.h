@@ -1,0 +1,220 @@
+// Every command of the table with its arguments, the library's scripted
+// answers, and what the service must do: reply, library calls in order, and
+// the log lines between "getVal : ..." and "retval : ...".
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace quillot_test {
+
+struct CommandCase {
+  const char *name;
+  int32_t cmdId;
+  int32_t data;
+  const char *script;  // HANDSET_QUILLOT_SCRIPT contents
+  const char *reply;
+  std::vector<std::string> calls;
+  std::vector<std::string> lines;
+};
+
+inline const std::vector<CommandCase> &commandCases() {
+  static const std::vector<CommandCase> cases = {
+      {"OpenDut", 0, 0, "", "OK", {"OpenDUT()"}, {"OpenDUT executed successfully : 0 "}},
+      {"OpenDutFails",
+       0,
+       0,
+       "OpenDUT=3\nGetErrorString.3=no card\n",
+       "NG",
+       {"OpenDUT()", "GetErrorString(3)"},
+       {"the reason of ERROR Opening DUT : no card"}},
+      {"OpenDutFailsWithoutText",
+       0,
+       0,
+       "OpenDUT=-2\n",
+       "NG",
+       {"OpenDUT()", "GetErrorString(-2)"},
+       {"the reason of ERROR Opening DUT : (null)"}},
+      {"CloseDut", 1, 0, "CloseDUT=5\n", "OK", {"CloseDUT()"}, {"DUT is closed"}},
+      {"DataRateLowest",
+       2,
+       1,
+       "SetDataRate=4\n",
+       "OK",
+       {"SetDataRate(1)"},
+       {"Set data rate index(1)"}},
+      {"DataRateHighest", 2, 22, "", "OK", {"SetDataRate(22)"}, {"Set data rate index(22)"}},
+      {"DataRateZero", 2, 0, "", "NG", {}, {"The data rate is out of range!"}},
+      {"DataRateAboveRange", 2, 23, "", "NG", {}, {"The data rate is out of range!"}},
+      {"Unimplemented3", 3, 1, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"Unimplemented4", 4, 1, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"ShortPreamble",
+       5,
+       1,
+       "",
+       "OK",
+       {"SetLongPreamble(0)"},
+       {"CMDTYPE_SP: Set short preamble for 802.11b/g!!", "Preamble: 1; retval: 0 "}},
+      {"LongPreamble",
+       5,
+       2,
+       "",
+       "OK",
+       {"SetLongPreamble(1)"},
+       {"CMDTYPE_SP: Set long preamble for 802.11b/g!!", "Preamble: 2; retval: 0 "}},
+      {"ShortGuardInterval",
+       5,
+       3,
+       "",
+       "OK",
+       {"SetShortGuardInterval(1)"},
+       {"CMDTYPE_SP: Set Short Guard Interval for 802.11n!!", "Preamble: 3; retval: 0 "}},
+      {"LongGuardInterval",
+       5,
+       4,
+       "",
+       "OK",
+       {"SetShortGuardInterval(0)"},
+       {"CMDTYPE_SP: Set Long Guard Interval for 802.11n!!", "Preamble: 4; retval: 0 "}},
+      {"PreambleFails",
+       5,
+       2,
+       "SetLongPreamble=6\n",
+       "NG",
+       {"SetLongPreamble(1)"},
+       {"CMDTYPE_SP: Set long preamble for 802.11b/g!!", "ERROR setting Preamble"}},
+      {"GuardIntervalFails",
+       5,
+       4,
+       "SetShortGuardInterval=1\n",
+       "NG",
+       {"SetShortGuardInterval(0)"},
+       {"CMDTYPE_SP: Set Long Guard Interval for 802.11n!!", "ERROR setting Preamble"}},
+      {"PreambleZero", 5, 0, "", "NG", {}, {"ERROR setting Preamble"}},
+      {"PreambleFive", 5, 5, "", "NG", {}, {"ERROR setting Preamble"}},
+      {"ChannelLowest", 6, 1, "SetChannel=9\n", "OK", {"SetChannel(1)"}, {"Set Channel : 1"}},
+      {"ChannelHighest", 6, 14, "", "OK", {"SetChannel(14)"}, {"Set Channel : 14"}},
+      {"ChannelZero", 6, 0, "", "NG", {}, {"The channel is out of range!"}},
+      {"ChannelAboveRange", 6, 15, "", "NG", {}, {"The channel is out of range!"}},
+      {"GainCapped", 7, 100, "TxGain=1\n", "OK", {"TxGain(30)"}, {"Set Power : 30"}},
+      {"GainAtCap", 7, 30, "", "OK", {"TxGain(30)"}, {"Set Power : 30"}},
+      {"GainNegativePassedOn", 7, -5, "", "OK", {"TxGain(-5)"}, {"Set Power : -5"}},
+      {"BurstInterval", 8, 77, "SetBurstInterval=2\n", "OK", {"SetBurstInterval(77)"}, {}},
+      {"Payload", 9, 1500, "SetPayload=1\n", "OK", {"SetPayload(1500)"}, {"Payload: 1500 "}},
+      {"TxWithoutModulation",
+       10,
+       2,
+       "",
+       "OK",
+       {"TxStartWoMod()"},
+       {"Cont. Tx without modulation", "Tx start retApi: 0 "}},
+      {"TxWithModulation",
+       10,
+       1,
+       "",
+       "OK",
+       {"TxStartWithMod()"},
+       {"Cont. Tx with modulation", "Tx start retApi: 0 "}},
+      {"TxWithModulationZero",
+       10,
+       0,
+       "",
+       "OK",
+       {"TxStartWithMod()"},
+       {"Cont. Tx with modulation", "Tx start retApi: 0 "}},
+      {"TxStartFails",
+       10,
+       2,
+       "TxStartWoMod=8\n",
+       "NG",
+       {"TxStartWoMod()"},
+       {"Cont. Tx without modulation", "ERROR with Tx start"}},
+      {"TxStop", 11, 0, "", "OK", {"TxStop()"}, {"Tx stop retApi: 0 "}},
+      {"TxStopFails", 11, 0, "TxStop=1\n", "NG", {"TxStop()"}, {"ERROR with Tx stop"}},
+      {"RxStart", 12, 0, "", "OK", {"RxStart()"}, {"Rx Start successfully"}},
+      {"RxStartFails",
+       12,
+       0,
+       "RxStart=4\nGetErrorString.4=no signal\n",
+       "NG",
+       {"RxStart()", "GetErrorString(4)"},
+       {"ERROR in Rx Start : no signal"}},
+      {"RxStop", 13, 0, "", "OK", {"RxStop()"}, {"Rx Stop successfully"}},
+      {"RxStopFailsWithoutText",
+       13,
+       0,
+       "RxStop=5\n",
+       "NG",
+       {"RxStop()", "GetErrorString(5)"},
+       {"ERROR with Rx Stop : (null)"}},
+      {"ErrorFrames",
+       14,
+       0,
+       "GetErrorFrame=1234\n",
+       "1234",
+       {"GetErrorFrame()"},
+       {"TotalErrorFrames: 1234 "}},
+      {"ErrorFramesNegative",
+       14,
+       0,
+       "GetErrorFrame=-7\n",
+       "-7",
+       {"GetErrorFrame()"},
+       {"TotalErrorFrames: -7 "}},
+      {"GoodFrames",
+       15,
+       0,
+       "GetGoodFrame=99\n",
+       "99",
+       {"GetGoodFrame()"},
+       {"TotalGoodFrames: 99 "}},
+      {"GoodFramesNone", 15, 0, "", "0", {"GetGoodFrame()"}, {"TotalGoodFrames: 0 "}},
+      {"Unimplemented16", 16, 0, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"Unimplemented17", 17, 0, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"PowerCapped", 18, 31, "", "OK", {"TxGain(30)"}, {"Set Power : 30"}},
+      {"Power", 18, 12, "", "OK", {"TxGain(12)"}, {"Set Power : 12"}},
+      {"Unimplemented19", 19, 0, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"Unimplemented20", 20, 0, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"Unimplemented21", 21, 0, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"Unimplemented22", 22, 0, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"Unimplemented23", 23, 0, "", "NG", {}, {"ERROR!! COMMAND NOT IMPLEMENTED"}},
+      {"DeepSleep", 24, 0, "", "OK", {"DeepSleep()"}, {"change deep sleep mode successfully"}},
+      {"DeepSleepFails",
+       24,
+       0,
+       "DeepSleep=2\nGetErrorString.2=busy\n",
+       "NG",
+       {"DeepSleep()", "GetErrorString(2)"},
+       {"ERROR with Deep Sleep : busy"}},
+      {"WakeUp", 25, 0, "", "OK", {"WakeUp()"}, {"Wake up successfully"}},
+      {"WakeUpFailsWithoutText",
+       25,
+       0,
+       "WakeUp=3\n",
+       "NG",
+       {"WakeUp()", "GetErrorString(3)"},
+       {"ERROR with Wake Up : (null)"}},
+      {"CommandAboveTable", 26, 0, "", "NG", {}, {"ERROR!! WRONG COMMAND SENT"}},
+      {"NegativeCommand", -1, 0, "", "NG", {}, {"ERROR!! WRONG COMMAND SENT"}},
+      {"LowestCommand", INT32_MIN, 0, "", "NG", {}, {"ERROR!! WRONG COMMAND SENT"}},
+  };
+  return cases;
+}
+
+// The service's own log lines for one call, as the log writes them.
+inline std::vector<std::string> serviceLog(const CommandCase &c) {
+  std::vector<std::string> out;
+  out.push_back("E/QuillotService: getVal : CmdId: " + std::to_string(c.cmdId) +
+                ", Data: " + std::to_string(c.data));
+  for (const auto &l : c.lines) out.push_back("E/QuillotService: " + l);
+  out.push_back(std::string("E/QuillotService: retval : ") + c.reply);
+  return out;
+}
+
+inline std::string caseName(const CommandCase &c) {
+  return c.name;
+}
+
+}  // namespace quillot_test

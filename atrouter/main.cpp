@@ -1,0 +1,3 @@
+#include "ql_process.h"
+
+int main() { ql_main_loop(); }

@@ -14,6 +14,8 @@ void ql_pcsync_thread();
 // Serves one accepted connection until the link ends (the body of the
 // thread's loop, after the peer checks).
 void ql_pcsync_serve(int fd);
+// Makes `fd` the connected agent; what the PC sends starts a new stream.
+void ql_pcsync_attach(int fd);
 // Sends a chunk from the PC to the agent, or starts the agent; 1/0.
 int ql_send_to_pcsync(const uint8_t *data, int n);
 // Ends the link from another thread: the serving thread sees the end and

@@ -108,11 +108,7 @@ void ql_pcsync_thread() {
 }
 
 void ql_pcsync_serve(int fd) {
-  {
-    std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
-    g_pc_stream.reset();
-    ql_info.pcsyncSock = fd;
-  }
+  ql_pcsync_attach(fd);
   uint8_t buf[kRelayChunk];
   for (;;) {
     struct pollfd p{fd, POLLIN, 0};
@@ -131,6 +127,12 @@ void ql_pcsync_serve(int fd) {
   int expected = QL_STATE_PCSYNC;
   ql_info.state.compare_exchange_strong(expected, QL_STATE_COMMAND);
   ql_pcsync_close(fd);
+}
+
+void ql_pcsync_attach(int fd) {
+  std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
+  g_pc_stream.reset();
+  ql_info.pcsyncSock = fd;
 }
 
 void ql_pcsync_close(int fd) {

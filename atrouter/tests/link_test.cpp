@@ -51,6 +51,7 @@ class AgentLink : public RouterRecord {
 
 TEST_F(AgentLink, RelaysEveryReceiveAndEndsOnlyWhenTheAgentCloses) {
   register_agent_process();
+  int stops = signals.stops();
   ql_info.state = QL_STATE_PCSYNC;
   int fd = dup(agent.near);
   std::thread serving(ql_pcsync_serve, fd);
@@ -67,15 +68,15 @@ TEST_F(AgentLink, RelaysEveryReceiveAndEndsOnlyWhenTheAgentCloses) {
   EXPECT_EQ(got, success);
   EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
   EXPECT_GE(ql_info.pcsyncSock, 0);
-  EXPECT_EQ(signals.stops(), 0);
+  EXPECT_EQ(signals.stops(), stops);
 
   // The agent goes away: the link ends, SIGUSR2, the STOP broadcasts.
   shutdown(agent.far, SHUT_WR);
   serving.join();
   EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
   EXPECT_EQ(ql_info.pcsyncSock, -1);
-  wait_until([&] { return signals.stops() == 1; });
-  EXPECT_EQ(signals.stops(), 1);
+  wait_until([&] { return signals.stops() == stops + 1; });
+  EXPECT_EQ(signals.stops(), stops + 1);
   EXPECT_EQ(oem_requests(), "\x16\x00\x00\x37"s + "broadcast -a com.intent.action.PELL_TNSERVICE_STOP" +
                                 '\0' + "\x16\x00\x00\x31"s + "broadcast -a com.intent.action.PELL_APP_STOP" +
                                 '\0');

@@ -75,7 +75,9 @@ void ql_usb_composition_pass() {
     close_sequence();
   // A reader that saw the PC go away has ended; its port closes here.
   if (g_reader.joinable() && g_reader_ended) close_port();
-  if (ql_info.usbFd < 0 && product == kPcSuite) {
+  // A new reader only once the last one is gone (the exit handler may have
+  // taken the descriptor from under a running one).
+  if (ql_info.usbFd < 0 && product == kPcSuite && !g_reader.joinable()) {
     int fd = ql_open_usb_tty();
     if (fd < 0) return;
     {

@@ -74,7 +74,7 @@ pid_t ql_find_pid_by_name(const char *name, uid_t owner) {
     pid_t pid = static_cast<pid_t>(v);
     char pname[kNameMax + 1];
     if (!ql_read_proc_name(pid, pname) || strcmp(pname, name) != 0) continue;
-    uid_t uid;
+    uid_t uid = 0;
     if (!read_proc_uid(pid, &uid) || uid != owner) {
       fprintf(stderr, "pcsync: %s (pid %d) is not the agent's user, not signalled\n", name,
               static_cast<int>(pid));

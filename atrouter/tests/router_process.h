@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fake_agent.h"
 #include "router_env.h"
@@ -40,7 +42,16 @@ class RouterProcess : public ::testing::Test {
     posix_spawn_file_actions_addopen(&fa, 1, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     char *argv[] = {const_cast<char *>("Quernlink"), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, QUERNLINK_PATH, &fa, nullptr, argv, environ), 0);
+    // Under ThreadSanitizer the router takes its suppressions.
+    const char *tsan = getenv("TSAN_OPTIONS");
+    std::string tsan_options = std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") +
+                               " suppressions=" TSAN_SUPPRESSIONS;
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+      if (strncmp(*e, "TSAN_OPTIONS=", 13) != 0) env.push_back(*e);
+    env.push_back(tsan_options.data());
+    env.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, QUERNLINK_PATH, &fa, nullptr, argv, env.data()), 0);
     posix_spawn_file_actions_destroy(&fa);
     ASSERT_TRUE(pc->wait_port_open(kWait));
     ASSERT_TRUE(pc->wait_raw(kWait));
@@ -74,7 +85,7 @@ class RouterProcess : public ::testing::Test {
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << log();
     EXPECT_EQ(log().find("Sanitizer"), std::string::npos) << log();
   }
 

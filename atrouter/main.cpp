@@ -1,3 +1,5 @@
 #include "ql_process.h"
 
-int main() { ql_main_loop(); }
+int main() {
+  ql_main_loop();
+}

@@ -13,9 +13,9 @@ constexpr char kMobexStart[] = "AT+SYNCML=MOBEXSTART";
 
 // The commands the router answers itself.
 constexpr const char *kLocalPrefixes[] = {
-    "AT+SWVER",       "AT+HIDSWVER",   "AT+APPLIST",     "AT+BATGETLEVEL?", "AT+RVU?",
-    "AT+PRODUCTCODE", "AT+SUPPORTRVU", "AT+CGMM",        "AT+GMM",          "AT+CGSN",
-    "AT+GSN",         "AT+IMEINUM",    "ATZ",            "AT+DEVCONINFO",   "AT+PROF=",
+    "AT+SWVER",       "AT+HIDSWVER",   "AT+APPLIST",   "AT+BATGETLEVEL?", "AT+RVU?",
+    "AT+PRODUCTCODE", "AT+SUPPORTRVU", "AT+CGMM",      "AT+GMM",          "AT+CGSN",
+    "AT+GSN",         "AT+IMEINUM",    "ATZ",          "AT+DEVCONINFO",   "AT+PROF=",
     "AT+FOTALOC?",    "AT+FOTAREADY?", "AT+FOTASTART",
 };
 static_assert(sizeof kLocalPrefixes / sizeof kLocalPrefixes[0] == 18);
@@ -35,7 +35,9 @@ bool pdp_context_reads(const char *want) {
 
 }  // namespace
 
-bool ql_is_mobexstart(const char *line) { return begins_with(line, kMobexStart); }
+bool ql_is_mobexstart(const char *line) {
+  return begins_with(line, kMobexStart);
+}
 
 bool ql_is_local_at_cmd(const char *line) {
   for (const char *p : kLocalPrefixes)

@@ -54,7 +54,9 @@ int read_product() {
 
 }  // namespace
 
-void ql_usb_reader_ended() { g_reader_ended = true; }
+void ql_usb_reader_ended() {
+  g_reader_ended = true;
+}
 
 void ql_wake_usb_reader() {
   if (!g_reader.joinable() || g_reader_ended || ql_info.usbFd < 0) return;

@@ -23,7 +23,9 @@ int ql_write_all(int fd, const uint8_t *data, int n) {
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno == EAGAIN) {
-      struct pollfd p{fd, POLLOUT, 0};
+      struct pollfd p {
+        fd, POLLOUT, 0
+      };
       poll(&p, 1, -1);
       continue;
     }
@@ -41,7 +43,9 @@ int ql_write_usb(const uint8_t *data, size_t n) {
   return ql_write_all(fd, data, static_cast<int>(n));
 }
 
-bool ql_modem_present() { return ql_info.modemFd >= 0; }
+bool ql_modem_present() {
+  return ql_info.modemFd >= 0;
+}
 
 bool ql_write_modem(const uint8_t *data, int n) {
   int fd = ql_info.modemFd;

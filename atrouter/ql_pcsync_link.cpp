@@ -111,7 +111,9 @@ void ql_pcsync_serve(int fd) {
   ql_pcsync_attach(fd);
   uint8_t buf[kRelayChunk];
   for (;;) {
-    struct pollfd p{fd, POLLIN, 0};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
     int r = poll(&p, 1, -1);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) break;

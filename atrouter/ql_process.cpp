@@ -17,7 +17,7 @@
 namespace {
 
 void install(int sig, void (*handler)(int)) {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -43,7 +43,9 @@ void ql_exit_handler(int) {
   _exit(0);
 }
 
-void ql_privilege_drop() { ql_system_privilege_drop(ql_router_uid(), QL_KEPT_CAPS); }
+void ql_privilege_drop() {
+  ql_system_privilege_drop(ql_router_uid(), QL_KEPT_CAPS);
+}
 
 int ql_init() {
   install(SIGTERM, ql_exit_handler);

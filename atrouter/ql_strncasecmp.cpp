@@ -1,7 +1,9 @@
 #include "ql_classifier.h"
 
 namespace {
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 }  // namespace
 
 int ql_strncasecmp(const char *a, const char *b, uint32_t n) {

@@ -31,7 +31,9 @@ bool record(const std::string &line) {
 
 }  // namespace
 
-uid_t ql_router_uid() { return static_cast<uid_t>(handset_setting_long("QL_UID", 1000)); }
+uid_t ql_router_uid() {
+  return static_cast<uid_t>(handset_setting_long("QL_UID", 1000));
+}
 
 uid_t ql_agent_uid() {
   return static_cast<uid_t>(handset_setting_long("QL_AGENT_UID", ql_router_uid()));

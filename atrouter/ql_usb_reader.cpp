@@ -23,8 +23,10 @@ uint8_t g_line_buffer[QL_LINE_BUFFER_SIZE + 1];
 
 void to_modem(const uint8_t *chunk, size_t n) {
   // Until a modem port is there, modem lines get the unknown-command answer.
-  if (!ql_modem_present()) ql_answer_unknown(chunk, n);
-  else ql_write_modem(chunk, static_cast<int>(n));
+  if (!ql_modem_present())
+    ql_answer_unknown(chunk, n);
+  else
+    ql_write_modem(chunk, static_cast<int>(n));
 }
 
 void wait_for_wake_byte() {

@@ -1,15 +1,14 @@
-#include "ql_classifier.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "usb_link.h"
+#include "ql_classifier.h"
 #include "ql_info.h"
 #include "ql_usb_reader.h"
 #include "ril_client.h"
 #include "router_fixture.h"
+#include "usb_link.h"
 
 namespace {
 
@@ -62,8 +61,8 @@ const std::vector<Case> kCases = {
     {"MOBEXSTART mixed case", 0, false, true, "At+SyncML=MobexStart\r\n", "", "", "", 2, 1},
     // In a session chunks go to the agent unchanged.
     {"OBEX in session", 2, true, true, kConnect, "", kConnect, "", 2, 0},
-    {"MOBEXSTOP in session", 2, true, true, "AT+SYNCML=MOBEXSTOP\r", "", "AT+SYNCML=MOBEXSTOP\r", "",
-     0, 0},
+    {"MOBEXSTOP in session", 2, true, true, "AT+SYNCML=MOBEXSTOP\r", "", "AT+SYNCML=MOBEXSTOP\r",
+     "", 0, 0},
     {"session, agent not connected", 2, false, true, kConnect, "", "", "", 0, 0},
     {"session start again, agent not connected", 2, false, true, "AT+SYNCML=MOBEXSTART\r", "", "",
      "", 2, 1},

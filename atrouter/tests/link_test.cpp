@@ -1,12 +1,11 @@
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <string>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "ql_modem.h"
@@ -77,9 +76,9 @@ TEST_F(AgentLink, RelaysEveryReceiveAndEndsOnlyWhenTheAgentCloses) {
   EXPECT_EQ(ql_info.pcsyncSock, -1);
   wait_until([&] { return signals.stops() == stops + 1; });
   EXPECT_EQ(signals.stops(), stops + 1);
-  EXPECT_EQ(oem_requests(), "\x16\x00\x00\x37"s + "broadcast -a com.intent.action.PELL_TNSERVICE_STOP" +
-                                '\0' + "\x16\x00\x00\x31"s + "broadcast -a com.intent.action.PELL_APP_STOP" +
-                                '\0');
+  EXPECT_EQ(oem_requests(),
+            "\x16\x00\x00\x37"s + "broadcast -a com.intent.action.PELL_TNSERVICE_STOP" + '\0' +
+                "\x16\x00\x00\x31"s + "broadcast -a com.intent.action.PELL_APP_STOP" + '\0');
 }
 
 TEST_F(AgentLink, AbortSendsDisconnectOnceAndEndsTheLink) {
@@ -136,7 +135,7 @@ TEST_F(AgentLink, SendsEveryByteThroughInterruptedPartialSends) {
   // Small buffers and a signal storm make send() return short counts.
   int small = 4096;
   setsockopt(agent.near, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = interrupted;  // no SA_RESTART: sends are cut short
   sigaction(SIGALRM, &sa, nullptr);
   connect_agent();

@@ -3,13 +3,12 @@
 // socket.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -44,8 +43,8 @@ class RouterProcess : public ::testing::Test {
     char *argv[] = {const_cast<char *>("Quernlink"), nullptr};
     // Under ThreadSanitizer the router takes its suppressions.
     const char *tsan = getenv("TSAN_OPTIONS");
-    std::string tsan_options = std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") +
-                               " suppressions=" TSAN_SUPPRESSIONS;
+    std::string tsan_options =
+        std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + " suppressions=" TSAN_SUPPRESSIONS;
     std::vector<char *> env;
     for (char **e = environ; *e; ++e)
       if (strncmp(*e, "TSAN_OPTIONS=", 13) != 0) env.push_back(*e);
@@ -85,7 +84,8 @@ class RouterProcess : public ::testing::Test {
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << log();
     EXPECT_EQ(log().find("Sanitizer"), std::string::npos) << log();
   }
 

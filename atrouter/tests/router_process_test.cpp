@@ -1,10 +1,11 @@
-#include <fcntl.h>
+#include "router_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "router_process.h"
+#include "obex_responses.h"
 
 namespace {
 
@@ -13,29 +14,11 @@ using pcsuite::printable;
 
 const std::string kConnect = "\x80\x00\x07\x10\x00\x20\x00"s;
 const std::string kConnectOk = "\xA0\x00\x07\x10\x00\x20\x00"s;
-const std::string kPut = "\x82\x00\x0A\x49\x00\x07" "data"s;
+const std::string kPut =
+    "\x82\x00\x0A\x49\x00\x07"
+    "data"s;
 const std::string kSuccess = "\xA0\x00\x03"s;
 const std::string kDisconnect = "\x81\x00\x03"s;
-
-// GET responses of `total` body bytes: continue packets, then the final one.
-std::string get_responses(size_t total, size_t body_per_packet) {
-  std::string out;
-  size_t sent = 0;
-  while (sent < total) {
-    size_t n = std::min(body_per_packet, total - sent);
-    bool last = sent + n == total;
-    size_t len = 3 + 3 + n;
-    out += static_cast<char>(last ? 0xA0 : 0x90);
-    out += static_cast<char>(len >> 8);
-    out += static_cast<char>(len & 0xFF);
-    out += static_cast<char>(last ? 0x49 : 0x48);
-    out += static_cast<char>((n + 3) >> 8);
-    out += static_cast<char>((n + 3) & 0xFF);
-    for (size_t i = 0; i < n; ++i) out += static_cast<char>((sent + i) * 31);
-    sent += n;
-  }
-  return out;
-}
 
 class Session : public RouterProcess, public ::testing::WithParamInterface<const char *> {};
 
@@ -61,7 +44,7 @@ TEST_P(Session, RelaysUnchangedAndEndsWhenTheAgentCloses) {
   const std::string get = "\x83\x00\x03"s;
   ASSERT_TRUE(pc->send(get));
   EXPECT_EQ(agent.recv_exact(3, kWait), get);
-  std::string body = get_responses(40000, 8000);
+  std::string body = fakeagent::get_responses(40000, 8000);
   ASSERT_TRUE(agent.send(body));
   EXPECT_TRUE(pc->read_exact(body.size(), kWait) == body);
 

@@ -1,8 +1,7 @@
-#include "ql_system.h"
-
 #include <gtest/gtest.h>
 
 #include "ql_process.h"
+#include "ql_system.h"
 #include "router_env.h"
 
 namespace {

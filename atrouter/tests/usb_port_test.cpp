@@ -1,13 +1,11 @@
-#include "ql_usb_port.h"
-
-#include <sys/ioctl.h>
-
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <string>
 
 #include "handset/portops_script.h"
 #include "ql_modem.h"
+#include "ql_usb_port.h"
 #include "router_fixture.h"
 #include "usb_link.h"
 

@@ -1,18 +1,18 @@
 // A 1 MiB GET answered by the agent, relayed by Quernlink to the PC: the
 // agent's OBEX responses over the local socket, the router's copy to the
 // USB port (a pseudo-terminal), the PC reading them.
+#include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "fake_agent.h"
+#include "obex_responses.h"
 #include "router_env.h"
 #include "usb_link.h"
 
@@ -22,25 +22,6 @@ namespace {
 
 constexpr size_t kBody = 1 << 20;
 constexpr size_t kPacketBody = 65535 - 6;
-
-std::string get_responses() {
-  std::string out;
-  size_t sent = 0;
-  while (sent < kBody) {
-    size_t n = std::min(kPacketBody, kBody - sent);
-    bool last = sent + n == kBody;
-    size_t len = n + 6;
-    out += static_cast<char>(last ? 0xA0 : 0x90);
-    out += static_cast<char>(len >> 8);
-    out += static_cast<char>(len & 0xFF);
-    out += static_cast<char>(last ? 0x49 : 0x48);
-    out += static_cast<char>((n + 3) >> 8);
-    out += static_cast<char>((n + 3) & 0xFF);
-    out.append(n, static_cast<char>(sent / kPacketBody));
-    sent += n;
-  }
-  return out;
-}
 
 void BM_Get1MiBAgentToPc(benchmark::State &state) {
   TestRoot root;
@@ -55,12 +36,11 @@ void BM_Get1MiBAgentToPc(benchmark::State &state) {
     state.SkipWithError("router did not start");
     return;
   }
-  if (!pc->wait_port_open(10000) || !pc->wait_raw(10000) ||
-      !pc->send("AT+SYNCML=MOBEXSTART\r") || !agent.start_session(10000) ||
-      pc->read_exact(6, 10000) != "\r\nOK\r\n") {
+  if (!pc->wait_port_open(10000) || !pc->wait_raw(10000) || !pc->send("AT+SYNCML=MOBEXSTART\r") ||
+      !agent.start_session(10000) || pc->read_exact(6, 10000) != "\r\nOK\r\n") {
     state.SkipWithError("no session");
   } else {
-    const std::string responses = get_responses();
+    const std::string responses = fakeagent::get_responses(kBody, kPacketBody);
     for (auto _ : state) {
       pc->send(std::string_view("\x83\x00\x03", 3));
       agent.recv_exact(3, 10000);

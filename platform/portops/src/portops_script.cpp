@@ -14,8 +14,7 @@ int trampoline(void *ctx, int fd, unsigned long request, uintptr_t arg) {
 }
 
 bool takes_pointer(unsigned long request) {
-  return request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS ||
-         request == TIOCMBIC;
+  return request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC;
 }
 
 }  // namespace
@@ -25,7 +24,9 @@ PortOpsScript::PortOpsScript() {
   handset_set_port_ops(&ops);
 }
 
-PortOpsScript::~PortOpsScript() { handset_set_port_ops(nullptr); }
+PortOpsScript::~PortOpsScript() {
+  handset_set_port_ops(nullptr);
+}
 
 void PortOpsScript::set_lines(int bits) {
   std::lock_guard<std::mutex> l(lock_);
@@ -56,10 +57,14 @@ int PortOpsScript::call(int fd, unsigned long request, uintptr_t arg) {
     errno = f->second;
     return -1;
   }
-  if (request == TIOCMGET) *p = lines_;
-  else if (request == TIOCMSET) lines_ = *p;
-  else if (request == TIOCMBIS) lines_ |= *p;
-  else if (request == TIOCMBIC) lines_ &= ~*p;
+  if (request == TIOCMGET)
+    *p = lines_;
+  else if (request == TIOCMSET)
+    lines_ = *p;
+  else if (request == TIOCMBIS)
+    lines_ |= *p;
+  else if (request == TIOCMBIC)
+    lines_ &= ~*p;
   calls_.push_back({fd, request, p ? *p : static_cast<long>(arg)});
   return 0;
 }

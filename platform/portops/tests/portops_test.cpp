@@ -1,24 +1,28 @@
+#include "handset/portops.h"
+
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "handset/portops.h"
 #include "handset/portops_script.h"
 
 using handset::PortCall;
 using handset::PortOpsScript;
 
-TEST(PortOps, KernelTableReachesTheKernel) {
+// A pipe has no modem lines: the kernel's own refusal comes back.
+void expect_kernel_refusal() {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   int bits = 0;
-  // A pipe has no modem lines: the kernel's own refusal comes back.
   EXPECT_EQ(handset_port_ioctl(fds[0], TIOCMGET, reinterpret_cast<uintptr_t>(&bits)), -1);
   EXPECT_EQ(errno, ENOTTY);
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST(PortOps, KernelTableReachesTheKernel) {
+  expect_kernel_refusal();
 }
 
 TEST(PortOps, ScriptAnswersLineBitsAndRecordsEveryCall) {
@@ -48,11 +52,5 @@ TEST(PortOps, ScriptedFailureAndRestoredKernel) {
     EXPECT_EQ(handset_port_ioctl(3, TIOCMGET, 0), -1);
     EXPECT_EQ(errno, EFAULT);
   }
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  int bits = 0;
-  EXPECT_EQ(handset_port_ioctl(fds[0], TIOCMGET, reinterpret_cast<uintptr_t>(&bits)), -1);
-  EXPECT_EQ(errno, ENOTTY);
-  close(fds[0]);
-  close(fds[1]);
+  expect_kernel_refusal();
 }

@@ -19,7 +19,9 @@ std::vector<std::string> g_requests;
 
 }  // namespace
 
-extern "C" HRilClient OpenClient_RILD(void) { return new Client; }
+extern "C" HRilClient OpenClient_RILD(void) {
+  return new Client;
+}
 
 extern "C" int CloseClient_RILD(HRilClient client) {
   if (!client) return RIL_CLIENT_ERR_INVAL;

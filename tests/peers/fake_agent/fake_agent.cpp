@@ -21,8 +21,12 @@ namespace {
 std::atomic<int> g_starts{0};
 std::atomic<int> g_stops{0};
 
-void on_usr1(int) { g_starts.fetch_add(1); }
-void on_usr2(int) { g_stops.fetch_add(1); }
+void on_usr1(int) {
+  g_starts.fetch_add(1);
+}
+void on_usr2(int) {
+  g_stops.fetch_add(1);
+}
 
 long long now_ms() {
   struct timespec ts;
@@ -50,7 +54,7 @@ bool write_proc_entry(const std::string &proc_dir, pid_t pid, const std::string 
 }
 
 FakeAgent::FakeAgent() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sa.sa_handler = on_usr1;
@@ -60,10 +64,16 @@ FakeAgent::FakeAgent() {
   seen_starts_ = g_starts.load();
 }
 
-FakeAgent::~FakeAgent() { close(); }
+FakeAgent::~FakeAgent() {
+  close();
+}
 
-int FakeAgent::starts() const { return g_starts.load(); }
-int FakeAgent::stops() const { return g_stops.load(); }
+int FakeAgent::starts() const {
+  return g_starts.load();
+}
+int FakeAgent::stops() const {
+  return g_stops.load();
+}
 
 bool FakeAgent::wait_start(int timeout_ms) {
   long long end = now_ms() + timeout_ms;
@@ -110,7 +120,9 @@ std::string FakeAgent::recv_exact(size_t n, int timeout_ms) {
   while (got.size() < n && fd_ >= 0) {
     long long left = end - now_ms();
     if (left <= 0) break;
-    struct pollfd p{fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     size_t want = n - got.size() < sizeof buf ? n - got.size() : sizeof buf;
     ssize_t r = recv(fd_, buf, want, 0);
@@ -133,7 +145,9 @@ bool FakeAgent::wait_closed(int timeout_ms, std::string *rest) {
   while (fd_ >= 0) {
     long long left = end - now_ms();
     if (left <= 0) return false;
-    struct pollfd p{fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     ssize_t r = recv(fd_, buf, sizeof buf, 0);
     if (r < 0 && errno == EINTR) continue;

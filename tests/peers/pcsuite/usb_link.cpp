@@ -21,7 +21,9 @@ long long now_ms() {
 
 // The master reports a hang-up while no one has the phone side open.
 bool phone_side_open(int master) {
-  struct pollfd p{master, 0, 0};
+  struct pollfd p {
+    master, 0, 0
+  };
   poll(&p, 1, 0);
   return !(p.revents & POLLHUP);
 }
@@ -37,7 +39,8 @@ bool wait_for(int timeout_ms, F f) {
 }
 
 bool ends_with(const std::string &s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -58,7 +61,9 @@ std::unique_ptr<UsbLink> UsbLink::create(const std::string &device_path) {
   return std::unique_ptr<UsbLink>(new UsbLink(m, device_path));
 }
 
-UsbLink::~UsbLink() { close(); }
+UsbLink::~UsbLink() {
+  close();
+}
 
 void UsbLink::close() {
   if (master_ >= 0) ::close(master_);
@@ -101,7 +106,9 @@ std::string UsbLink::read_while(int timeout_ms, bool (*done)(const std::string &
   while (!done(got, arg)) {
     long long left = end - now_ms();
     if (left <= 0 || master_ < 0) break;
-    struct pollfd p{master_, POLLIN, 0};
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
     int r = poll(&p, 1, static_cast<int>(left < 20 ? left : 20));
     if (r <= 0 || !(p.revents & POLLIN)) continue;
     ssize_t n = read(master_, buf, sizeof buf);
@@ -113,7 +120,9 @@ std::string UsbLink::read_while(int timeout_ms, bool (*done)(const std::string &
 std::string UsbLink::read_exact(size_t n, int timeout_ms) {
   return read_while(
       timeout_ms,
-      [](const std::string &s, const void *a) { return s.size() >= *static_cast<const size_t *>(a); },
+      [](const std::string &s, const void *a) {
+        return s.size() >= *static_cast<const size_t *>(a);
+      },
       &n);
 }
 
@@ -127,7 +136,8 @@ std::string UsbLink::read_until(std::string_view suffix, int timeout_ms) {
 }
 
 std::string UsbLink::read_for(int ms) {
-  return read_while(ms, [](const std::string &, const void *) { return false; }, nullptr);
+  return read_while(
+      ms, [](const std::string &, const void *) { return false; }, nullptr);
 }
 
 std::string UsbLink::at(std::string_view command, int timeout_ms) {

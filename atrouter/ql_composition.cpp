@@ -47,8 +47,12 @@ int read_product() {
   ssize_t n = read(fd, buf, 256);
   close(fd);
   if (n <= 0) return kUnknown;
-  if (strcmp(buf, kOtherText) == 0) return kOther;
-  if (strcmp(buf, kPcSuiteText) == 0) return kPcSuite;
+  // The whole content counts: bytes after a zero make it another text.
+  auto is = [&](const char *text, size_t len) {
+    return static_cast<size_t>(n) == len && memcmp(buf, text, len) == 0;
+  };
+  if (is(kOtherText, sizeof kOtherText - 1)) return kOther;
+  if (is(kPcSuiteText, sizeof kPcSuiteText - 1)) return kPcSuite;
   return kUnknown;
 }
 

@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -14,7 +17,9 @@ struct Table {
   handset_port_ops ops;
 };
 
-// Tables are never freed: a caller may still be inside the previous one.
+// Tables are kept to the end: a caller may still be inside an earlier one.
+std::mutex g_lock;
+std::vector<std::unique_ptr<Table>> g_installed;
 std::atomic<const Table *> g_table{nullptr};
 
 }  // namespace
@@ -26,5 +31,11 @@ extern "C" int handset_port_ioctl(int fd, unsigned long request, uintptr_t arg) 
 }
 
 extern "C" void handset_set_port_ops(const struct handset_port_ops *ops) {
-  g_table.store(ops ? new Table{*ops} : nullptr, std::memory_order_release);
+  if (!ops) {
+    g_table.store(nullptr, std::memory_order_release);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_installed.push_back(std::make_unique<Table>(Table{*ops}));
+  g_table.store(g_installed.back().get(), std::memory_order_release);
 }

@@ -1,0 +1,5 @@
+#include "ql_process.h"
+
+int main() {
+  ql_main_loop();
+}

@@ -1,0 +1,20 @@
+#include "obex_boundary.h"
+
+void ObexBoundary::feed(const uint8_t *data, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (remaining_ > 0) {
+      size_t take = n - i < remaining_ ? n - i : remaining_;
+      remaining_ -= static_cast<uint32_t>(take);
+      i += take;
+      continue;
+    }
+    header_[header_len_++] = data[i++];
+    if (header_len_ == 3) {
+      uint32_t len = (static_cast<uint32_t>(header_[1]) << 8) | header_[2];
+      // A length below the header's own counts as the bare header.
+      remaining_ = len > 3 ? len - 3 : 0;
+      header_len_ = 0;
+    }
+  }
+}

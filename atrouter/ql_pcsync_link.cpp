@@ -1,0 +1,190 @@
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "handset/settings.h"
+#include "obex_boundary.h"
+#include "ql_classifier.h"
+#include "ql_info.h"
+#include "ql_modem.h"
+#include "ql_pcsync.h"
+#include "ql_system.h"
+
+namespace {
+
+constexpr size_t kRelayChunk = 4096;
+constexpr uint8_t kDisconnect[] = {0x81, 0x00, 0x03};
+constexpr char kMobexStart[] = "AT+SYNCML=MOBEXSTART";
+constexpr uint32_t kMobexStartLen = sizeof kMobexStart - 1;
+
+// Packet boundaries of what the PC sends during a session; guarded by
+// ql_info.pcsyncLock like the socket it describes.
+ObexBoundary g_pc_stream;
+
+bool peer_is_agent(int fd) {
+  struct ucred cred;
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
+    perror("pcsync peer credentials: ");
+    return false;
+  }
+  if (cred.uid == ql_agent_uid()) return true;
+  fprintf(stderr, "pcsync: refused peer pid %d uid %u\n", static_cast<int>(cred.pid),
+          static_cast<unsigned>(cred.uid));
+  return false;
+}
+
+bool send_all(int fd, const uint8_t *data, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t s = send(fd, data + done, n - done, MSG_NOSIGNAL);
+    if (s < 0 && errno == EINTR) continue;
+    if (s <= 0) return false;
+    done += static_cast<size_t>(s);
+  }
+  return true;
+}
+
+// Under pcsyncLock.
+void end_link_locked() {
+  int fd = ql_info.pcsyncSock.exchange(-1);
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+}  // namespace
+
+void ql_pcsync_listen() {
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) {
+    perror("socket error: ");
+    exit(1);
+  }
+  std::string path = handset::path("/data/.pcsync_stream");
+  struct sockaddr_un addr;
+  static_assert(sizeof addr == 110);
+  memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) {
+    fprintf(stderr, "bind error: path too long\n");
+    exit(1);
+  }
+  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  unlink(path.c_str());
+  if (bind(s, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0) {
+    perror("bind error: ");
+    exit(1);
+  }
+  if (listen(s, 1) != 0) {
+    perror("listen error: ");
+    exit(1);
+  }
+  ql_info.listenSock = s;
+}
+
+void ql_pcsync_thread() {
+  for (;;) {
+    int fd = accept4(ql_info.listenSock, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno != EINTR && errno != ECONNABORTED) {
+        // Out of descriptors or memory: try again later rather than never.
+        perror("accept error: ");
+        handset_sleep_ms(100);
+      }
+      continue;
+    }
+    if (!peer_is_agent(fd) || ql_info.state != QL_STATE_PCSYNC) {
+      close(fd);
+      continue;
+    }
+    ql_pcsync_serve(fd);
+  }
+}
+
+void ql_pcsync_serve(int fd) {
+  ql_pcsync_attach(fd);
+  uint8_t buf[kRelayChunk];
+  for (;;) {
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
+    int r = poll(&p, 1, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) break;
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) perror("recv error: ");
+    if (n <= 0) break;
+    // Every receive goes to the PC unchanged; the session ends when the
+    // agent closes (it does after answering DISCONNECT), not on the bytes
+    // of a success response, which also answer every PUT of a session.
+    ql_write_usb(buf, static_cast<size_t>(n));
+  }
+  int expected = QL_STATE_PCSYNC;
+  ql_info.state.compare_exchange_strong(expected, QL_STATE_COMMAND);
+  ql_pcsync_close(fd);
+}
+
+void ql_pcsync_attach(int fd) {
+  std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
+  g_pc_stream.reset();
+  ql_info.pcsyncSock = fd;
+}
+
+void ql_pcsync_close(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
+    int cur = fd;
+    ql_info.pcsyncSock.compare_exchange_strong(cur, -1);
+    if (close(fd) != 0) perror("close error: ");
+  }
+  ql_signal_pcsync_stop();
+  ql_broadcast_pc_service(false);
+}
+
+void ql_pcsync_end_link() {
+  std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
+  end_link_locked();
+}
+
+int ql_send_to_pcsync(const uint8_t *data, int n) {
+  if (!data || n <= 0) return 0;
+  std::unique_lock<std::mutex> lock(ql_info.pcsyncLock);
+  int fd = ql_info.pcsyncSock;
+  if (fd < 0) {
+    lock.unlock();
+    if (static_cast<uint32_t>(n) >= kMobexStartLen &&
+        ql_strncasecmp(reinterpret_cast<const char *>(data), kMobexStart, kMobexStartLen) == 0)
+      return ql_signal_pcsync_start() >= 0 ? 1 : 0;
+    ql_info.state = QL_STATE_COMMAND;
+    return 1;
+  }
+  bool at_text = g_pc_stream.at_boundary() && (data[0] == 'A' || data[0] == '~');
+  if (!send_all(fd, data, static_cast<size_t>(n))) {
+    perror("send to pcsync failed: ");
+    return 0;
+  }
+  if (at_text) {
+    // AT text from the PC ends the session; the agent takes it as a
+    // DISCONNECT and the line is back in command mode.
+    end_link_locked();
+    ql_info.state = QL_STATE_COMMAND;
+  } else {
+    g_pc_stream.feed(data, static_cast<size_t>(n));
+  }
+  return 1;
+}
+
+int ql_pcsync_abort(int value) {
+  if (ql_info.state != QL_STATE_PCSYNC) return value;
+  ql_send_to_pcsync(kDisconnect, sizeof kDisconnect);
+  ql_info.state = QL_STATE_DISCONNECT_SENT;
+  ql_pcsync_end_link();
+  return QL_STATE_DISCONNECT_SENT;
+}

@@ -1,0 +1,81 @@
+#include "ql_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "handset/settings.h"
+#include "ql_info.h"
+#include "ql_modem.h"
+#include "ql_pcsync.h"
+#include "ql_system.h"
+#include "ql_usb_port.h"
+
+namespace {
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+void close_if_open(std::atomic<int> &fd) {
+  int v = fd.exchange(-1);
+  if (v >= 0) close(v);
+}
+
+}  // namespace
+
+void ql_sigusr1_handler(int) {}
+void ql_sigusr2_handler(int) {}
+
+// Only async-signal-safe calls: the descriptors are closed and the process
+// leaves without running any exit code of its threads.
+void ql_exit_handler(int) {
+  close_if_open(ql_info.pcsyncSock);
+  close_if_open(ql_info.listenSock);
+  close_if_open(ql_info.usbFd);
+  _exit(0);
+}
+
+void ql_privilege_drop() {
+  ql_system_privilege_drop(ql_router_uid(), QL_KEPT_CAPS);
+}
+
+int ql_init() {
+  install(SIGTERM, ql_exit_handler);
+  install(SIGINT, ql_exit_handler);
+  install(SIGQUIT, ql_exit_handler);
+  install(SIGUSR1, ql_sigusr1_handler);
+  install(SIGUSR2, ql_sigusr2_handler);
+  install(SIGPIPE, SIG_IGN);
+
+  ql_info_reset();
+  ql_privilege_drop();
+
+  ql_pcsync_listen();
+  std::thread(ql_pcsync_thread).detach();
+
+  int pipefd[2];
+  if (pipe2(pipefd, O_CLOEXEC) != 0) {
+    perror("pipe error: ");
+    _exit(1);
+  }
+  ql_info.wakePipe[0] = pipefd[0];
+  ql_info.wakePipe[1] = pipefd[1];
+  std::thread(ql_usb_composition_thread).detach();
+  return 1;
+}
+
+void ql_main_loop() {
+  ql_init();
+  for (;;) {
+    ql_poll_line_state();
+    handset_sleep_ms(2000);
+  }
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ql_modem.h"
+#include "ql_pcsync.h"
+#include "ril_client.h"
+#include "router_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+void wait_until(const std::function<bool()> &f) {
+  for (int i = 0; i < 5000 && !f(); ++i) usleep(1000);
+}
+
+std::string oem_requests() {
+  std::string all;
+  char rec[256];
+  for (size_t i = 0; i < ril_standin_oem_count(); ++i) {
+    size_t n = ril_standin_oem_request(i, rec, sizeof rec);
+    all.append(rec, n);
+  }
+  return all;
+}
+
+class AgentLink : public RouterRecord {
+ protected:
+  void SetUp() override {
+    RouterRecord::SetUp();
+    ril = OpenClient_RILD();
+    Connect_RILD(ril);
+    ril_standin_reset();
+    ql_info.rilClient = ril;
+  }
+  void TearDown() override {
+    ql_info.rilClient = nullptr;
+    CloseClient_RILD(ril);
+    RouterRecord::TearDown();
+  }
+  HRilClient ril = nullptr;
+};
+
+TEST_F(AgentLink, RelaysEveryReceiveAndEndsOnlyWhenTheAgentCloses) {
+  register_agent_process();
+  int stops = signals.stops();
+  ql_info.state = QL_STATE_PCSYNC;
+  int fd = dup(agent.near);
+  std::thread serving(ql_pcsync_serve, fd);
+  wait_until([] { return ql_info.pcsyncSock >= 0; });
+
+  const std::string ok = "\r\nOK\r\n";
+  ASSERT_EQ(write(agent.far, ok.data(), ok.size()), 6);
+  wait_until([&] { return usb.drain() == ok; });
+  // The success response to a PUT of a SyncML session: not an end.
+  const std::string success = "\xA0\x00\x03"s;
+  ASSERT_EQ(write(agent.far, success.data(), 3), 3);
+  std::string got;
+  wait_until([&] { return (got += usb.drain()) == success; });
+  EXPECT_EQ(got, success);
+  EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
+  EXPECT_GE(ql_info.pcsyncSock, 0);
+  EXPECT_EQ(signals.stops(), stops);
+
+  // The agent goes away: the link ends, SIGUSR2, the STOP broadcasts.
+  shutdown(agent.far, SHUT_WR);
+  serving.join();
+  EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
+  EXPECT_EQ(ql_info.pcsyncSock, -1);
+  wait_until([&] { return signals.stops() == stops + 1; });
+  EXPECT_EQ(signals.stops(), stops + 1);
+  EXPECT_EQ(oem_requests(),
+            "\x16\x00\x00\x37"s + "broadcast -a com.intent.action.PELL_TNSERVICE_STOP" + '\0' +
+                "\x16\x00\x00\x31"s + "broadcast -a com.intent.action.PELL_APP_STOP" + '\0');
+}
+
+TEST_F(AgentLink, AbortSendsDisconnectOnceAndEndsTheLink) {
+  connect_agent();
+  ql_info.state = QL_STATE_PCSYNC;
+  EXPECT_EQ(ql_pcsync_abort(QL_STATE_PCSYNC), QL_STATE_DISCONNECT_SENT);
+  EXPECT_EQ(ql_info.state, QL_STATE_DISCONNECT_SENT);
+  EXPECT_EQ(ql_pcsync_abort(QL_STATE_DISCONNECT_SENT), QL_STATE_DISCONNECT_SENT);
+  EXPECT_EQ(agent.drain(), "\x81\x00\x03"s);
+  EXPECT_TRUE(agent.ended());
+  EXPECT_EQ(ql_info.pcsyncSock, -1);
+}
+
+TEST_F(AgentLink, AbortOutsideASessionDoesNothing) {
+  connect_agent();
+  EXPECT_EQ(ql_pcsync_abort(QL_STATE_COMMAND), QL_STATE_COMMAND);
+  EXPECT_EQ(agent.drain(), "");
+  EXPECT_FALSE(agent.ended());
+}
+
+TEST_F(AgentLink, PcServiceBroadcastRecords) {
+  ql_broadcast_pc_service(true);
+  EXPECT_EQ(oem_requests(),
+            "\x16\x00\x00\x38"s + "broadcast -a com.intent.action.PELL_TNSERVICE_START" + '\0' +
+                "\x16\x00\x00\x32"s + "broadcast -a com.intent.action.PELL_APP_START" + '\0');
+  ql_info.rilClient = nullptr;  // without a radio client nothing goes out
+  ril_standin_reset();
+  ql_broadcast_pc_service(true);
+  EXPECT_EQ(ril_standin_oem_count(), 0u);
+}
+
+TEST_F(AgentLink, TextInsideAPacketBodyIsNotAnEnd) {
+  connect_agent();
+  ql_info.state = QL_STATE_PCSYNC;
+  // A PUT of 16 bytes cut by the USB reads so that a chunk starts with 'A'.
+  const std::string head = "\x02\x00\x10\x48\x00\x0D"s;
+  const std::string tail = "ABCDEFGHIJ"s;
+  ASSERT_EQ(ql_send_to_pcsync(reinterpret_cast<const uint8_t *>(head.data()), 6), 1);
+  ASSERT_EQ(ql_send_to_pcsync(reinterpret_cast<const uint8_t *>(tail.data()), 10), 1);
+  EXPECT_EQ(agent.drain(), head + tail);
+  EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
+  EXPECT_FALSE(agent.ended());
+  // At a packet boundary the same byte starts AT text.
+  const std::string stop = "AT+SYNCML=MOBEXSTOP\r";
+  ASSERT_EQ(ql_send_to_pcsync(reinterpret_cast<const uint8_t *>(stop.data()), 20), 1);
+  EXPECT_EQ(agent.drain(), stop);
+  EXPECT_TRUE(agent.ended());
+  EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
+}
+
+void interrupted(int) {}
+
+TEST_F(AgentLink, SendsEveryByteThroughInterruptedPartialSends) {
+  // Small buffers and a signal storm make send() return short counts.
+  int small = 4096;
+  setsockopt(agent.near, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  struct sigaction sa {};
+  sa.sa_handler = interrupted;  // no SA_RESTART: sends are cut short
+  sigaction(SIGALRM, &sa, nullptr);
+  connect_agent();
+  ql_info.state = QL_STATE_PCSYNC;
+
+  std::string data(1 << 20, '\0');
+  // One OBEX packet header, then a counting body.
+  data[0] = '\x02';
+  data[1] = '\xFF';
+  data[2] = '\xFF';
+  for (size_t i = 3; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  std::atomic<bool> done{false};
+  int result = 0;
+  pthread_t sender_id;
+  std::atomic<bool> started{false};
+  std::thread sender([&] {
+    sender_id = pthread_self();
+    started = true;
+    result = ql_send_to_pcsync(reinterpret_cast<const uint8_t *>(data.data()),
+                               static_cast<int>(data.size()));
+    done = true;
+  });
+  while (!started) usleep(100);
+  std::string got;
+  while (got.size() < data.size()) {
+    if (!done) pthread_kill(sender_id, SIGALRM);
+    std::string part = agent.drain();
+    got += part;
+    if (part.empty()) usleep(50);
+  }
+  sender.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(got == data);
+}
+
+}  // namespace

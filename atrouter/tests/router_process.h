@@ -1,0 +1,96 @@
+// The real Quernlink as a process under a root of its own, with the PC
+// suite on its USB port and the stand-in agent (this test process) on its
+// socket.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_agent.h"
+#include "router_env.h"
+#include "usb_link.h"
+
+extern char **environ;
+
+class RouterProcess : public ::testing::Test {
+ protected:
+  static constexpr int kWait = 10000;
+
+  void SetUp() override {
+    root.set_composition("689e");
+    root.set_gadget("USB_STATE_CONFIGURED");
+    pc = pcsuite::UsbLink::create(root.path("/dev/ttyGS0"));
+    ASSERT_TRUE(pc);
+    ASSERT_TRUE(fakeagent::write_proc_entry(root.path("/proc"), getpid(), "kvdmobex", getuid()));
+  }
+
+  // Starts the router and waits until its port is open in raw mode.
+  void start() {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    std::string err = root.path("/quernlink.err");
+    posix_spawn_file_actions_addopen(&fa, 1, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    char *argv[] = {const_cast<char *>("Quernlink"), nullptr};
+    // Under ThreadSanitizer the router takes its suppressions.
+    const char *tsan = getenv("TSAN_OPTIONS");
+    std::string tsan_options =
+        std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + " suppressions=" TSAN_SUPPRESSIONS;
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+      if (strncmp(*e, "TSAN_OPTIONS=", 13) != 0) env.push_back(*e);
+    env.push_back(tsan_options.data());
+    env.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, QUERNLINK_PATH, &fa, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_TRUE(pc->wait_port_open(kWait));
+    ASSERT_TRUE(pc->wait_raw(kWait));
+    for (int i = 0; i < kWait && !std::filesystem::exists(root.path("/data/.pcsync_stream")); ++i)
+      usleep(1000);
+  }
+
+  // A session as the PC suite starts it: the start command, the agent
+  // woken and connected, its "OK" read by the PC.
+  void start_session(const std::string &command = "AT+SYNCML=MOBEXSTART\r") {
+    ASSERT_TRUE(pc->send(command));
+    ASSERT_TRUE(agent.start_session(kWait));
+    ASSERT_EQ(pc->read_exact(6, kWait), "\r\nOK\r\n");
+  }
+
+  bool wait_stops(int count) {
+    for (int i = 0; i < kWait && agent.stops() < count; ++i) usleep(1000);
+    return agent.stops() >= count;
+  }
+
+  // The line is in command mode: an AT command gets the router's answer.
+  void expect_command_mode() {
+    EXPECT_EQ(pcsuite::printable(pc->at("AT+CGMM", kWait)),
+              pcsuite::printable("AT+CGMM\r\r\nERROR\r\n"));
+  }
+
+  std::string log() const { return root.read("/quernlink.err"); }
+
+  void TearDown() override {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << log();
+    EXPECT_EQ(log().find("Sanitizer"), std::string::npos) << log();
+  }
+
+  TestRoot root;
+  fakeagent::FakeAgent agent;
+  std::unique_ptr<pcsuite::UsbLink> pc;
+  pid_t pid = -1;
+};

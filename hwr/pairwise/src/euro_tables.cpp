@@ -348,11 +348,7 @@ const EUROCODE _unCyrillic[112] = {
 };
 
 const EUROCODEINFO _stEuroCodeInfo[5] = {
-    {62, _unLatin1},
-    {88, _unLatinExA},
-    {69, _unGreek},
-    {112, _unCyrillic},
-    {0, nullptr},
+    {62, _unLatin1}, {88, _unLatinExA}, {69, _unGreek}, {112, _unCyrillic}, {0, nullptr},
 };
 
 }  // namespace hwr

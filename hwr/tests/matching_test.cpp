@@ -5,8 +5,8 @@
 
 #include "hwr/adapter.h"
 #include "hwr/features.h"
+#include "hwr_testing/model_fixture.h"
 #include "ink_builder.h"
-#include "model_fixture.h"
 
 using namespace hwr;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hwr/model_set.h"
-#include "model_fixture.h"
+#include "hwr_testing/model_fixture.h"
 
 using namespace hwr;
 

@@ -24,7 +24,6 @@ Recognizers g_recognizers = kEngineRecognizers;
 namespace {
 
 constexpr int kMaxDelimitedStrokes = 98;
-constexpr int kBytesPerSentenceCand = 42;
 
 int Clamp(int v, int lo, int hi) {
   return v < lo ? lo : (v > hi ? hi : v);

@@ -158,18 +158,7 @@ TEST(Features, TurnsAndStraightness) {
                          {100, 0}});
   EXPECT_EQ(GetYTurnCount(&v), 1);
   EXPECT_EQ(IsStraightLineX(&v, 5), 0);
-  STROKEFET slope = MakeFet({{0, 0},
-                             {10, 10},
-                             {20, 20},
-                             {30, 30},
-                             {40, 40},
-                             {50, 50},
-                             {60, 60},
-                             {70, 70},
-                             {80, 80},
-                             {90, 90},
-                             {95, 95},
-                             {100, 100}});
+  STROKEFET slope = DiagonalFet();
   EXPECT_EQ(GetYTurnCount(&slope), 0);
   EXPECT_EQ(IsStraightLineX(&slope, 5), 1);
   EXPECT_EQ(IsStraightLineY(&slope, 5), 1);

@@ -161,18 +161,7 @@ TEST(PairGeometry, Bulges) {
 }
 
 TEST(PairGeometry, StraightAndCLikeShapes) {
-  STROKEFET line = MakeFet({{0, 0},
-                            {10, 10},
-                            {20, 20},
-                            {30, 30},
-                            {40, 40},
-                            {50, 50},
-                            {60, 60},
-                            {70, 70},
-                            {80, 80},
-                            {90, 90},
-                            {95, 95},
-                            {100, 100}});
+  STROKEFET line = DiagonalFet();
   EXPECT_EQ(vrkIsStraightLine(&line, 1), 1);
   EXPECT_EQ(vrkIsStraightLine(&line, 0), 0);
   // A "c" written from the top right round the left to the bottom right.

@@ -108,7 +108,8 @@ int IsSameMode(const VRKRC *ctx, uint16_t code) {
 
 int GetSharedModel(const VRKRC *ctx, uint16_t *code, uint16_t information) {
   if (_nUserCharSet > 0) return 0;
-  const uint16_t changed = SharedCode(ctx->recMode & 0x1C0, (information & 0x80) != 0, *code);
+  const uint16_t changed =
+      SharedCode(ctx->recMode & 0x1C0, (information & kInfoShared) != 0, *code);
   if (changed == *code) return 0;
   *code = changed;
   return 1;
@@ -129,7 +130,7 @@ void EuroCharFilteringByLang(const VRKRC *ctx, uint16_t *codes, uint16_t *distan
       i++;
       continue;
     }
-    if (information[i] & 0x80) {
+    if (information[i] & kInfoShared) {
       const uint16_t other = IsUpperMode(codes[i]) ? ToLower(codes[i]) : ToUpper(codes[i]);
       if (other != codes[i] && MatchingEuroLang(ctx, other)) {
         codes[i] = other;

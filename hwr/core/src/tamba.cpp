@@ -118,6 +118,13 @@ int SetCodeSet(uint16_t **set, int *count, const uint16_t *codes, int n, bool ma
   return 0;
 }
 
+int FreeCodeSet(uint16_t **set, int *count) {
+  vrkFree(*set);
+  *set = nullptr;
+  *count = 0;
+  return 0;
+}
+
 }  // namespace
 
 void ConvertInkToVrkInk(const KHWR_POINT *points, VRKINK *ink) {
@@ -183,10 +190,7 @@ int MSetUserCharSet(const uint16_t *codes, int n) {
 }
 
 int MFreeUserCharSet() {
-  vrkFree(_pwUserCharSet);
-  _pwUserCharSet = nullptr;
-  _nUserCharSet = 0;
-  return 0;
+  return FreeCodeSet(&_pwUserCharSet, &_nUserCharSet);
 }
 
 int MSetUserVowelCharSet(const uint16_t *codes, int n) {
@@ -194,10 +198,7 @@ int MSetUserVowelCharSet(const uint16_t *codes, int n) {
 }
 
 int MFreeUserVowelCharSet() {
-  vrkFree(_pwUserVowelCharSet);
-  _pwUserVowelCharSet = nullptr;
-  _nUserVowelCharSet = 0;
-  return 0;
+  return FreeCodeSet(&_pwUserVowelCharSet, &_nUserVowelCharSet);
 }
 
 int MSetUnistrokeState(const int *p) {

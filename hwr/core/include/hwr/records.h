@@ -58,6 +58,12 @@ constexpr int kMaxCands = 20;
 constexpr uint16_t kNoCode = 5;
 constexpr int16_t kNoMatch = 5000;
 
+// Model information of a template: the low 7 bits are confusion marks, one
+// bit flag per decider that the pairwise dispatch runs for the top code;
+// 0x80 marks a shape that other codes share (case pairs, digit look-alikes).
+constexpr uint16_t kInfoMarks = 0x7F;
+constexpr uint16_t kInfoShared = 0x80;
+
 struct RCCAND {
   uint16_t code;
   int16_t dist;

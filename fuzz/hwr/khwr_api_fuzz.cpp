@@ -31,8 +31,9 @@ struct Reader {
 };
 
 // Attribute ids worth reaching: languages, Hangul and the class ids.
-const int32_t kLangs[] = {0, 1, 15, 16, 22, 31, 32, 34, 54, 55, 101, 112, 113, 115, 116, 117,
-                          118, 119, 120, 122, 126, 127, 129, 130, 131, 132, 133, 134, 136, 137, 138, -1};
+const int32_t kLangs[] = {0,   1,   15,  16,  22,  31,  32,  34,  54,  55,  101,
+                          112, 113, 115, 116, 117, 118, 119, 120, 122, 126, 127,
+                          129, 130, 131, 132, 133, 134, 136, 137, 138, -1};
 
 int Sentence(hwr::VRKRC *ctx, hwr::VRKINK *ink, hwr::RCRESULT *results, int maxPositions) {
   if (maxPositions < 1) return 0;
@@ -49,7 +50,8 @@ const FixtureSet &Templates() {
     std::vector<FixtureModel> models;
     for (int s = 1; s <= 6; s++) {
       for (int k = 0; k < 3; k++) {
-        FixtureModel m{static_cast<uint16_t>("aO1#vl"[(s + k) % 6]), static_cast<uint16_t>(k ? 0x80 : 0), {}};
+        FixtureModel m{
+            static_cast<uint16_t>("aO1#vl"[(s + k) % 6]), static_cast<uint16_t>(k ? 0x80 : 0), {}};
         for (int t = 0; t < s; t++) {
           std::vector<uint8_t> pts;
           for (int i = 0; i < 12; i++) {

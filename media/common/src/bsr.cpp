@@ -5,6 +5,37 @@
 using scmn::shl;
 using scmn::shr;
 
+namespace {
+
+// Slow path of a read of n bits when fewer are cached: the cached bits, then
+// as many refills as it takes. A refill that fails at once fails the read
+// (the cached bits are lost); one that fails later means the data ended, and
+// the missing low bits read as zero with the count left below zero.
+bool gather(ScmnBsr *r, int n, uint32_t *value) {
+  int got = r->bits > 0 ? r->bits : 0;
+  uint32_t acc = got > 0 ? shr(r->cache, 32 - got) : 0;
+  bool first = true;
+  while (got < n) {
+    if (r->refill(r, 4) != 0) {
+      if (first) return false;
+      *value = shl(acc, n - got);
+      r->cache = 0;
+      r->bits = got - n;
+      return true;
+    }
+    first = false;
+    int take = r->bits < n - got ? r->bits : n - got;
+    acc = shl(acc, take) | shr(r->cache, 32 - take);
+    got += take;
+    r->cache = shl(r->cache, take);
+    r->bits -= take;
+  }
+  *value = acc;
+  return true;
+}
+
+}  // namespace
+
 extern "C" {
 
 void scmn_bsr_init(ScmnBsr *r, const uint8_t *buffer, int length, ScmnBsrRefill refill) {
@@ -46,13 +77,8 @@ int scmn_bsr_read(ScmnBsr *r, int n) {
     r->bits -= n;
     return static_cast<int>(v);
   }
-  int have = r->bits > 0 ? r->bits : 0;
-  uint32_t old = have > 0 ? r->cache : 0;
-  if (r->refill(r, 4) != 0) return -1;
-  int need = n - have;
-  uint32_t v = shr(old, 32 - n) | shr(r->cache, 32 - need);
-  r->cache = shl(r->cache, need);
-  r->bits -= need;  // below zero when the data ended short of n bits
+  uint32_t v;
+  if (!gather(r, n, &v)) return -1;
   return static_cast<int>(v);
 }
 
@@ -72,28 +98,27 @@ int scmn_bsr_skip(ScmnBsr *r, int n) {
     r->bits -= n;
     return 0;
   }
-  int have = r->bits > 0 ? r->bits : 0;
-  if (r->refill(r, 4) != 0) return -1;
-  int need = n - have;
-  r->cache = shl(r->cache, need);
-  r->bits -= need;
+  uint32_t v;
+  if (!gather(r, n, &v)) return -1;
   return r->bits < 0 ? -1 : 0;
 }
 
 uint32_t scmn_bsr_peek(ScmnBsr *r, int n) {
   if (n <= 0) return 0;
   if (n > 32) n = 32;
-  if (r->bits < n && r->bits <= 24) {
+  // Whole bytes are appended below the cached bits while they fit; a refill
+  // that delivers fewer bytes than asked is asked again.
+  while (r->bits < n && r->bits <= 24) {
     int have = r->bits > 0 ? r->bits : 0;
     uint32_t old = have > 0 ? r->cache : 0;
     int old_bits = r->bits;
-    if (r->refill(r, (32 - have) / 8) == 0) {
-      r->cache = old | shr(r->cache, have);
-      r->bits += have;
-    } else {
+    if (r->refill(r, (32 - have) / 8) != 0) {
       r->cache = old;
       r->bits = old_bits;
+      break;
     }
+    r->cache = old | shr(r->cache, have);
+    r->bits += have;
   }
   uint32_t c = r->cache;
   int have = r->bits > 0 ? r->bits : 0;

@@ -38,14 +38,26 @@ int scmn_bsr_le_read(ScmnBsr *r, int n) {
     r->bits -= n;
     return static_cast<int>(v);
   }
-  int have = r->bits > 0 ? r->bits : 0;
-  uint32_t old = have > 0 ? r->cache & low_mask(have) : 0;
-  if (r->refill(r, 4) != 0) return -1;
-  int need = n - have;
-  uint32_t v = (old | shl(r->cache, have)) & low_mask(n);
-  r->cache = shr(r->cache, need);
-  r->bits -= need;
-  return static_cast<int>(v);
+  // As the most-significant-first read: refills until n bits are there or
+  // the data ends, the missing high bits then reading as zero.
+  int got = r->bits > 0 ? r->bits : 0;
+  uint32_t acc = got > 0 ? r->cache & low_mask(got) : 0;
+  bool first = true;
+  while (got < n) {
+    if (r->refill(r, 4) != 0) {
+      if (first) return -1;
+      r->cache = 0;
+      r->bits = got - n;
+      return static_cast<int>(acc);
+    }
+    first = false;
+    int take = r->bits < n - got ? r->bits : n - got;
+    acc |= shl(r->cache & low_mask(take), got);
+    got += take;
+    r->cache = shr(r->cache, take);
+    r->bits -= take;
+  }
+  return static_cast<int>(acc);
 }
 
 void scmn_bsr_le_skip(ScmnBsr *r, int n) {

@@ -26,12 +26,15 @@ const PairCase kYuvToRgb[] = {
     {100, 500}, {100, 501}, {100, 502}, {101, 200}, {101, 400},
 };
 
-std::string name(const PairCase &c) { return std::to_string(c.src) + "->" + std::to_string(c.dst); }
+std::string name(const PairCase &c) {
+  return std::to_string(c.src) + "->" + std::to_string(c.dst);
+}
 
 // One uniform picture of the colour, converted; every pixel must be `want`.
 void expect_uniform(const PairCase &c, Yuv colour, Rgb8 want, int w = 6, int h = 4) {
   Picture src(c.src, w, h), dst(c.dst, w, h);
-  fill_yuv(src, w, h, [&](int, int) { return colour.y; }, [&](int, int) { return colour; });
+  fill_yuv(
+      src, w, h, [&](int, int) { return colour.y; }, [&](int, int) { return colour; });
   ASSERT_EQ(simgp_csc(src.dbuf(), dst.dbuf()), 0) << name(c);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -73,9 +76,13 @@ TEST(CscColours, GreyTwoHundredAndTheCoarseNv21Path) {
 
 TEST(CscColours, PackingOfRed) {
   Picture src(SIMGP_CS_YUV420, 2, 2);
-  fill_yuv(src, 2, 2, [](int, int) { return 81; }, [](int, int) { return Yuv{0, 90, 240}; });
+  fill_yuv(
+      src, 2, 2, [](int, int) { return 81; },
+      [](int, int) {
+        return Yuv{0, 90, 240};
+      });
   const std::pair<int, std::vector<uint8_t>> cases[] = {
-      {SIMGP_CS_RGB565, {0x00, 0xF8}},       {SIMGP_CS_BGR565, {0x1F, 0x00}},
+      {SIMGP_CS_RGB565, {0x00, 0xF8}},         {SIMGP_CS_BGR565, {0x1F, 0x00}},
       {SIMGP_CS_RGBA8888, {0xFF, 0, 0, 0xFF}}, {SIMGP_CS_ARGB8888, {0xFF, 0xFF, 0, 0}},
       {SIMGP_CS_BGRA8888, {0, 0, 0xFF, 0xFF}}, {SIMGP_CS_BGR888, {0, 0, 0xFF}},
   };
@@ -89,8 +96,9 @@ TEST(CscColours, PackingOfRed) {
 
 TEST(CscGrey, UsesTheGreyValueUnexpanded) {
   Picture src(SIMGP_CS_YUV400, 3, 2), dst(SIMGP_CS_RGB565, 3, 2);
-  fill_yuv(src, 3, 2, [](int x, int) { return x == 0 ? 128 : (x == 1 ? 255 : 0); },
-           [](int, int) { return Yuv{}; });
+  fill_yuv(
+      src, 3, 2, [](int x, int) { return x == 0 ? 128 : (x == 1 ? 255 : 0); },
+      [](int, int) { return Yuv{}; });
   ASSERT_EQ(simgp_csc(src.dbuf(), dst.dbuf()), 0);
   EXPECT_EQ(get16(dst.row(0, 0)), 0x8410);
   EXPECT_EQ(get16(dst.row(0, 1) + 2), 0xFFFF);
@@ -105,7 +113,7 @@ TEST(CscDispatch, SameFormatAndUnofferedPairs) {
   EXPECT_EQ(simgp_csc(a.dbuf(), b.dbuf()), SIMGP_ERR_FORMAT);
   EXPECT_EQ(b.content(0), before);
   EXPECT_EQ(simgp_csc(a.dbuf(), yv16.dbuf()), SIMGP_ERR_UNSUPPORTED);
-  const PairCase refused[] = {{110, 200}, {210, 1}, {1, 210}, {1, 110}, {101, 201},
+  const PairCase refused[] = {{110, 200}, {210, 1}, {1, 210}, {1, 110},   {101, 201},
                               {3, 400},   {5, 200}, {500, 1}, {401, 200}, {201, 1}};
   for (const PairCase &c : refused) {
     Picture s(c.src, 2, 2), d(c.dst, 2, 2);
@@ -132,13 +140,15 @@ TEST(CscSiting, EveryPairUsesItsOwnChromaSample) {
       fill_yuv(src, w, h, Y, C);
       ASSERT_EQ(simgp_csc(src.dbuf(), dst.dbuf()), 0);
       // The NV21 to RGB565 path has its own arithmetic: its 1 x 1 reference is itself.
-      const int ref_src = (c.src == SIMGP_CS_NV21 && c.dst == SIMGP_CS_RGB565) ? c.src : SIMGP_CS_YUV420;
+      const int ref_src =
+          (c.src == SIMGP_CS_NV21 && c.dst == SIMGP_CS_RGB565) ? c.src : SIMGP_CS_YUV420;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           int cx, cy;
           chroma_of(c.src, x, y, &cx, &cy);
           Picture one(ref_src, 1, 1), px(c.dst, 1, 1);
-          fill_yuv(one, 1, 1, [&](int, int) { return Y(x, y); }, [&](int, int) { return C(cx, cy); });
+          fill_yuv(
+              one, 1, 1, [&](int, int) { return Y(x, y); }, [&](int, int) { return C(cx, cy); });
           ASSERT_EQ(simgp_csc(one.dbuf(), px.dbuf()), 0);
           Rgb8 want = read_rgb(px, 0, 0), got = read_rgb(dst, x, y);
           ASSERT_TRUE(want.r == got.r && want.g == got.g && want.b == got.b && want.a == got.a)
@@ -157,8 +167,16 @@ Yuv3 rgb_to_yuv(int src_format, int r, int g, int b, int dst_format) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) {
       uint8_t *o = s.row(0, y);
-      if (src_format == SIMGP_CS_RGB888) { o[3 * x] = r; o[3 * x + 1] = g; o[3 * x + 2] = b; }
-      if (src_format == SIMGP_CS_BGR888) { o[3 * x] = b; o[3 * x + 1] = g; o[3 * x + 2] = r; }
+      if (src_format == SIMGP_CS_RGB888) {
+        o[3 * x] = r;
+        o[3 * x + 1] = g;
+        o[3 * x + 2] = b;
+      }
+      if (src_format == SIMGP_CS_BGR888) {
+        o[3 * x] = b;
+        o[3 * x + 1] = g;
+        o[3 * x + 2] = r;
+      }
       if (src_format == SIMGP_CS_RGB565) {
         unsigned w = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
         o[2 * x] = w & 0xFF;
@@ -168,10 +186,14 @@ Yuv3 rgb_to_yuv(int src_format, int r, int g, int b, int dst_format) {
   EXPECT_EQ(simgp_csc(s.dbuf(), d.dbuf()), 0);
   const sthmbc_dbuf *o = d.dbuf();
   switch (dst_format) {
-    case SIMGP_CS_YUV420: return {o->plane[0][0], o->plane[1][0], o->plane[2][0]};
-    case SIMGP_CS_YV12: return {o->plane[0][0], o->plane[2][0], o->plane[1][0]};
-    case SIMGP_CS_NV12: return {o->plane[0][0], o->plane[1][0], o->plane[1][1]};
-    default: return {o->plane[0][0], o->plane[1][1], o->plane[1][0]};
+    case SIMGP_CS_YUV420:
+      return {o->plane[0][0], o->plane[1][0], o->plane[2][0]};
+    case SIMGP_CS_YV12:
+      return {o->plane[0][0], o->plane[2][0], o->plane[1][0]};
+    case SIMGP_CS_NV12:
+      return {o->plane[0][0], o->plane[1][0], o->plane[1][1]};
+    default:
+      return {o->plane[0][0], o->plane[1][1], o->plane[1][0]};
   }
 }
 
@@ -180,8 +202,10 @@ TEST(CscToYuv, PrimariesAndGreysInEveryLayout) {
     int r, g, b;
     Yuv3 want;
   };
-  const Case cases[] = {{255, 0, 0, {81, 90, 240}},   {0, 255, 0, {144, 54, 34}},
-                        {0, 0, 255, {40, 240, 110}},  {255, 255, 255, {235, 128, 128}},
+  const Case cases[] = {{255, 0, 0, {81, 90, 240}},
+                        {0, 255, 0, {144, 54, 34}},
+                        {0, 0, 255, {40, 240, 110}},
+                        {255, 255, 255, {235, 128, 128}},
                         {0, 0, 0, {16, 128, 128}}};
   const std::pair<int, int> pairs[] = {{400, 1}, {400, 4}, {400, 6}, {400, 7}, {401, 1}, {401, 4}};
   for (auto [s, d] : pairs)
@@ -245,10 +269,18 @@ std::vector<uint8_t> chroma420(Picture &p, int w, int h) {
     for (int y = 0; y < ch; ++y)
       for (int x = 0; x < cw; ++x) {
         switch (f) {
-          case SIMGP_CS_YUV420: out.push_back(p.at(1 + c, x, y)); break;
-          case SIMGP_CS_YV12: out.push_back(p.at(2 - c, x, y)); break;
-          case SIMGP_CS_NV12: out.push_back(p.at(1, 2 * x + c, y)); break;
-          case SIMGP_CS_NV21: out.push_back(p.at(1, 2 * x + 1 - c, y)); break;
+          case SIMGP_CS_YUV420:
+            out.push_back(p.at(1 + c, x, y));
+            break;
+          case SIMGP_CS_YV12:
+            out.push_back(p.at(2 - c, x, y));
+            break;
+          case SIMGP_CS_NV12:
+            out.push_back(p.at(1, 2 * x + c, y));
+            break;
+          case SIMGP_CS_NV21:
+            out.push_back(p.at(1, 2 * x + 1 - c, y));
+            break;
           default:
             out.push_back(p.dbuf()->plane[1][simgp_get_tile_offset(w, ch, 2 * x + c, y)]);
         }
@@ -330,10 +362,10 @@ TEST(CscTiles, OffsetTable) {
     int w, h, x, y, off;
   };
   const Case cases[] = {
-      {128, 64, 0, 0, 0},        {128, 64, 64, 0, 2048},   {128, 64, 0, 32, 4096},
-      {128, 64, 64, 32, 6144},   {256, 64, 128, 0, 12288}, {256, 32, 128, 0, 4096},
-      {256, 96, 0, 64, 16384},   {128, 64, 5, 3, 197},     {256, 64, 128, 32, 8192},
-      {256, 32, 192, 0, 6144},   {256, 32, 64, 0, 2048},
+      {128, 64, 0, 0, 0},      {128, 64, 64, 0, 2048},   {128, 64, 0, 32, 4096},
+      {128, 64, 64, 32, 6144}, {256, 64, 128, 0, 12288}, {256, 32, 128, 0, 4096},
+      {256, 96, 0, 64, 16384}, {128, 64, 5, 3, 197},     {256, 64, 128, 32, 8192},
+      {256, 32, 192, 0, 6144}, {256, 32, 64, 0, 2048},
   };
   for (const Case &c : cases)
     EXPECT_EQ(simgp_get_tile_offset(c.w, c.h, c.x, c.y), c.off)
@@ -341,7 +373,8 @@ TEST(CscTiles, OffsetTable) {
 }
 
 TEST(CscTiles, EveryOffsetOfAPlaneIsDistinctAndInside) {
-  for (auto [w, h] : std::vector<std::pair<int, int>>{{128, 64}, {200, 100}, {256, 32}, {70, 33}, {384, 160}}) {
+  for (auto [w, h] :
+       std::vector<std::pair<int, int>>{{128, 64}, {200, 100}, {256, 32}, {70, 33}, {384, 160}}) {
     const int groups = (w + 127) / 128, size = groups * 8192 * ((h + 63) / 64);
     std::vector<bool> seen(static_cast<size_t>(size));
     for (int y = 0; y < h; ++y)

@@ -15,18 +15,26 @@ using Bytes = std::vector<uint8_t>;
 
 int in_bytes(int format) {
   switch (format) {
-    case SCMN_IRSZ_8B: return 1;
-    case SCMN_IRSZ_5B6B5B: return 2;
-    case SCMN_IRSZ_8B8B8B8B: return 4;
-    default: return 3;
+    case SCMN_IRSZ_8B:
+      return 1;
+    case SCMN_IRSZ_5B6B5B:
+      return 2;
+    case SCMN_IRSZ_8B8B8B8B:
+      return 4;
+    default:
+      return 3;
   }
 }
 int out_bytes(int format) {
   switch (format) {
-    case SCMN_IRSZ_8B: return 1;
-    case SCMN_IRSZ_8B8B8B: return 3;
-    case SCMN_IRSZ_8B8B8B8B: return 4;
-    default: return 2;
+    case SCMN_IRSZ_8B:
+      return 1;
+    case SCMN_IRSZ_8B8B8B:
+      return 3;
+    case SCMN_IRSZ_8B8B8B8B:
+      return 4;
+    default:
+      return 2;
   }
 }
 
@@ -96,10 +104,14 @@ TEST(IrszCreate, CodesInCheckOrder) {
   };
   ScmnIrszParam ok = params(SCMN_IRSZ_8B, SCMN_IRSZ_LINE, 4, 4, 2, 2, dst);
   std::vector<Case> cases = {
-      {"mode 12", ok, SCMN_IRSZ_ERR_MODE},        {"format 22", ok, SCMN_IRSZ_ERR_FORMAT},
-      {"mode before format", ok, SCMN_IRSZ_ERR_MODE}, {"src width 0", ok, SCMN_IRSZ_ERR_SIZE},
-      {"src height 0", ok, SCMN_IRSZ_ERR_SIZE},   {"dst width 0", ok, SCMN_IRSZ_ERR_SIZE},
-      {"dst height -1", ok, SCMN_IRSZ_ERR_SIZE},  {"strip 0", ok, SCMN_IRSZ_ERR_SIZE},
+      {"mode 12", ok, SCMN_IRSZ_ERR_MODE},
+      {"format 22", ok, SCMN_IRSZ_ERR_FORMAT},
+      {"mode before format", ok, SCMN_IRSZ_ERR_MODE},
+      {"src width 0", ok, SCMN_IRSZ_ERR_SIZE},
+      {"src height 0", ok, SCMN_IRSZ_ERR_SIZE},
+      {"dst width 0", ok, SCMN_IRSZ_ERR_SIZE},
+      {"dst height -1", ok, SCMN_IRSZ_ERR_SIZE},
+      {"strip 0", ok, SCMN_IRSZ_ERR_SIZE},
   };
   cases[0].p.mode = 12;
   cases[1].p.format = 22;
@@ -168,7 +180,8 @@ TEST(IrszArithmetic, EnlargesByEighths) {
 
 TEST(IrszArithmetic, SixteenBitPacking) {
   Bytes white565(8 * 4 * 2, 0xFF);
-  for (size_t i = 0; i < 6; i += 2) EXPECT_EQ(get16(&resize_full(25, white565, 8, 4, 3, 2)[i]), 0xFFFF);
+  for (size_t i = 0; i < 6; i += 2)
+    EXPECT_EQ(get16(&resize_full(25, white565, 8, 4, 3, 2)[i]), 0xFFFF);
   Bytes white(8 * 4 * 3, 0xFF);
   EXPECT_EQ(get16(resize_full(23, white, 8, 4, 3, 2).data()), 0xFFFF);
   Bytes rgb;
@@ -179,7 +192,8 @@ TEST(IrszArithmetic, SixteenBitPacking) {
 TEST(IrszArithmetic, LinesOfMoreThan32KBytesAddressTheRightRows) {
   const int w = 40000;
   Bytes src(static_cast<size_t>(w) * 3);
-  for (int r = 0; r < 3; ++r) std::fill_n(src.begin() + r * w, w, static_cast<uint8_t>(10 * (r + 1)));
+  for (int r = 0; r < 3; ++r)
+    std::fill_n(src.begin() + r * w, w, static_cast<uint8_t>(10 * (r + 1)));
   Bytes out = resize_full(SCMN_IRSZ_8B, src, w, 3, w, 3);
   EXPECT_EQ(out[0], 10);
   EXPECT_EQ(out[static_cast<size_t>(w) + 7], 16);
@@ -201,8 +215,8 @@ void expect_strips_equal_full(const StripCase &c) {
                            static_cast<uint32_t>(c.sw * 7919 + c.sh * 31 + c.format));
   Bytes full = resize_full(c.format, src, c.sw, c.sh, c.dw, c.dh);
   Bytes strips = resize_strips(c.format, src, c.sw, c.sh, c.dw, c.dh, c.strip);
-  ASSERT_EQ(full, strips) << "format " << c.format << " " << c.sw << "x" << c.sh << " -> "
-                          << c.dw << "x" << c.dh << " strips of " << c.strip;
+  ASSERT_EQ(full, strips) << "format " << c.format << " " << c.sw << "x" << c.sh << " -> " << c.dw
+                          << "x" << c.dh << " strips of " << c.strip;
 }
 
 TEST(IrszStrips, NamedCasesEqualWholePicture) {

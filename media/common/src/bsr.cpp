@@ -8,22 +8,21 @@ using scmn::shr;
 namespace {
 
 // Slow path of a read of n bits when fewer are cached: the cached bits, then
-// as many refills as it takes. A refill that fails at once fails the read
-// (the cached bits are lost); one that fails later means the data ended, and
-// the missing low bits read as zero with the count left below zero.
+// as many refills as it takes, so that a refill handing over fewer bytes
+// than asked gives the same bits. When the data ends with some bits read,
+// the missing low bits read as zero and the count is left below zero; with
+// no bit left at all the read fails.
 bool gather(ScmnBsr *r, int n, uint32_t *value) {
   int got = r->bits > 0 ? r->bits : 0;
   uint32_t acc = got > 0 ? shr(r->cache, 32 - got) : 0;
-  bool first = true;
   while (got < n) {
     if (r->refill(r, 4) != 0) {
-      if (first) return false;
+      if (got == 0) return false;
       *value = shl(acc, n - got);
       r->cache = 0;
       r->bits = got - n;
       return true;
     }
-    first = false;
     int take = r->bits < n - got ? r->bits : n - got;
     acc = shl(acc, take) | shr(r->cache, 32 - take);
     got += take;

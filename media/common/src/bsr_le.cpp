@@ -42,15 +42,13 @@ int scmn_bsr_le_read(ScmnBsr *r, int n) {
   // the data ends, the missing high bits then reading as zero.
   int got = r->bits > 0 ? r->bits : 0;
   uint32_t acc = got > 0 ? r->cache & low_mask(got) : 0;
-  bool first = true;
   while (got < n) {
     if (r->refill(r, 4) != 0) {
-      if (first) return -1;
+      if (got == 0) return -1;
       r->cache = 0;
       r->bits = got - n;
       return static_cast<int>(acc);
     }
-    first = false;
     int take = r->bits < n - got ? r->bits : n - got;
     acc |= shl(r->cache & low_mask(take), got);
     got += take;

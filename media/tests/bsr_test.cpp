@@ -216,14 +216,19 @@ size_t consumed_bits(const ScmnBsr &r) {
   return static_cast<size_t>(r.next - r.start) * 8 - static_cast<size_t>(r.bits);
 }
 
+Bytes random_stream(media_test::Lcg &rng) {
+  Bytes data(static_cast<size_t>(rng.below(24)));
+  for (uint8_t &b : data) b = rng.byte();
+  return data;
+}
+
 // Random operations must agree with the model. A read or skip that runs
 // past the end gives the remaining bits padded with zeros (a skip reports
 // the end); once nothing is left every read fails and peeks give zeros.
 void run_property(ScmnBsrRefill refill, uint32_t seed) {
   media_test::Lcg rng(seed);
   for (int round = 0; round < 400; ++round) {
-    Bytes data(static_cast<size_t>(rng.below(24)));
-    for (uint8_t &b : data) b = rng.byte();
+    const Bytes data = random_stream(rng);
     Reader rd(data, refill);
     Model m(data, false);
     bool exhausted = false;
@@ -294,8 +299,7 @@ TEST(BitReaderProperty, OneBytePerRefillGivesTheSameResults) {
 void run_le_property(ScmnBsrRefill refill, uint32_t seed) {
   media_test::Lcg rng(seed);
   for (int round = 0; round < 400; ++round) {
-    Bytes data(static_cast<size_t>(rng.below(24)));
-    for (uint8_t &b : data) b = rng.byte();
+    const Bytes data = random_stream(rng);
     Reader rd(data, refill);
     Model m(data, true);
     for (int step = 0; step < 64; ++step) {

@@ -51,21 +51,7 @@ void scmn_bsr_init(ScmnBsr *r, const uint8_t *buffer, int length, ScmnBsrRefill 
   r->refill = refill != nullptr ? refill : scmn_bsr_flush;
 }
 
-int scmn_bsr_flush(ScmnBsr *r, int count) {
-  int n = scmn::bytes_left(r->next, r->last);
-  if (count < n) n = count;
-  if (n <= 0) {
-    r->cache = 0;
-    r->bits = 0;
-    return -1;
-  }
-  uint32_t c = 0;
-  for (int i = 0; i < n; ++i) c |= static_cast<uint32_t>(r->next[i]) << (24 - 8 * i);
-  r->cache = c;
-  r->bits = 8 * n;
-  r->next += n;
-  return 0;
-}
+int scmn_bsr_flush(ScmnBsr *r, int count) { return scmn::load_bytes(r, count, false); }
 
 int scmn_bsr_read(ScmnBsr *r, int n) {
   if (n <= 0) return 0;

@@ -13,21 +13,7 @@ inline uint32_t low_mask(int n) {
 
 extern "C" {
 
-int scmn_bsr_le_flush(ScmnBsr *r, int count) {
-  int n = scmn::bytes_left(r->next, r->last);
-  if (count < n) n = count;
-  if (n <= 0) {
-    r->cache = 0;
-    r->bits = 0;
-    return -1;
-  }
-  uint32_t c = 0;
-  for (int i = 0; i < n; ++i) c |= static_cast<uint32_t>(r->next[i]) << (8 * i);
-  r->cache = c;
-  r->bits = 8 * n;
-  r->next += n;
-  return 0;
-}
+int scmn_bsr_le_flush(ScmnBsr *r, int count) { return scmn::load_bytes(r, count, true); }
 
 int scmn_bsr_le_read(ScmnBsr *r, int n) {
   if (n <= 0) return 0;

@@ -45,9 +45,11 @@ static void run(const char *name, enum AVPixelFormat sf, int planes, int in_byte
     sstride[i] = W / 2;
   }
   uint32_t s = 1;
-  for (size_t i = 0; i < (size_t)W * H * in_bytes; ++i) src[0][i] = (uint8_t)((s = s * 1664525u + 1013904223u) >> 24);
+  for (size_t i = 0; i < (size_t)W * H * in_bytes; ++i)
+    src[0][i] = (uint8_t)((s = s * 1664525u + 1013904223u) >> 24);
   for (int p = 1; p < planes; ++p)
-    for (size_t i = 0; i < (size_t)W * H / 4; ++i) src[p][i] = (uint8_t)((s = s * 1664525u + 1013904223u) >> 24);
+    for (size_t i = 0; i < (size_t)W * H / 4; ++i)
+      src[p][i] = (uint8_t)((s = s * 1664525u + 1013904223u) >> 24);
   dst[0] = malloc((size_t)dw * dh * out_bytes);
   dstride[0] = dw * out_bytes;
   struct SwsContext *c = context(W, H, sf, dw, dh, df);

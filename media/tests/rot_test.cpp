@@ -115,6 +115,9 @@ TEST(ResizeRotate, CodesAndMirrors) {
   EXPECT_EQ(simgp_rsz_rot(s.dbuf(), 7, small.dbuf()), SIMGP_ERR_UNSUPPORTED);
   EXPECT_EQ(simgp_rsz_rot(s.dbuf(), 0, other.dbuf()), SIMGP_ERR_FORMAT);
   EXPECT_EQ(simgp_rsz_rot(rgb.dbuf(), 0, rgb2.dbuf()), SIMGP_ERR_UNSUPPORTED);
+  Picture empty(SIMGP_CS_YUV420, 4, 3);
+  empty.dbuf()->width[2] = 0;
+  EXPECT_EQ(simgp_rsz_rot(s.dbuf(), 1, empty.dbuf()), SIMGP_ERR_SIZE);
   Lcg rng(4);
   fill_random(s, rng);
   Picture ref(SIMGP_CS_YUV420, 8, 6);

@@ -51,7 +51,9 @@ void scmn_bsr_init(ScmnBsr *r, const uint8_t *buffer, int length, ScmnBsrRefill 
   r->refill = refill != nullptr ? refill : scmn_bsr_flush;
 }
 
-int scmn_bsr_flush(ScmnBsr *r, int count) { return scmn::load_bytes(r, count, false); }
+int scmn_bsr_flush(ScmnBsr *r, int count) {
+  return scmn::load_bytes(r, count, false);
+}
 
 int scmn_bsr_read(ScmnBsr *r, int n) {
   if (n <= 0) return 0;

@@ -13,7 +13,9 @@ inline uint32_t low_mask(int n) {
 
 extern "C" {
 
-int scmn_bsr_le_flush(ScmnBsr *r, int count) { return scmn::load_bytes(r, count, true); }
+int scmn_bsr_le_flush(ScmnBsr *r, int count) {
+  return scmn::load_bytes(r, count, true);
+}
 
 int scmn_bsr_le_read(ScmnBsr *r, int n) {
   if (n <= 0) return 0;

@@ -15,6 +15,8 @@
 
 namespace handset {
 
+size_t SimDevice::ioctl_size(unsigned long request) { return _IOC_SIZE(request); }
+
 namespace {
 
 // Answers one request on a connection; false when the connection is done.
@@ -39,7 +41,7 @@ bool serve_one(int fd, SimDevice &dev) {
       return send_reply(fd, static_cast<int32_t>(r), nullptr, 0);
     }
     case kIoctl: {
-      std::vector<uint8_t> arg(_IOC_SIZE(request));
+      std::vector<uint8_t> arg(std::min<size_t>(dev.ioctl_size(request), kMaxPayload));
       memcpy(arg.data(), payload.data(), std::min(arg.size(), payload.size()));
       int r = dev.ioctl(request, arg.empty() ? nullptr : arg.data());
       bool back = r >= 0 && (_IOC_DIR(request) & _IOC_READ);

@@ -90,21 +90,38 @@ int open_served(const char *path) {
   return fd;
 }
 
-// One request over a served device's connection; the reply's payload goes to
-// `in` (at most `in_cap` bytes).
-long call_served(int fd, uint8_t op, uint32_t request, const void *out, uint32_t out_len, void *in,
-                 uint32_t in_cap) {
+// A write over a served device's connection.
+long write_served(int fd, const void *out, uint32_t out_len) {
   using namespace handset::wire;
   if (out_len > kMaxPayload) return fail(EINVAL);
-  uint8_t h[kRequestHeader] = {op, 0, 0, 0};
-  put_le32(h + 4, request);
+  uint8_t h[kRequestHeader] = {kWrite, 0, 0, 0};
+  put_le32(h + 4, 0);
   put_le32(h + 8, out_len);
   if (!send_all(fd, h, sizeof h) || (out_len && !send_all(fd, out, out_len))) return fail(EIO);
   int32_t result = 0;
   std::vector<uint8_t> reply;
   if (!recv_reply(fd, &result, &reply)) return fail(EIO);
   if (result < 0) return fail(-result);
-  if (in && in_cap) memcpy(in, reply.data(), reply.size() < in_cap ? reply.size() : in_cap);
+  return result;
+}
+
+// An ioctl's reply carries as many bytes as the device's driver copies back,
+// which may be more than the request code encodes (as with the kernel).
+long ioctl_served(int fd, unsigned long request, void *arg) {
+  using namespace handset::wire;
+  uint32_t size = _IOC_SIZE(request);
+  uint32_t dir = _IOC_DIR(request);
+  if (size && !arg) return fail(EFAULT);
+  uint32_t out_len = (dir & _IOC_WRITE) ? size : 0;
+  uint8_t h[kRequestHeader] = {kIoctl, 0, 0, 0};
+  put_le32(h + 4, static_cast<uint32_t>(request));
+  put_le32(h + 8, out_len);
+  if (!send_all(fd, h, sizeof h) || (out_len && !send_all(fd, arg, out_len))) return fail(EIO);
+  int32_t result = 0;
+  std::vector<uint8_t> reply;
+  if (!recv_reply(fd, &result, &reply)) return fail(EIO);
+  if (result < 0) return fail(-result);
+  if ((dir & _IOC_READ) && arg && !reply.empty()) memcpy(arg, reply.data(), reply.size());
   return result;
 }
 
@@ -183,7 +200,7 @@ extern "C" ssize_t handset_dev_write(int fd, const void *buf, size_t count) {
     return r < 0 ? fail(static_cast<int>(-r)) : r;
   }
   if (count > handset::wire::kMaxPayload) count = handset::wire::kMaxPayload;
-  return call_served(fd, handset::wire::kWrite, 0, buf, static_cast<uint32_t>(count), nullptr, 0);
+  return write_served(fd, buf, static_cast<uint32_t>(count));
 }
 
 extern "C" int handset_dev_ioctl(int fd, unsigned long request, void *arg) {
@@ -193,11 +210,5 @@ extern "C" int handset_dev_ioctl(int fd, unsigned long request, void *arg) {
     int r = sim.local->ioctl(request, arg);
     return r < 0 ? fail(-r) : r;
   }
-  uint32_t size = _IOC_SIZE(request);
-  uint32_t dir = _IOC_DIR(request);
-  if (size && !arg) return fail(EFAULT);
-  const void *out = (dir & _IOC_WRITE) ? arg : nullptr;
-  void *in = (dir & _IOC_READ) ? arg : nullptr;
-  return static_cast<int>(call_served(fd, handset::wire::kIoctl, static_cast<uint32_t>(request),
-                                      out, out ? size : 0, in, in ? size : 0));
+  return static_cast<int>(ioctl_served(fd, request, arg));
 }

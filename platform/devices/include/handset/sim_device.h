@@ -28,6 +28,9 @@ class SimDevice {
   virtual ssize_t read(void *, size_t) { return -38; /* ENOSYS */ }
   virtual ssize_t write(const void *, size_t) { return -38; }
   virtual int ioctl(unsigned long request, void *arg) = 0;
+  // Bytes the request's argument really spans; a driver may copy more than
+  // the size its request code encodes.
+  virtual size_t ioctl_size(unsigned long request);
 };
 
 // Registers `dev` (not owned) at `path` in this process; a second register at

@@ -89,6 +89,10 @@ extern "C" int ecs_compass_init(void) {
   return r;
 }
 
+extern "C" int ecs_compass_finish(void) {
+  return rsk_h6_flush();
+}
+
 extern "C" int ecs_compass_feed(const EcsLibSample *s) {
   rsk_h6_put_mag(s->acc[0], s->acc[1], s->acc[2], s->mag[0], s->mag[1], s->mag[2]);
   return 0;

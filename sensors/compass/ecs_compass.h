@@ -30,6 +30,10 @@ int ecs_compass_init(void);
 int ecs_compass_feed(const EcsLibSample *s);
 int ecs_compass_get_orientation(EcsOrientation *out, const EcsLibSample *s);
 int ecs_compass_calibrate(void);
+// Completes the library's write-back of its block before the store closes
+// for good (no consumer left, or the daemon stops): a block left half
+// written would be rejected at the next start and the calibration lost.
+int ecs_compass_finish(void);
 
 // The library's clock: wall-clock milliseconds, low 16 bits.
 int ecs_now_ms16(void);

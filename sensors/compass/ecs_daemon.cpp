@@ -47,6 +47,10 @@ void service_signals() {
     if (compass) compass->sync();
   }
   if (term_pending) {
+    if (compass) {
+      ecs_compass_finish();
+      compass->sync();
+    }
     ecs_log("vantord abort\n");
     ecs_log("vantord stopped\n");
     fflush(stdout);
@@ -198,6 +202,7 @@ extern "C" void ecs_daemon_cycle(void) {
     nap_ms(1);
     active_cycle();
   } else if (!active && prev_flags != 0) {
+    ecs_compass_finish();
     compass->close();
     nap_ms(1);
   } else if (active) {

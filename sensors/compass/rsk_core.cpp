@@ -182,6 +182,13 @@ extern "C" int rsk_h6_process(uint16_t now) {
   return status_of(g_rsk.state);
 }
 
+extern "C" int rsk_h6_flush(void) {
+  if (g_rsk.state == kNone) return 0;
+  // Each byte takes a read, perhaps a write and a read back; failures retry.
+  for (int i = 0; i < 1024 && g_rsk.wb_pos < RSK_H6_NVM_SIZE; ++i) writeback_step();
+  return g_rsk.wb_pos < RSK_H6_NVM_SIZE ? -1 : 0;
+}
+
 extern "C" int rsk_h6_get_auto_cal(void) {
   return g_rsk.auto_cal;
 }

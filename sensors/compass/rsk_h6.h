@@ -52,6 +52,9 @@ void rsk_h6_get_orientation(int16_t out[3], int16_t ax, int16_t ay, int16_t az, 
                             uint16_t my, uint16_t mz);
 int rsk_h6_get_noise_level(void);
 int rsk_h6_get_quality(void);
+// Runs a write-back still in progress to its end, so that the store holds
+// the whole block when the caller stops processing; 0 when complete.
+int rsk_h6_flush(void);
 int rsk_h6_get_auto_cal(void);
 void rsk_h6_set_auto_cal(int flag);
 

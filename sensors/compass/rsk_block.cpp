@@ -40,8 +40,11 @@ void rsk_block_decode(const uint8_t in[RSK_H6_NVM_SIZE], RskBlock *b) {
   b->check = in[25];
 }
 
+// One byte of the encoded block, without encoding the rest (the write-back
+// asks for one byte per process call).
 uint8_t rsk_block_byte(const RskBlock &b, int pos) {
-  uint8_t img[RSK_H6_NVM_SIZE];
-  rsk_block_encode(b, img);
-  return img[pos];
+  if (pos >= 24) return pos == 24 ? b.count : b.check;
+  const RskAxisCal &a = (pos < 12 ? b.current : b.last).axis[(pos % 12) / 4];
+  uint16_t v = (pos & 2) ? static_cast<uint16_t>(a.offset) : a.scale;
+  return static_cast<uint8_t>((pos & 1) ? v >> 8 : v);
 }

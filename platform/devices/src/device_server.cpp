@@ -15,8 +15,6 @@
 
 namespace handset {
 
-size_t SimDevice::ioctl_size(unsigned long request) { return _IOC_SIZE(request); }
-
 namespace {
 
 // Answers one request on a connection; false when the connection is done.
@@ -42,7 +40,8 @@ bool serve_one(int fd, SimDevice &dev) {
     }
     case kIoctl: {
       std::vector<uint8_t> arg(std::min<size_t>(dev.ioctl_size(request), kMaxPayload));
-      memcpy(arg.data(), payload.data(), std::min(arg.size(), payload.size()));
+      size_t in = std::min(arg.size(), payload.size());
+      if (in) memcpy(arg.data(), payload.data(), in);
       int r = dev.ioctl(request, arg.empty() ? nullptr : arg.data());
       bool back = r >= 0 && (_IOC_DIR(request) & _IOC_READ);
       return send_reply(fd, r, arg.data(), back ? static_cast<uint32_t>(arg.size()) : 0);

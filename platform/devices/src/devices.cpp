@@ -129,6 +129,8 @@ long ioctl_served(int fd, unsigned long request, void *arg) {
 
 namespace handset {
 
+size_t SimDevice::ioctl_size(unsigned long request) { return _IOC_SIZE(request); }
+
 void register_device(const std::string &path, SimDevice *dev) {
   std::lock_guard<std::mutex> lock(table_mutex());
   registry()[path] = dev;

@@ -4,6 +4,10 @@
 
 #include "rsk_internal.h"
 
+// The record the daemon fills is 12 bytes on the phone's 32-bit ABI.
+static_assert(sizeof(void *) != 4 || sizeof(RskH6Config) == RSK_H6_CONFIG_SIZE,
+              "configuration record layout");
+
 namespace {
 
 uint16_t no_read(uint32_t) {

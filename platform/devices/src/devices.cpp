@@ -90,46 +90,34 @@ int open_served(const char *path) {
   return fd;
 }
 
-// A write over a served device's connection.
-long write_served(int fd, const void *out, uint32_t out_len) {
+// One request over a served device's connection: the request field, the
+// payload sent, the reply's payload back. The device's result, or -1 with
+// errno set.
+long exchange(int fd, uint8_t op, uint32_t field, const void *out, uint32_t out_len,
+              std::vector<uint8_t> *reply) {
   using namespace handset::wire;
-  if (out_len > kMaxPayload) return fail(EINVAL);
-  uint8_t h[kRequestHeader] = {kWrite, 0, 0, 0};
-  put_le32(h + 4, 0);
+  uint8_t h[kRequestHeader] = {op, 0, 0, 0};
+  put_le32(h + 4, field);
   put_le32(h + 8, out_len);
   if (!send_all(fd, h, sizeof h) || (out_len && !send_all(fd, out, out_len))) return fail(EIO);
   int32_t result = 0;
-  std::vector<uint8_t> reply;
-  if (!recv_reply(fd, &result, &reply)) return fail(EIO);
+  if (!recv_reply(fd, &result, reply)) return fail(EIO);
   if (result < 0) return fail(-result);
   return result;
 }
 
-// An ioctl's reply carries as many bytes as the device's driver copies back,
-// which may be more than the request code encodes (as with the kernel).
-long ioctl_served(int fd, unsigned long request, void *arg) {
-  using namespace handset::wire;
-  uint32_t size = _IOC_SIZE(request);
-  uint32_t dir = _IOC_DIR(request);
-  if (size && !arg) return fail(EFAULT);
-  uint32_t out_len = (dir & _IOC_WRITE) ? size : 0;
-  uint8_t h[kRequestHeader] = {kIoctl, 0, 0, 0};
-  put_le32(h + 4, static_cast<uint32_t>(request));
-  put_le32(h + 8, out_len);
-  if (!send_all(fd, h, sizeof h) || (out_len && !send_all(fd, arg, out_len))) return fail(EIO);
-  int32_t result = 0;
-  std::vector<uint8_t> reply;
-  if (!recv_reply(fd, &result, &reply)) return fail(EIO);
-  if (result < 0) return fail(-result);
-  if ((dir & _IOC_READ) && arg && !reply.empty()) memcpy(arg, reply.data(), reply.size());
-  return result;
+uint32_t capped(size_t count) {
+  return static_cast<uint32_t>(count < handset::wire::kMaxPayload ? count
+                                                                  : handset::wire::kMaxPayload);
 }
 
 }  // namespace
 
 namespace handset {
 
-size_t SimDevice::ioctl_size(unsigned long request) { return _IOC_SIZE(request); }
+size_t SimDevice::ioctl_size(unsigned long request) {
+  return _IOC_SIZE(request);
+}
 
 void register_device(const std::string &path, SimDevice *dev) {
   std::lock_guard<std::mutex> lock(table_mutex());
@@ -177,18 +165,10 @@ extern "C" ssize_t handset_dev_read(int fd, void *buf, size_t count) {
     ssize_t r = sim.local->read(buf, count);
     return r < 0 ? fail(static_cast<int>(-r)) : r;
   }
-  if (count > handset::wire::kMaxPayload) count = handset::wire::kMaxPayload;
-  uint32_t n = static_cast<uint32_t>(count);
-  // The request's length field carries the count wanted; no payload follows.
-  using namespace handset::wire;
-  uint8_t h[kRequestHeader] = {kRead, 0, 0, 0};
-  put_le32(h + 4, n);
-  put_le32(h + 8, 0);
-  if (!send_all(fd, h, sizeof h)) return fail(EIO);
-  int32_t result = 0;
+  // A read's request field carries the count wanted; no payload follows.
   std::vector<uint8_t> reply;
-  if (!recv_reply(fd, &result, &reply)) return fail(EIO);
-  if (result < 0) return fail(-result);
+  long r = exchange(fd, handset::wire::kRead, capped(count), nullptr, 0, &reply);
+  if (r < 0) return -1;
   size_t got = reply.size() < count ? reply.size() : count;
   if (got) memcpy(buf, reply.data(), got);
   return static_cast<ssize_t>(got);
@@ -201,8 +181,8 @@ extern "C" ssize_t handset_dev_write(int fd, const void *buf, size_t count) {
     ssize_t r = sim.local->write(buf, count);
     return r < 0 ? fail(static_cast<int>(-r)) : r;
   }
-  if (count > handset::wire::kMaxPayload) count = handset::wire::kMaxPayload;
-  return write_served(fd, buf, static_cast<uint32_t>(count));
+  std::vector<uint8_t> reply;
+  return exchange(fd, handset::wire::kWrite, 0, buf, capped(count), &reply);
 }
 
 extern "C" int handset_dev_ioctl(int fd, unsigned long request, void *arg) {
@@ -212,5 +192,13 @@ extern "C" int handset_dev_ioctl(int fd, unsigned long request, void *arg) {
     int r = sim.local->ioctl(request, arg);
     return r < 0 ? fail(-r) : r;
   }
-  return static_cast<int>(ioctl_served(fd, request, arg));
+  // The reply carries as many bytes as the device's driver copies back, which
+  // may be more than the request code encodes (as with the kernel).
+  uint32_t size = _IOC_SIZE(request), dir = _IOC_DIR(request);
+  if (size && !arg) return fail(EFAULT);
+  std::vector<uint8_t> reply;
+  long r = exchange(fd, handset::wire::kIoctl, static_cast<uint32_t>(request), arg,
+                    (dir & _IOC_WRITE) ? size : 0, &reply);
+  if (r >= 0 && (dir & _IOC_READ) && arg && !reply.empty()) memcpy(arg, reply.data(), reply.size());
+  return static_cast<int>(r);
 }

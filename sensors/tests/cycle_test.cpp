@@ -110,6 +110,21 @@ TEST_F(Cycle, ReportWordsForAStillHandset) {
   EXPECT_EQ(r[ECS_REPORT_ACCURACY], 2);  // quality 75 until errors are filtered in
 }
 
+TEST_F(Cycle, FieldWordsAreMeasuredFromTheRunningCentre) {
+  sim::World w;
+  w.field_gauss = 1.5;  // beyond any field an earlier cycle of this process saw
+  w.inclination_deg = 0;
+  w.motion = [](double t) { return sim::Pose{t < 4 ? 90.0 * std::floor(t) : 180.0, 0, 0}; };
+  start(w);
+  rig_->ctrl.set_flag(0, 1);
+  cycles(100);
+  // Turned through the four quarters, the centre is 0 on the horizontal
+  // axes; facing south the field points backwards: -1.5 gauss forward.
+  sim::Report r = last();
+  EXPECT_NEAR(r[4], 0, 64);
+  EXPECT_NEAR(r[5], -1.5 * 32768, 64);
+}
+
 TEST_F(Cycle, SignedAnglesAreSignExtended) {
   sim::World w;
   w.motion = sim::still({300, -20, 0});

@@ -1,0 +1,5 @@
+#include "ecs_daemon.h"
+
+int main() {
+  return ecs_main();
+}

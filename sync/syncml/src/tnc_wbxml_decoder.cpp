@@ -386,7 +386,9 @@ TncErrorCode readHeader(Reader &r) {
   if (type == nullptr) return TNC_ERROR_WBXML_VERSION;
   if (id != 0) return id == publicId(d->version) ? 0 : TNC_ERROR_WBXML_VERSION;
   uint32_t typeLength = static_cast<uint32_t>(strlen(type));
-  if (length < typeLength + 1 || memcmp(d->stringTable, type, typeLength + 1) != 0) {
+  // The stored table has a NUL after it, so a table of just the text matches too.
+  if (length < typeLength || memcmp(d->stringTable, type, typeLength) != 0 ||
+      d->stringTable[typeLength] != 0) {
     return TNC_ERROR_WBXML_VERSION;
   }
   return 0;

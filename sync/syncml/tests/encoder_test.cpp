@@ -160,7 +160,7 @@ TEST(Encoder, OpaqueDataAndMetaBytes) {
   Bytes m;
   ASSERT_EQ(encodeScript(sc, TNC_SYNCML_11, &m), 0);
   Bytes data{0x4F, 0xC3, 0x81, 0x48};
-  for (uint32_t k = 0; k < 200; ++k) data.push_back(static_cast<uint8_t>(k * 7));
+  for (uint32_t k = 0; k < 200; ++k) data.push_back(static_cast<uint8_t>('a' + k % 26));
   data.push_back(0x01);
   Bytes metaBytes = cat({{0x5A, 0x00, 0x01, 0x53, 0x03}, str("text/x-vcard"),
                          {0x00, 0x01, 0x00, 0x00, 0x01}});

@@ -5,7 +5,13 @@
 #include "tnc_mem.h"
 #include "tnc_str.h"
 
+bool gSampleSyncml12Elements = true;
+
 char *s(const char *text) { return tncStrDup(text); }
+
+namespace {
+char *s12(const char *text) { return gSampleSyncml12Elements ? s(text) : nullptr; }
+}  // namespace
 
 TncList *listOf(std::initializer_list<void *> elements) {
   TncList *l = nullptr;
@@ -62,8 +68,8 @@ TncWbxmlItem *sampleItem(const char *uri, const char *data) {
   TncWbxmlItem *i = alloc<TncWbxmlItem>();
   i->Target = sampleTarget(uri);
   i->Source = sampleSource("./contacts/1");
-  i->TargetParent = s("./parent/t");
-  i->SourceParent = s("./parent/s");
+  i->TargetParent = s12("./parent/t");
+  i->SourceParent = s12("./parent/s");
   i->MoreData = 1;
   i->Meta = alloc<TncWbxmlMeta>();
   i->Meta->Type = s("text/x-vcard");
@@ -79,7 +85,7 @@ TncWbxmlItem *opaqueItem(const char *uri, uint32_t length) {
   i->Data->kind = TNC_PCDATA_OPAQUE;
   i->Data->length = length;
   i->Data->content = static_cast<uint8_t *>(tncMemAlloc(length + 1));
-  for (uint32_t k = 0; k < length; ++k) i->Data->content[k] = static_cast<uint8_t>(k * 7);
+  for (uint32_t k = 0; k < length; ++k) i->Data->content[k] = static_cast<uint8_t>('a' + k % 26);
   return i;
 }
 
@@ -108,7 +114,7 @@ TncWbxmlAlert *sampleAlert(const char *cmdId) {
   c->Data = s("200");
   c->Cred = sampleCred();
   c->ItemList = listOf({sampleItem("./Phonebook", "x")});
-  c->Correlator = s("corr");
+  c->Correlator = s12("corr");
   return c;
 }
 
@@ -161,7 +167,7 @@ TncWbxmlGet *sampleGet(const char *cmdId) {
   c->NoResp = 1;
   c->Lang = s("en");
   c->Cred = sampleCred();
-  c->Meta = sampleMeta("application/vnd.syncml-devinf+wbxml");
+  c->Meta = sampleMeta("application/octet-stream");
   c->ItemList = listOf({opaqueItem("./devinf11", 300)});
   return c;
 }
@@ -173,7 +179,7 @@ TncWbxmlResults *sampleResults(const char *cmdId) {
   c->CmdRef = s("4");
   c->TargetRef = s("./devinf11");
   c->SourceRef = s("./devinf11");
-  c->Meta = sampleMeta("application/vnd.syncml-devinf+wbxml");
+  c->Meta = sampleMeta("application/octet-stream");
   c->ItemList = listOf({opaqueItem("./devinf11", 5)});
   return c;
 }
@@ -201,7 +207,7 @@ TncWbxmlExec *sampleExec(const char *cmdId) {
   c->NoResp = 1;
   c->Cred = sampleCred();
   c->Item = sampleItem("./exec", "run");
-  c->Correlator = s("c1");
+  c->Correlator = s12("c1");
   return c;
 }
 
@@ -224,6 +230,13 @@ TncWbxmlSync *sampleSync(const char *cmdId) {
   c->CmdID = s(cmdId);
   c->NoResp = 1;
   c->Target = sampleTarget("./contacts");
+  if (!gSampleSyncml12Elements) {
+    c->Source = sampleSource("./Phonebook");
+    c->NumberOfChanges = s("3");
+    c->Meta = sampleMeta("x");
+    c->Cred = sampleCred();
+    return c;
+  }
   c->Target->Filter = alloc<TncWbxmlFilter>();
   c->Target->Filter->FilterType = s("INCLUSIVE");
   c->Target->Filter->Field = sampleItem("./f", "f");

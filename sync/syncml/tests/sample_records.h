@@ -7,6 +7,10 @@
 #include "tnc_wbxml_records.h"
 
 char *s(const char *text);  // a tncStrDup copy
+
+// When false, the samples leave out the elements SyncML 1.1 does not have
+// (TargetParent, SourceParent, Correlator, Filter).
+extern bool gSampleSyncml12Elements;
 template <typename T>
 T *alloc() {
   return static_cast<T *>(tncMemAlloc(sizeof(T)));

@@ -18,7 +18,9 @@ struct Builder {
   bool syncGiven = false;
 };
 
-char *s(const char *t) { return tncStrDup(t); }
+char *s(const char *t) {
+  return tncStrDup(t);
+}
 
 template <typename T>
 T *alloc() {

@@ -27,8 +27,12 @@ char *base64Md5(const uint8_t *const parts[], const uint32_t lengths[], unsigned
   return text;
 }
 
-uint32_t textLength(const char *s) { return static_cast<uint32_t>(strlen(s)); }
-const uint8_t *bytesOf(const char *s) { return reinterpret_cast<const uint8_t *>(s); }
+uint32_t textLength(const char *s) {
+  return static_cast<uint32_t>(strlen(s));
+}
+const uint8_t *bytesOf(const char *s) {
+  return reinterpret_cast<const uint8_t *>(s);
+}
 
 char *basic(const char *user, const char *password) {
   uint32_t userLength = textLength(user), passwordLength = textLength(password);
@@ -46,9 +50,8 @@ char *basic(const char *user, const char *password) {
 
 }  // namespace
 
-char *tncAuthMakeDigestMD5(int type, const char *user, const char *password,
-                           const uint8_t *nonce, uint32_t nonceLength, const uint8_t *body,
-                           uint32_t bodyLength) {
+char *tncAuthMakeDigestMD5(int type, const char *user, const char *password, const uint8_t *nonce,
+                           uint32_t nonceLength, const uint8_t *body, uint32_t bodyLength) {
   if (type < TNC_AUTH_BASIC || type > TNC_AUTH_MAC_RAW) return nullptr;
   bool missing = user == nullptr || password == nullptr;
   if (type >= TNC_AUTH_MD5) missing = missing || nonce == nullptr || nonceLength == 0;

@@ -14,9 +14,8 @@ enum {
 // A new credential (tncMemFree): NUL-terminated text, or 16 raw bytes for
 // TNC_AUTH_MAC_RAW; NULL when an input the type needs is missing. The nonce is
 // taken as raw bytes.
-char *tncAuthMakeDigestMD5(int type, const char *user, const char *password,
-                           const uint8_t *nonce, uint32_t nonceLength, const uint8_t *body,
-                           uint32_t bodyLength);
+char *tncAuthMakeDigestMD5(int type, const char *user, const char *password, const uint8_t *nonce,
+                           uint32_t nonceLength, const uint8_t *body, uint32_t bodyLength);
 
 const char *smldsAuthGetTypeName(int type);
 // 0, 1 or 2 for an exact name, -1 otherwise.

@@ -7,8 +7,12 @@
 
 namespace {
 
-inline uint8_t byteAt(const char *s, uint32_t i) { return static_cast<uint8_t>(s[i]); }
-inline uint16_t swapped(uint16_t u) { return static_cast<uint16_t>(u << 8 | u >> 8); }
+inline uint8_t byteAt(const char *s, uint32_t i) {
+  return static_cast<uint8_t>(s[i]);
+}
+inline uint16_t swapped(uint16_t u) {
+  return static_cast<uint16_t>(u << 8 | u >> 8);
+}
 
 // Bytes of the sequence a lead byte opens.
 uint32_t sequenceLength(uint8_t lead) {
@@ -34,8 +38,8 @@ uint32_t decodeOne(const char *s, uint32_t i, uint32_t n, uint16_t *unit) {
   } else if (length == 2) {
     *unit = static_cast<uint16_t>((b & 0x1F) << 6 | (byteAt(s, i + 1) & 0x3F));
   } else {
-    *unit = static_cast<uint16_t>(b << 12 | (byteAt(s, i + 1) & 0x3F) << 6 |
-                                  (byteAt(s, i + 2) & 0x3F));
+    *unit =
+        static_cast<uint16_t>(b << 12 | (byteAt(s, i + 1) & 0x3F) << 6 | (byteAt(s, i + 2) & 0x3F));
   }
   return length;
 }
@@ -134,8 +138,7 @@ uint32_t tncTextToUcs2(uint16_t *dst, const char *src, uint32_t n) {
   return n;
 }
 
-uint16_t *tncCharsetToUcs2(uint16_t *out, uint32_t maxUnits, const char *src, int n,
-                           int charset) {
+uint16_t *tncCharsetToUcs2(uint16_t *out, uint32_t maxUnits, const char *src, int n, int charset) {
   if (out == nullptr || maxUnits == 0) return out;
   out[0] = 0;
   if (src == nullptr || n <= 0) return out;
@@ -203,8 +206,7 @@ uint32_t tncTextToUtf8(char *dst, const char *src, int n) {
   return bytes;
 }
 
-char *tncCharsetCopyLimited(char *out, uint32_t outSize, const char *src, uint32_t n,
-                            int charset) {
+char *tncCharsetCopyLimited(char *out, uint32_t outSize, const char *src, uint32_t n, int charset) {
   if (out == nullptr || outSize == 0) return out;
   out[0] = '\0';
   if (src == nullptr) return out;

@@ -29,8 +29,7 @@ uint32_t tncUtf8CharsToBytes(const char *s, uint32_t n, uint32_t maxChars);
 // dst holds n + 1 units; bytes below 32 become blanks; returns n.
 uint32_t tncTextToUcs2(uint16_t *dst, const char *src, uint32_t n);
 // Converts by charset and copies at most maxUnits - 1 units and a terminator into out.
-uint16_t *tncCharsetToUcs2(uint16_t *out, uint32_t maxUnits, const char *src, int n,
-                           int charset);
+uint16_t *tncCharsetToUcs2(uint16_t *out, uint32_t maxUnits, const char *src, int n, int charset);
 void tncSwapByteOrderN(uint16_t *dst, const uint16_t *src, int n);
 void tncSwapByteOrder(uint16_t *dst, const uint16_t *src);
 enum { TNC_FOLD_SWAPPED = 2 };
@@ -40,8 +39,7 @@ uint32_t tncUcs2ToUtf8Folded(char *dst, const uint16_t *src, uint32_t n, int mod
 // Printable text to UTF-8 (through UCS-2); dst holds 3n + 1 bytes.
 uint32_t tncTextToUtf8(char *dst, const char *src, int n);
 // At most outSize / 3 whole characters of src, terminated inside out.
-char *tncCharsetCopyLimited(char *out, uint32_t outSize, const char *src, uint32_t n,
-                            int charset);
+char *tncCharsetCopyLimited(char *out, uint32_t outSize, const char *src, uint32_t n, int charset);
 // UTF-8 decode without a unit limit; dst holds n + 1 units. swap 1: byte-swapped units.
 uint32_t tncUtf8ToUcs2Swap(uint16_t *dst, const char *src, uint32_t n, int swap);
 

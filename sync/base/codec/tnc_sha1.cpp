@@ -6,7 +6,9 @@
 #include "tnc_mem.h"
 
 namespace {
-inline uint32_t rotl(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t rotl(uint32_t x, unsigned n) {
+  return (x << n) | (x >> (32 - n));
+}
 }  // namespace
 
 uint32_t tncSHALoadBe32(const uint8_t *p) {

@@ -47,9 +47,9 @@ enum : uint8_t {
 constexpr uint32_t TNC_WBXML_MAX_DEPTH = 32;
 
 struct TncWbxmlDecoder {
-  TncDataBuffer *input;  // the decoder's own copy of the message
-  uint32_t position;     // next byte to read, from the start of the input
-  uint8_t *stringTable;  // with a NUL after it; NULL before the first message
+  TncDataBuffer *input;       // the decoder's own copy of the message
+  uint32_t position;          // next byte to read, from the start of the input
+  uint8_t *stringTable;       // with a NUL after it; NULL before the first message
   int32_t stringTableLength;  // -1 when it could not be read
   void *user;
   uint8_t version;

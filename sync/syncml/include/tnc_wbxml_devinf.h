@@ -23,7 +23,7 @@ struct TncWbxmlDataStore {
   char DisplayName[17];
   char MaxGUIDSize[17];
   uint8_t SyncCap[TNC_DEVINF_SYNCCAP_SIZE];  // one byte per sync type, ended by 0
-  uint8_t SupportHierarchicalSync;            // DevInf 1.2 only
+  uint8_t SupportHierarchicalSync;           // DevInf 1.2 only
   int32_t SharedMem;
   char MaxMem[33];
   char MaxID[19];

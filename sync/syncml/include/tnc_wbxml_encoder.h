@@ -68,8 +68,7 @@ TncErrorCode tncWbxmlEncoderEndTag(TncWbxmlEncoder *e);
 TncErrorCode tncWbxmlEncoderSwitchPage(TncWbxmlEncoder *e, uint8_t page);
 TncErrorCode tncWbxmlEncoderInlineString(TncWbxmlEncoder *e, const char *text);
 TncErrorCode tncWbxmlEncoderOpaque(TncWbxmlEncoder *e, const uint8_t *bytes, uint32_t length);
-TncErrorCode tncWbxmlEncoderWbxmlHeader(TncWbxmlEncoder *e, uint8_t wbxmlVersion,
-                                        uint32_t publicId, uint32_t charset,
-                                        const char *stringTable);
+TncErrorCode tncWbxmlEncoderWbxmlHeader(TncWbxmlEncoder *e, uint8_t wbxmlVersion, uint32_t publicId,
+                                        uint32_t charset, const char *stringTable);
 // Start tag with content, the inline string, END.
 TncErrorCode tncWbxmlEncoderStringElement(TncWbxmlEncoder *e, uint8_t token, const char *text);

@@ -117,7 +117,7 @@ struct TncWbxmlStatus {
   char *MsgRef;
   char *CmdRef;
   char *Cmd;
-  char *Data;               // the status code
+  char *Data;              // the status code
   TncList *TargetRefList;  // strings
   TncList *SourceRefList;  // strings
   TncWbxmlCred *Cred;

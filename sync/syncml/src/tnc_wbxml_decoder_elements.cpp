@@ -6,13 +6,12 @@ namespace {
 
 TncErrorCode readAnchor(Reader &r, TncWbxmlAnchor **slot) {
   TncWbxmlAnchor *anchor;
-  TNC_TRY(readRecord<TncWbxmlAnchor>(
-      r, MI_ANCHOR, tncWbxmlDeleteMetaAnchor, false, &anchor,
-      [&](TncWbxmlAnchor *a, uint8_t t) -> TncErrorCode {
-        if (t == MI_LAST) return r.readString(t, &a->Last);
-        if (t == MI_NEXT) return r.readString(t, &a->Next);
-        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-      }));
+  TNC_TRY(readRecord<TncWbxmlAnchor>(r, MI_ANCHOR, tncWbxmlDeleteMetaAnchor, false, &anchor,
+                                     [&](TncWbxmlAnchor *a, uint8_t t) -> TncErrorCode {
+                                       if (t == MI_LAST) return r.readString(t, &a->Last);
+                                       if (t == MI_NEXT) return r.readString(t, &a->Next);
+                                       return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                     }));
   replaceSlot(slot, anchor, tncWbxmlDeleteMetaAnchor);
   return 0;
 }
@@ -33,16 +32,26 @@ TncErrorCode readMem(Reader &r, TncWbxmlMem **slot) {
 // The one-line string slot of each MetInf string element.
 char **metinfString(TncWbxmlMeta *m, uint8_t t) {
   switch (t) {
-    case MI_EMI: return &m->EMI;
-    case MI_FORMAT: return &m->Format;
-    case MI_MARK: return &m->Mark;
-    case MI_MAXMSGSIZE: return &m->MaxMsgSize;
-    case MI_NEXTNONCE: return &m->NextNonce;
-    case MI_SIZE: return &m->Size;
-    case MI_TYPE: return &m->Type;
-    case MI_VERSION: return &m->Version;
-    case MI_MAXOBJSIZE: return &m->MaxObjSize;
-    default: return nullptr;
+    case MI_EMI:
+      return &m->EMI;
+    case MI_FORMAT:
+      return &m->Format;
+    case MI_MARK:
+      return &m->Mark;
+    case MI_MAXMSGSIZE:
+      return &m->MaxMsgSize;
+    case MI_NEXTNONCE:
+      return &m->NextNonce;
+    case MI_SIZE:
+      return &m->Size;
+    case MI_TYPE:
+      return &m->Type;
+    case MI_VERSION:
+      return &m->Version;
+    case MI_MAXOBJSIZE:
+      return &m->MaxObjSize;
+    default:
+      return nullptr;
   }
 }
 
@@ -62,9 +71,15 @@ TncErrorCode readMetaContent(Reader &r, TncWbxmlMeta *m) {
   });
 }
 
-void releaseItem(void *e) { tncWbxmlDeleteItem(static_cast<TncWbxmlItem *>(e)); }
-void releaseSource(void *e) { tncWbxmlDeleteSource(static_cast<TncWbxmlSource *>(e)); }
-void releaseMapItem(void *e) { tncWbxmlDeleteMapItem(static_cast<TncWbxmlMapItem *>(e)); }
+void releaseItem(void *e) {
+  tncWbxmlDeleteItem(static_cast<TncWbxmlItem *>(e));
+}
+void releaseSource(void *e) {
+  tncWbxmlDeleteSource(static_cast<TncWbxmlSource *>(e));
+}
+void releaseMapItem(void *e) {
+  tncWbxmlDeleteMapItem(static_cast<TncWbxmlMapItem *>(e));
+}
 
 // SourceParent and TargetParent: their LocURI goes straight into the Item.
 TncErrorCode readParent(Reader &r, uint8_t token, char **slot) {
@@ -97,12 +112,16 @@ TncErrorCode readFilter(Reader &r, TncWbxmlFilter **slot) {
   TNC_TRY(readRecord<TncWbxmlFilter>(r, SML_FILTER, tncWbxmlDeleteFilter, false, &filter,
                                      [&](TncWbxmlFilter *f, uint8_t t) -> TncErrorCode {
                                        switch (t) {
-                                         case SML_META: return readMeta(r, &f->Meta);
-                                         case SML_FIELD: return readItemHolder(r, t, &f->Field);
-                                         case SML_RECORD: return readItemHolder(r, t, &f->Record);
+                                         case SML_META:
+                                           return readMeta(r, &f->Meta);
+                                         case SML_FIELD:
+                                           return readItemHolder(r, t, &f->Field);
+                                         case SML_RECORD:
+                                           return readItemHolder(r, t, &f->Record);
                                          case SML_FILTERTYPE:
                                            return r.readString(t, &f->FilterType);
-                                         default: return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                         default:
+                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
                                        }
                                      }));
   replaceSlot(slot, filter, tncWbxmlDeleteFilter);
@@ -152,7 +171,8 @@ TncErrorCode dropDataMetinf(Reader &r) {
 
 TncErrorCode appendTo(TncList **list, void *element, void (*release)(void *)) {
   if (element == nullptr) return 0;
-  TncErrorCode code = *list == nullptr ? tncListCreate(list, element) : tncListAppend(*list, element);
+  TncErrorCode code =
+      *list == nullptr ? tncListCreate(list, element) : tncListAppend(*list, element);
   if (code != 0) {
     release(element);
     return TNC_ERROR_WBXML_NO_MEMORY;
@@ -233,19 +253,27 @@ TncErrorCode readTarget(Reader &r, TncWbxmlTarget **slot) {
 
 TncErrorCode readItem(Reader &r, uint8_t token, TncWbxmlItem **slot) {
   TncWbxmlItem *item;
-  TNC_TRY(readRecord<TncWbxmlItem>(
-      r, token, tncWbxmlDeleteItem, true, &item, [&](TncWbxmlItem *i, uint8_t t) -> TncErrorCode {
-        switch (t) {
-          case SML_TARGET: return readTarget(r, &i->Target);
-          case SML_SOURCE: return readSource(r, &i->Source);
-          case SML_TARGETPARENT: return readParent(r, t, &i->TargetParent);
-          case SML_SOURCEPARENT: return readParent(r, t, &i->SourceParent);
-          case SML_MOREDATA: return r.readFlag(t, &i->MoreData);
-          case SML_META: return readMeta(r, &i->Meta);
-          case SML_DATA: return readPcdata(r, &i->Data);
-          default: return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-        }
-      }));
+  TNC_TRY(readRecord<TncWbxmlItem>(r, token, tncWbxmlDeleteItem, true, &item,
+                                   [&](TncWbxmlItem *i, uint8_t t) -> TncErrorCode {
+                                     switch (t) {
+                                       case SML_TARGET:
+                                         return readTarget(r, &i->Target);
+                                       case SML_SOURCE:
+                                         return readSource(r, &i->Source);
+                                       case SML_TARGETPARENT:
+                                         return readParent(r, t, &i->TargetParent);
+                                       case SML_SOURCEPARENT:
+                                         return readParent(r, t, &i->SourceParent);
+                                       case SML_MOREDATA:
+                                         return r.readFlag(t, &i->MoreData);
+                                       case SML_META:
+                                         return readMeta(r, &i->Meta);
+                                       case SML_DATA:
+                                         return readPcdata(r, &i->Data);
+                                       default:
+                                         return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                     }
+                                   }));
   replaceSlot(slot, item, tncWbxmlDeleteItem);
   return 0;
 }

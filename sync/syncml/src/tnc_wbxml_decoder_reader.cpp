@@ -7,7 +7,9 @@
 namespace wbxml {
 
 namespace {
-const uint8_t *inputBytes(const TncWbxmlDecoder *d) { return tncBufferGetData(d->input, 0); }
+const uint8_t *inputBytes(const TncWbxmlDecoder *d) {
+  return tncBufferGetData(d->input, 0);
+}
 }  // namespace
 
 uint32_t Reader::left() const {

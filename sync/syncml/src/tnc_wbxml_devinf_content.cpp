@@ -36,34 +36,59 @@ struct Row {
 
 const Row kCtCap11[] = {
     {TNC_CTCAP_CTTYPE, "text/x-vcard"},
-    {TNC_CTCAP_PROPNAME, "BEGIN"}, {TNC_CTCAP_VALENUM, "VCARD"},
-    {TNC_CTCAP_PROPNAME, "END"}, {TNC_CTCAP_VALENUM, "VCARD"},
-    {TNC_CTCAP_PROPNAME, "VERSION"}, {TNC_CTCAP_VALENUM, "2.1"},
-    {TNC_CTCAP_PROPNAME, "N"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "FN"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "TEL"},
-    {TNC_CTCAP_PARAMNAME, "HOME"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PARAMNAME, "WORK"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PARAMNAME, "CELL"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PARAMNAME, "FAX"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "EMAIL"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "NOTE"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_CTTYPE, "text/x-vcalendar"},
-    {TNC_CTCAP_PROPNAME, "BEGIN"}, {TNC_CTCAP_VALENUM, "VCALENDAR"},
-    {TNC_CTCAP_VALENUM, "VEVENT"}, {TNC_CTCAP_VALENUM, "VTODO"},
+    {TNC_CTCAP_PROPNAME, "BEGIN"},
+    {TNC_CTCAP_VALENUM, "VCARD"},
     {TNC_CTCAP_PROPNAME, "END"},
-    {TNC_CTCAP_PROPNAME, "VERSION"}, {TNC_CTCAP_VALENUM, "1.0"},
-    {TNC_CTCAP_PROPNAME, "SUMMARY"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "DTSTART"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "DTEND"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "RRULE"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "AALARM"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "CATEGORIES"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "DESCRIPTION"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "PRIORITY"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "STATUS"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "DUE"}, {TNC_CTCAP_DATATYPE, "chr"},
-    {TNC_CTCAP_PROPNAME, "LOCATION"}, {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_VALENUM, "VCARD"},
+    {TNC_CTCAP_PROPNAME, "VERSION"},
+    {TNC_CTCAP_VALENUM, "2.1"},
+    {TNC_CTCAP_PROPNAME, "N"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "FN"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "TEL"},
+    {TNC_CTCAP_PARAMNAME, "HOME"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PARAMNAME, "WORK"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PARAMNAME, "CELL"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PARAMNAME, "FAX"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "EMAIL"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "NOTE"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_CTTYPE, "text/x-vcalendar"},
+    {TNC_CTCAP_PROPNAME, "BEGIN"},
+    {TNC_CTCAP_VALENUM, "VCALENDAR"},
+    {TNC_CTCAP_VALENUM, "VEVENT"},
+    {TNC_CTCAP_VALENUM, "VTODO"},
+    {TNC_CTCAP_PROPNAME, "END"},
+    {TNC_CTCAP_PROPNAME, "VERSION"},
+    {TNC_CTCAP_VALENUM, "1.0"},
+    {TNC_CTCAP_PROPNAME, "SUMMARY"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "DTSTART"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "DTEND"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "RRULE"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "AALARM"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "CATEGORIES"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "DESCRIPTION"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "PRIORITY"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "STATUS"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "DUE"},
+    {TNC_CTCAP_DATATYPE, "chr"},
+    {TNC_CTCAP_PROPNAME, "LOCATION"},
+    {TNC_CTCAP_DATATYPE, "chr"},
 };
 
 struct Param {
@@ -119,7 +144,9 @@ const std::initializer_list<Property> kTasks12 = {
 const std::initializer_list<Property> *const kCtCap12[] = {&kContacts12, &kCalendar12, &kTasks12,
                                                            nullptr};
 
-char *dup(const char *s) { return s != nullptr ? tncStrDup(s) : nullptr; }
+char *dup(const char *s) {
+  return s != nullptr ? tncStrDup(s) : nullptr;
+}
 
 void fillDevice(TncWbxmlDevInfDevice *d, const TncDevinfDeviceTexts *t, const char *verDtd,
                 int utc) {
@@ -192,7 +219,8 @@ TncWbxmlDevInf11 *tncWbxmlDevinfMake11(const TncDevinfDeviceTexts *device, int u
   if (d == nullptr) return nullptr;
   fillDevice(&d->device, device, "1.1", utc);
   int stores = memo ? kMemoStore + 1 : kMemoStore;
-  for (int i = 0; i < stores; ++i) fillStore(&d->DataStore[i], kStores[i], kStores[i].name11, "200");
+  for (int i = 0; i < stores; ++i)
+    fillStore(&d->DataStore[i], kStores[i], kStores[i].name11, "200");
   int r = 0;
   for (const Row &row : kCtCap11) {
     d->CtCap[r].kind = row.kind;

@@ -12,7 +12,8 @@ void freeStrings(TncList *list) {
 }
 
 void freeDevice(TncWbxmlDevInfDevice *d) {
-  char *strings[] = {d->VerDTD, d->Man, d->Mod, d->OEM, d->FwV, d->SwV, d->HwV, d->DevID, d->DevTyp};
+  char *strings[] = {d->VerDTD, d->Man, d->Mod,   d->OEM,   d->FwV,
+                     d->SwV,    d->HwV, d->DevID, d->DevTyp};
   for (char *s : strings) tncMemFree(s);
 }
 

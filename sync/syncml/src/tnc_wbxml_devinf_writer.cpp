@@ -35,7 +35,9 @@ TncErrorCode writeRequiredString(TncWbxmlEncoder *e, uint8_t token, const char *
   return tncWbxmlEncoderStringElement(e, token, text);
 }
 
-bool isEmpty(const TncWbxmlContentType &c) { return c.CTType[0] == '\0' && c.VerCT[0] == '\0'; }
+bool isEmpty(const TncWbxmlContentType &c) {
+  return c.CTType[0] == '\0' && c.VerCT[0] == '\0';
+}
 
 TncErrorCode writeContentType(TncWbxmlEncoder *e, uint8_t token, const TncWbxmlContentType &c) {
   TNC_TRY(writeOpen(e, token));
@@ -142,7 +144,8 @@ TncErrorCode writeDataStore(TncWbxmlEncoder *e, const TncWbxmlDataStore &s,
   TNC_TRY(writeRequired(e, DI_SOURCEREF, s.SourceRef));
   TNC_TRY(writeField(e, DI_DISPLAYNAME, s.DisplayName));
   TNC_TRY(writeField(e, DI_MAXGUIDSIZE, s.MaxGUIDSize));
-  if (v == Version::k12) TNC_TRY(writeFlag(e, DI_SUPPORTHIERARCHICALSYNC, s.SupportHierarchicalSync));
+  if (v == Version::k12)
+    TNC_TRY(writeFlag(e, DI_SUPPORTHIERARCHICALSYNC, s.SupportHierarchicalSync));
   TNC_TRY(writeContentType(e, DI_RX_PREF, s.RxPref));
   TNC_TRY(writeContentTypes(e, DI_RX, s.Rx));
   TNC_TRY(writeContentType(e, DI_TX_PREF, s.TxPref));
@@ -174,9 +177,10 @@ TncErrorCode writeDataStore(TncWbxmlEncoder *e, const TncWbxmlDataStore &s,
   return writeEnd(e);
 }
 
-TncErrorCode writeCtCap11(TncWbxmlEncoder *e, const TncWbxmlCtCapRow (&rows)[TNC_DEVINF_MAX_CTCAP_ROWS]) {
-  static const uint8_t kRowToken[] = {0,          DI_CTTYPE,    DI_PROPNAME, DI_VALENUM,
-                                      DI_PARAMNAME, DI_DATATYPE, DI_SIZE};
+TncErrorCode writeCtCap11(TncWbxmlEncoder *e,
+                          const TncWbxmlCtCapRow (&rows)[TNC_DEVINF_MAX_CTCAP_ROWS]) {
+  static const uint8_t kRowToken[] = {0,           DI_CTTYPE, DI_PROPNAME, DI_VALENUM, DI_PARAMNAME,
+                                      DI_DATATYPE, DI_SIZE};
   TNC_TRY(writeOpen(e, DI_CTCAP));
   for (const TncWbxmlCtCapRow &row : rows) {
     if (row.kind == TNC_CTCAP_END) break;
@@ -240,7 +244,10 @@ TncErrorCode writeDocument(T *record, void (*release)(T *), W write, uint8_t **o
       code = TNC_ERROR_BUFFER_NO_MEMORY;
     } else {
       memcpy(bytes, tncBufferGetData(e->output, 0), n);
-      if (out != nullptr) *out = bytes; else tncMemFree(bytes);
+      if (out != nullptr)
+        *out = bytes;
+      else
+        tncMemFree(bytes);
       if (length != nullptr) *length = n;
     }
   }

@@ -9,7 +9,9 @@
 
 namespace {
 
-char *dup(const char *s) { return s != nullptr ? tncStrDup(s) : nullptr; }
+char *dup(const char *s) {
+  return s != nullptr ? tncStrDup(s) : nullptr;
+}
 
 // A new zero-filled T filled by Duplicate, or NULL for a NULL source.
 template <typename T, void (*Duplicate)(T *, const T *)>

@@ -72,8 +72,8 @@ TncErrorCode writeStatus(Message &m, const TncWbxmlStatus *c) {
 }
 
 bool validStatus(const TncWbxmlStatus *c) {
-  return c->CmdID != nullptr && c->MsgRef != nullptr && c->CmdRef != nullptr &&
-         c->Cmd != nullptr && c->Data != nullptr;
+  return c->CmdID != nullptr && c->MsgRef != nullptr && c->CmdRef != nullptr && c->Cmd != nullptr &&
+         c->Data != nullptr;
 }
 
 TncErrorCode writeResults(Message &m, const TncWbxmlResults *c) {
@@ -137,7 +137,9 @@ TncErrorCode writeAlert(Message &m, const TncWbxmlAlert *c) {
   return writeEnd(e);
 }
 
-bool validAlert(const TncWbxmlAlert *c) { return c->CmdID != nullptr; }
+bool validAlert(const TncWbxmlAlert *c) {
+  return c->CmdID != nullptr;
+}
 
 TncErrorCode writeSearch(Message &m, const TncWbxmlSearch *c) {
   TncWbxmlEncoder *e = m.e;
@@ -196,7 +198,9 @@ TncErrorCode writeExec(Message &m, const TncWbxmlExec *c) {
   return writeEnd(e);
 }
 
-bool validExec(const TncWbxmlExec *c) { return c->CmdID != nullptr && c->Item != nullptr; }
+bool validExec(const TncWbxmlExec *c) {
+  return c->CmdID != nullptr && c->Item != nullptr;
+}
 
 template <typename T>
 bool hasCmdId(const T *c) {
@@ -224,8 +228,7 @@ TncErrorCode pullGet(Message &m) {
                            writeGetLike<SML_GET>, tncWbxmlDeleteGet);
 }
 TncErrorCode pullAlert(Message &m) {
-  return pull<TncWbxmlAlert>(m, m.e->callbacks.Alert, validAlert, writeAlert,
-                             tncWbxmlDeleteAlert);
+  return pull<TncWbxmlAlert>(m, m.e->callbacks.Alert, validAlert, writeAlert, tncWbxmlDeleteAlert);
 }
 TncErrorCode pullSearch(Message &m) {
   return pull<TncWbxmlSearch>(m, m.e->callbacks.Search, validSearch, writeSearch,
@@ -282,8 +285,8 @@ TncErrorCode writeSync(Message &m, const TncWbxmlSync *c) {
   TNC_TRY(writeTarget(e, c->Target));
   TNC_TRY(writeSource(e, c->Source));
   TNC_TRY(writeOptional(e, SML_NUMBEROFCHANGES, c->NumberOfChanges));
-  TNC_TRY(pullKinds(m, pullAtomic, pullSequence, pullDelete, pullAdd, pullReplace, pullCopy,
-                    pullMove));
+  TNC_TRY(
+      pullKinds(m, pullAtomic, pullSequence, pullDelete, pullAdd, pullReplace, pullCopy, pullMove));
   return writeEnd(e);
 }
 
@@ -376,10 +379,14 @@ TncErrorCode writeBody(TncWbxmlEncoder *e) {
 
 const char *documentType(uint8_t version) {
   switch (version) {
-    case 1: return "-//SYNCML//DTD SyncML 1.0//EN";
-    case 2: return "-//SYNCML//DTD SyncML 1.1//EN";
-    case 3: return "-//SYNCML//DTD SyncML 1.2//EN";
-    default: return nullptr;
+    case 1:
+      return "-//SYNCML//DTD SyncML 1.0//EN";
+    case 2:
+      return "-//SYNCML//DTD SyncML 1.1//EN";
+    case 3:
+      return "-//SYNCML//DTD SyncML 1.2//EN";
+    default:
+      return nullptr;
   }
 }
 

@@ -66,8 +66,8 @@ TncErrorCode tncWbxmlEncoderWriteMbUint32(TncWbxmlEncoder *e, uint32_t value) {
 }
 
 TncErrorCode tncWbxmlEncoderStartTag(TncWbxmlEncoder *e, uint8_t token, int hasContent) {
-  return tncWbxmlEncoderWriteByte(e, hasContent ? static_cast<uint8_t>(token | wbxml::kContent)
-                                                : token);
+  return tncWbxmlEncoderWriteByte(
+      e, hasContent ? static_cast<uint8_t>(token | wbxml::kContent) : token);
 }
 
 TncErrorCode tncWbxmlEncoderEndTag(TncWbxmlEncoder *e) {
@@ -100,9 +100,8 @@ TncErrorCode tncWbxmlEncoderStringElement(TncWbxmlEncoder *e, uint8_t token, con
   return code;
 }
 
-TncErrorCode tncWbxmlEncoderWbxmlHeader(TncWbxmlEncoder *e, uint8_t wbxmlVersion,
-                                        uint32_t publicId, uint32_t charset,
-                                        const char *stringTable) {
+TncErrorCode tncWbxmlEncoderWbxmlHeader(TncWbxmlEncoder *e, uint8_t wbxmlVersion, uint32_t publicId,
+                                        uint32_t charset, const char *stringTable) {
   TncErrorCode code = tncWbxmlEncoderWriteByte(e, wbxmlVersion);
   if (code != 0) {
     tncLogConsole("tncWbxmlEncoderWbxmlHeader : Error nWbxmlVersion [%d]", wbxmlVersion);

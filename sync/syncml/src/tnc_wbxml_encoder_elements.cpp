@@ -58,13 +58,17 @@ TncErrorCode writeFilter(TncWbxmlEncoder *e, const TncWbxmlFilter *filter) {
 
 }  // namespace
 
-bool hasElements(const TncList *list) { return list != nullptr && list->head != nullptr; }
+bool hasElements(const TncList *list) {
+  return list != nullptr && list->head != nullptr;
+}
 
 TncErrorCode writeOpen(TncWbxmlEncoder *e, uint8_t token) {
   return tncWbxmlEncoderStartTag(e, token, 1);
 }
 
-TncErrorCode writeEnd(TncWbxmlEncoder *e) { return tncWbxmlEncoderEndTag(e); }
+TncErrorCode writeEnd(TncWbxmlEncoder *e) {
+  return tncWbxmlEncoderEndTag(e);
+}
 
 TncErrorCode writeOptional(TncWbxmlEncoder *e, uint8_t token, const char *text) {
   return text != nullptr ? tncWbxmlEncoderStringElement(e, token, text) : 0;
@@ -148,7 +152,8 @@ TncErrorCode writePcdata(TncWbxmlEncoder *e, const TncWbxmlPcdata *data) {
       TNC_TRY(writeAnchor(e, data->extension));
       TNC_TRY(tncWbxmlEncoderSwitchPage(e, kPageSyncml));
       return writeEnd(e);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -1,7 +1,6 @@
 // SyncML credentials: basic, MD5 digest and MAC, against texts computed with
 // python's hashlib and base64.
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -21,14 +20,16 @@ std::string take(char *text) {
   return s;
 }
 
-const uint8_t *u8(const char *s) { return reinterpret_cast<const uint8_t *>(s); }
+const uint8_t *u8(const char *s) {
+  return reinterpret_cast<const uint8_t *>(s);
+}
 
 TEST(Credentials, AgreeWithPython) {
   for (const CredentialVector &v : kCredentialVectors) {
     const uint8_t *nonce = u8(v.nonce), *body = u8(v.body);
-    EXPECT_EQ(take(tncAuthMakeDigestMD5(TNC_AUTH_BASIC, v.user, v.password, nullptr, 0, nullptr,
-                                        0)),
-              v.basic);
+    EXPECT_EQ(
+        take(tncAuthMakeDigestMD5(TNC_AUTH_BASIC, v.user, v.password, nullptr, 0, nullptr, 0)),
+        v.basic);
     EXPECT_EQ(take(tncAuthMakeDigestMD5(TNC_AUTH_MD5, v.user, v.password, nonce, v.nonceLength,
                                         nullptr, 0)),
               v.md5);

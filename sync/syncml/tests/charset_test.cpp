@@ -1,6 +1,5 @@
 // Character-set conversions: the decoding rules and the bounds of every output.
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -30,7 +29,7 @@ TEST(Charset, Utf8Decoding) {
       {"\xe2\x82\xac", {0x20AC}},
       // Outside the 16-bit range: a blank, then the continuations decode as pairs.
       {"\xf0\x9f\x98\x80", {0x20, 0x7D8}},
-      {"ab\xc3", {0x61, 0x62}},                     // a lead byte cut at the end
+      {"ab\xc3", {0x61, 0x62}},  // a lead byte cut at the end
       {"a\xe2\x82", {0x61}},
       {"\x80\x41", {0x01}},  // a continuation in lead position takes two bytes
   };

@@ -9,13 +9,18 @@
 
 namespace {
 
-std::vector<std::string> &calls(void *user) { return static_cast<DecodeTrace *>(user)->calls; }
+std::vector<std::string> &calls(void *user) {
+  return static_cast<DecodeTrace *>(user)->calls;
+}
 
 }  // namespace
 
 TncWbxmlDecoderHandlers traceHandlers() {
   TncWbxmlDecoderHandlers h{};
-  h.StartSyncml = [](void *u) { calls(u).push_back("StartSyncml"); return 0; };
+  h.StartSyncml = [](void *u) {
+    calls(u).push_back("StartSyncml");
+    return 0;
+  };
   h.EndSyncml = [](void *u, int32_t f) {
     calls(u).push_back(f ? "EndSyncml Final" : "EndSyncml");
     return 0;
@@ -24,34 +29,82 @@ TncWbxmlDecoderHandlers traceHandlers() {
     calls(u).push_back("Start" + recordText(c));
     return 0;
   };
-  h.EndAtomic = [](void *u) { calls(u).push_back("EndAtomic"); return 0; };
+  h.EndAtomic = [](void *u) {
+    calls(u).push_back("EndAtomic");
+    return 0;
+  };
   h.StartSync = [](void *u, TncWbxmlSync *c) {
     calls(u).push_back("Start" + recordText(c));
     return 0;
   };
-  h.EndSync = [](void *u) { calls(u).push_back("EndSync"); return 0; };
+  h.EndSync = [](void *u) {
+    calls(u).push_back("EndSync");
+    return 0;
+  };
   h.StartSequence = [](void *u, TncWbxmlSequence *c) {
     calls(u).push_back("Start" + recordText(c));
     return 0;
   };
-  h.EndSequence = [](void *u) { calls(u).push_back("EndSequence"); return 0; };
-  h.SyncHeader = [](void *u, TncWbxmlSyncHdr *c) { calls(u).push_back(recordText(c)); return 0; };
-  h.Alert = [](void *u, TncWbxmlAlert *c) { calls(u).push_back(recordText(c)); return 0; };
-  h.Status = [](void *u, TncWbxmlStatus *c) { calls(u).push_back(recordText(c)); return 0; };
-  h.Add = [](void *u, TncWbxmlAdd *c) { calls(u).push_back(recordText("Add", c)); return 0; };
-  h.Delete = [](void *u, TncWbxmlDelete *c) { calls(u).push_back(recordText(c)); return 0; };
+  h.EndSequence = [](void *u) {
+    calls(u).push_back("EndSequence");
+    return 0;
+  };
+  h.SyncHeader = [](void *u, TncWbxmlSyncHdr *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
+  h.Alert = [](void *u, TncWbxmlAlert *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
+  h.Status = [](void *u, TncWbxmlStatus *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
+  h.Add = [](void *u, TncWbxmlAdd *c) {
+    calls(u).push_back(recordText("Add", c));
+    return 0;
+  };
+  h.Delete = [](void *u, TncWbxmlDelete *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
   h.Replace = [](void *u, TncWbxmlReplace *c) {
     calls(u).push_back(recordText("Replace", c));
     return 0;
   };
-  h.Get = [](void *u, TncWbxmlGet *c) { calls(u).push_back(recordText("Get", c)); return 0; };
-  h.Put = [](void *u, TncWbxmlPut *c) { calls(u).push_back(recordText("Put", c)); return 0; };
-  h.Map = [](void *u, TncWbxmlMap *c) { calls(u).push_back(recordText(c)); return 0; };
-  h.Results = [](void *u, TncWbxmlResults *c) { calls(u).push_back(recordText(c)); return 0; };
-  h.Copy = [](void *u, TncWbxmlCopy *c) { calls(u).push_back(recordText("Copy", c)); return 0; };
-  h.Exec = [](void *u, TncWbxmlExec *c) { calls(u).push_back(recordText(c)); return 0; };
-  h.Move = [](void *u, TncWbxmlMove *c) { calls(u).push_back(recordText("Move", c)); return 0; };
-  h.Search = [](void *u, TncWbxmlSearch *c) { calls(u).push_back(recordText(c)); return 0; };
+  h.Get = [](void *u, TncWbxmlGet *c) {
+    calls(u).push_back(recordText("Get", c));
+    return 0;
+  };
+  h.Put = [](void *u, TncWbxmlPut *c) {
+    calls(u).push_back(recordText("Put", c));
+    return 0;
+  };
+  h.Map = [](void *u, TncWbxmlMap *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
+  h.Results = [](void *u, TncWbxmlResults *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
+  h.Copy = [](void *u, TncWbxmlCopy *c) {
+    calls(u).push_back(recordText("Copy", c));
+    return 0;
+  };
+  h.Exec = [](void *u, TncWbxmlExec *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
+  h.Move = [](void *u, TncWbxmlMove *c) {
+    calls(u).push_back(recordText("Move", c));
+    return 0;
+  };
+  h.Search = [](void *u, TncWbxmlSearch *c) {
+    calls(u).push_back(recordText(c));
+    return 0;
+  };
   return h;
 }
 
@@ -81,7 +134,9 @@ std::string readFixtureText(const std::string &name) {
   return std::string(b.begin(), b.end());
 }
 
-Bytes str(const std::string &s) { return Bytes(s.begin(), s.end()); }
+Bytes str(const std::string &s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -105,7 +160,9 @@ Bytes el(uint8_t token, const std::string &value) {
   return b;
 }
 
-Bytes open(uint8_t token) { return {static_cast<uint8_t>(token | 0x40)}; }
+Bytes open(uint8_t token) {
+  return {static_cast<uint8_t>(token | 0x40)};
+}
 
 Bytes syncHdr() {
   return cat({open(SML_SYNCHDR), el(SML_VERDTD, "1.1"), el(SML_VERPROTO, "SyncML/1.1"),

@@ -23,8 +23,8 @@ Bytes withHeader(const Bytes &header) {
 
 TEST(DecoderHeader, DocumentTypeMustMatchTheSessionVersion) {
   Bytes literal11 = withHeader(syncml11Header());
-  Bytes literal12 = withHeader(
-      cat({{0x02, 0x00, 0x00, 0x6A, 0x1D}, str("-//SYNCML//DTD SyncML 1.2//EN")}));
+  Bytes literal12 =
+      withHeader(cat({{0x02, 0x00, 0x00, 0x6A, 0x1D}, str("-//SYNCML//DTD SyncML 1.2//EN")}));
   Bytes id11 = withHeader({0x03, 0x9F, 0x53, 0x6A, 0x00});
   Bytes id12 = withHeader({0x03, 0xA4, 0x01, 0x6A, 0x00});
   Bytes terminatedTable = withHeader(
@@ -56,10 +56,10 @@ TEST(DecoderHeader, TruncatedOrOversizedHeadersEndTheInput) {
       {0x02},
       {0x02, 0x00},
       {0x02, 0x00, 0x00, 0x6A},
-      {0x02, 0x00, 0x00, 0x6A, 0x1D, '-', '/'},                 // table longer than the input
+      {0x02, 0x00, 0x00, 0x6A, 0x1D, '-', '/'},                // table longer than the input
       {0x02, 0x00, 0x00, 0x6A, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F},  // 4 GB table
-      {0x02, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01},               // six-byte mb_u_int32
-      syncml11Header(),                                         // no body
+      {0x02, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01},              // six-byte mb_u_int32
+      syncml11Header(),                                        // no body
   };
   for (const Bytes &c : cases) {
     DecodeTrace t;
@@ -69,14 +69,13 @@ TEST(DecoderHeader, TruncatedOrOversizedHeadersEndTheInput) {
 
 TEST(Decoder, CommandHandlerRunsOnceAtItsEndWithAllItems) {
   DecodeTrace t;
-  Bytes body = cat({open(SML_ADD), el(SML_CMDID, "2"), item("1"), item("2"), item("3"), kEnd,
-                    {SML_FINAL}});
+  Bytes body =
+      cat({open(SML_ADD), el(SML_CMDID, "2"), item("1"), item("2"), item("3"), kEnd, {SML_FINAL}});
   ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
-  EXPECT_THAT(t.calls,
-              ElementsAre(kHdr, "StartSyncml",
-                          "Add{CmdID=2 Item{Source{LocURI=1}} Item{Source{LocURI=2}} "
-                          "Item{Source{LocURI=3}}}",
-                          "EndSyncml Final"));
+  EXPECT_THAT(t.calls, ElementsAre(kHdr, "StartSyncml",
+                                   "Add{CmdID=2 Item{Source{LocURI=1}} Item{Source{LocURI=2}} "
+                                   "Item{Source{LocURI=3}}}",
+                                   "EndSyncml Final"));
 }
 
 TEST(Decoder, SyncStartsBeforeItsFirstCommandAndEndsAtItsEnd) {
@@ -86,23 +85,30 @@ TEST(Decoder, SyncStartsBeforeItsFirstCommandAndEndsAtItsEnd) {
                     el(SML_CMDID, "4"), item("9"), kEnd, el(SML_NUMBEROFCHANGES, "1"), kEnd});
   Bytes emptySync = cat({open(SML_SYNC), el(SML_CMDID, "5"), kEnd});
   ASSERT_EQ(decodeBytes(message(cat({sync, emptySync})), TNC_SYNCML_11, &t), 0);
-  EXPECT_THAT(t.calls,
-              ElementsAre(kHdr, "StartSyncml",
-                          "StartSync{CmdID=3 Target{LocURI=./pb} Source{LocURI=./c}}",
-                          "Add{CmdID=4 Item{Source{LocURI=9}}}", "EndSync",
-                          "StartSync{CmdID=5}", "EndSync", "EndSyncml"));
+  EXPECT_THAT(t.calls, ElementsAre(kHdr, "StartSyncml",
+                                   "StartSync{CmdID=3 Target{LocURI=./pb} Source{LocURI=./c}}",
+                                   "Add{CmdID=4 Item{Source{LocURI=9}}}", "EndSync",
+                                   "StartSync{CmdID=5}", "EndSync", "EndSyncml"));
 }
 
 TEST(Decoder, NestedContainersDispatchTheirCommands) {
   DecodeTrace t;
-  Bytes body = cat({open(SML_ATOMIC), el(SML_CMDID, "1"), open(SML_SEQUENCE), el(SML_CMDID, "2"),
-                    open(SML_DELETE), el(SML_CMDID, "3"), {SML_SFTDEL}, item("x"), kEnd, kEnd,
+  Bytes body = cat({open(SML_ATOMIC),
+                    el(SML_CMDID, "1"),
+                    open(SML_SEQUENCE),
+                    el(SML_CMDID, "2"),
+                    open(SML_DELETE),
+                    el(SML_CMDID, "3"),
+                    {SML_SFTDEL},
+                    item("x"),
+                    kEnd,
+                    kEnd,
                     kEnd});
   ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
-  EXPECT_THAT(t.calls, ElementsAre(kHdr, "StartSyncml", "StartAtomic{CmdID=1}",
-                                   "StartSequence{CmdID=2}",
-                                   "Delete{CmdID=3 SftDel Item{Source{LocURI=x}}}", "EndSequence",
-                                   "EndAtomic", "EndSyncml"));
+  EXPECT_THAT(t.calls,
+              ElementsAre(kHdr, "StartSyncml", "StartAtomic{CmdID=1}", "StartSequence{CmdID=2}",
+                          "Delete{CmdID=3 SftDel Item{Source{LocURI=x}}}", "EndSequence",
+                          "EndAtomic", "EndSyncml"));
 }
 
 Bytes itemData(const Bytes &data) {
@@ -141,17 +147,23 @@ TEST(Decoder, ItemDataByItsFirstContentByte) {
 
 TEST(Decoder, EmptyDataTakesItsOwnEnd) {
   DecodeTrace t;
-  Bytes body = cat({open(SML_ADD), el(SML_CMDID, "1"), open(SML_ITEM), open(SML_DATA), kEnd,
-                    {SML_MOREDATA}, kEnd, kEnd});
+  Bytes body = cat({open(SML_ADD),
+                    el(SML_CMDID, "1"),
+                    open(SML_ITEM),
+                    open(SML_DATA),
+                    kEnd,
+                    {SML_MOREDATA},
+                    kEnd,
+                    kEnd});
   ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
   EXPECT_EQ(t.calls[2], "Add{CmdID=1 Item{MoreData}}");
 }
 
 TEST(Decoder, StatusWithChallengeAndReferences) {
   DecodeTrace t;
-  Bytes body = cat({open(SML_STATUS), el(SML_CMDID, "1"), el(SML_MSGREF, "1"),
-                    el(SML_CMDREF, "0"), el(SML_CMD, "SyncHdr"), el(SML_TARGETREF, "dev"),
-                    el(SML_SOURCEREF, "pc"), el(SML_SOURCEREF, "pc2"), open(SML_CHAL),
+  Bytes body = cat({open(SML_STATUS), el(SML_CMDID, "1"), el(SML_MSGREF, "1"), el(SML_CMDREF, "0"),
+                    el(SML_CMD, "SyncHdr"), el(SML_TARGETREF, "dev"), el(SML_SOURCEREF, "pc"),
+                    el(SML_SOURCEREF, "pc2"), open(SML_CHAL),
                     meta(cat({el(0x07, "b64"), el(0x13, "syncml:auth-md5"), el(0x10, "Tm9uY2U=")})),
                     kEnd, el(SML_DATA, "401"), kEnd});
   ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
@@ -182,9 +194,11 @@ TEST(Decoder, TruncatedCommandKeepsEarlierHandlersAndReportsTheEnd) {
 
 TEST(Decoder, AttributeBytesAreSkippedUpToTheirEnd) {
   DecodeTrace t;
-  Bytes body = cat({open(SML_ALERT), {static_cast<uint8_t>(SML_CMDID | 0xC0), 0x05, 0x03, 'a',
-                                      0x00, 0x01, 0x03, '7', 0x00, 0x01},
-                    el(SML_DATA, "201"), kEnd});
+  Bytes body = cat(
+      {open(SML_ALERT),
+       {static_cast<uint8_t>(SML_CMDID | 0xC0), 0x05, 0x03, 'a', 0x00, 0x01, 0x03, '7', 0x00, 0x01},
+       el(SML_DATA, "201"),
+       kEnd});
   ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
   EXPECT_EQ(t.calls[2], "Alert{CmdID=7 Data=201}");
 }
@@ -199,9 +213,13 @@ TEST(Decoder, TagWithoutContentTakesTheEndThatFollows) {
   // Written as an empty LocURI closing its Source, the END is taken by the LocURI:
   // every later END then closes one level higher, and the input runs out.
   DecodeTrace shifted;
-  Bytes shiftedBody =
-      cat({open(SML_ALERT), el(SML_CMDID, "1"), open(SML_ITEM), open(SML_SOURCE),
-           {SML_LOCURI, 0x01}, kEnd, kEnd});
+  Bytes shiftedBody = cat({open(SML_ALERT),
+                           el(SML_CMDID, "1"),
+                           open(SML_ITEM),
+                           open(SML_SOURCE),
+                           {SML_LOCURI, 0x01},
+                           kEnd,
+                           kEnd});
   EXPECT_EQ(decodeBytes(message(shiftedBody), TNC_SYNCML_11, &shifted), 0x1007);
   EXPECT_THAT(shifted.calls,
               ElementsAre(kHdr, "StartSyncml", "Alert{CmdID=1 Item{Source{}}}", "EndSyncml"));
@@ -238,8 +256,8 @@ TEST(Decoder, MalformedInputIsRefused) {
       {"unknown command", cat({open(SML_SYNCHDR), kEnd}), 0x1005},
       {"Meta without page 1", cat({open(SML_ADD), open(SML_META), el(0x13, "x"), kEnd, kEnd}),
        0x1005},
-      {"Meta switching to page 2",
-       cat({open(SML_ADD), open(SML_META), {0x00, 0x02}, kEnd, kEnd}), 0x1005},
+      {"Meta switching to page 2", cat({open(SML_ADD), open(SML_META), {0x00, 0x02}, kEnd, kEnd}),
+       0x1005},
       {"string without its END", cat({open(SML_ALERT), {0x4B, 0x03, '1', 0x00, 0x4F}}), 0x1005},
       {"nesting beyond the limit", deep, 0x1005},
       {"inline string without NUL", cat({open(SML_ALERT), {0x4B, 0x03, '1', '2'}}), 0x1007},
@@ -258,8 +276,15 @@ TEST(Decoder, MalformedInputIsRefused) {
 TEST(Decoder, TableOffsetMustLieInsideTheTable) {
   Bytes tableHeader = cat({{0x03, 0x9F, 0x53, 0x6A, 0x03}, str("ab"), {0}});
   for (uint8_t offset : {0, 1, 2, 3, 200}) {
-    Bytes m = cat({tableHeader, open(SML_SYNCML), syncHdr(), open(SML_SYNCBODY),
-                   open(SML_ALERT), {0x4B, 0x83, offset, 0x01}, kEnd, kEnd, kEnd});
+    Bytes m = cat({tableHeader,
+                   open(SML_SYNCML),
+                   syncHdr(),
+                   open(SML_SYNCBODY),
+                   open(SML_ALERT),
+                   {0x4B, 0x83, offset, 0x01},
+                   kEnd,
+                   kEnd,
+                   kEnd});
     DecodeTrace t;
     EXPECT_EQ(decodeBytes(m, TNC_SYNCML_11, &t), offset < 2 ? 0 : 0x1007) << int(offset);
   }
@@ -273,8 +298,14 @@ TEST(Decoder, MissingInputBufferAndNullDecoder) {
 TEST(Decoder, HandlersMayBeMissing) {
   TncWbxmlDecoder *d = nullptr;
   ASSERT_EQ(tncWbxmlDecoderStructCreate(&d, nullptr, TNC_SYNCML_11), 0);
-  Bytes m = message(cat({open(SML_SYNC), el(SML_CMDID, "1"), open(SML_ADD), el(SML_CMDID, "2"),
-                         item("1"), kEnd, kEnd, {SML_FINAL}}));
+  Bytes m = message(cat({open(SML_SYNC),
+                         el(SML_CMDID, "1"),
+                         open(SML_ADD),
+                         el(SML_CMDID, "2"),
+                         item("1"),
+                         kEnd,
+                         kEnd,
+                         {SML_FINAL}}));
   TncDataBuffer *in = nullptr;
   tncBufferCreate(&in, 8);
   tncBufferAppend(in, m.data(), static_cast<uint32_t>(m.size()));

@@ -2,7 +2,6 @@
 // and the writers' rules for slots, sync types and CTCap rows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include "decode_trace.h"
@@ -12,8 +11,8 @@
 
 namespace {
 
-const TncDevinfDeviceTexts kDevice = {"Halvorn", "KM-V3106", "Tarnell., Ltd.", "1.0",
-                                      "V3106QXKA7", "1.0", "IMEI:350000000000001"};
+const TncDevinfDeviceTexts kDevice = {"Halvorn",    "KM-V3106", "Tarnell., Ltd.",      "1.0",
+                                      "V3106QXKA7", "1.0",      "IMEI:350000000000001"};
 
 Bytes takeDocument(TncErrorCode code, uint8_t *bytes, uint32_t length) {
   EXPECT_EQ(code, 0);
@@ -40,9 +39,8 @@ Bytes devinf12(TncWbxmlDevInf12 *d) {
 
 size_t count(const Bytes &hay, const Bytes &needle) {
   size_t n = 0;
-  for (auto it = hay.begin(); (it = std::search(it, hay.end(), needle.begin(), needle.end())) !=
-                              hay.end();
-       ++it) {
+  for (auto it = hay.begin();
+       (it = std::search(it, hay.end(), needle.begin(), needle.end())) != hay.end(); ++it) {
     ++n;
   }
   return n;
@@ -60,8 +58,11 @@ Bytes syncTypes(std::initializer_list<const char *> types) {
 
 TEST(DevInf11, DocumentOfThreeStores) {
   Bytes doc = devinf11(tncWbxmlDevinfMake11(&kDevice, 0, 0));
-  Bytes start = cat({{0x02, 0x9F, 0x54, 0x6A, 0x1D}, str("-//SYNCML//DTD DevInf 1.1//EN"),
-                     {0x4A, 0x65, 0x03}, str("1.1"), {0x00, 0x01}});
+  Bytes start = cat({{0x02, 0x9F, 0x54, 0x6A, 0x1D},
+                     str("-//SYNCML//DTD DevInf 1.1//EN"),
+                     {0x4A, 0x65, 0x03},
+                     str("1.1"),
+                     {0x00, 0x01}});
   ASSERT_GE(doc.size(), start.size());
   EXPECT_EQ(Bytes(doc.begin(), doc.begin() + static_cast<long>(start.size())), start);
   EXPECT_EQ(count(doc, kStoreStart), 3u);
@@ -71,9 +72,9 @@ TEST(DevInf11, DocumentOfThreeStores) {
   EXPECT_EQ(count(doc, el(DI_MAXGUIDSIZE, "200")), 3u);
   EXPECT_EQ(count(doc, {DI_SUPPORTNUMBEROFCHANGES, DI_UTC}), 0u);
   // SupportLargeObjs and SupportNumberOfChanges, empty, after DevTyp.
-  EXPECT_EQ(count(doc, cat({el(DI_DEVTYP, "Phone"), {DI_SUPPORTLARGEOBJS,
-                                                     DI_SUPPORTNUMBEROFCHANGES}})),
-            1u);
+  EXPECT_EQ(
+      count(doc, cat({el(DI_DEVTYP, "Phone"), {DI_SUPPORTLARGEOBJS, DI_SUPPORTNUMBEROFCHANGES}})),
+      1u);
   EXPECT_EQ(doc.back(), 0x01);
 }
 
@@ -91,9 +92,8 @@ TEST(DevInf11, RowsOfUnknownKindAreSkipped) {
   d->CtCap[1] = {9, "skipped"};
   d->CtCap[2] = {TNC_CTCAP_SIZE, "255"};
   Bytes doc = devinf11(d);
-  EXPECT_EQ(count(doc, cat({open(DI_CTCAP), el(DI_CTTYPE, "text/plain"), el(DI_SIZE, "255"),
-                            kEnd})),
-            1u);
+  EXPECT_EQ(
+      count(doc, cat({open(DI_CTCAP), el(DI_CTTYPE, "text/plain"), el(DI_SIZE, "255"), kEnd})), 1u);
   EXPECT_EQ(count(doc, str("skipped")), 0u);
 }
 
@@ -106,23 +106,26 @@ TEST(DevInf11, EmptyRowTableStillWritesCtCap) {
 
 TEST(DevInf12, DocumentWithACtCapPerStore) {
   Bytes doc = devinf12(tncWbxmlDevinfMake12(&kDevice, 0, 0));
-  Bytes start = cat({{0x02, 0xA4, 0x01, 0x6A, 0x1D}, str("-//SYNCML//DTD DevInf 1.2//EN"),
-                     {0x4A, 0x65, 0x03}, str("1.2"), {0x00, 0x01}});
+  Bytes start = cat({{0x02, 0xA4, 0x01, 0x6A, 0x1D},
+                     str("-//SYNCML//DTD DevInf 1.2//EN"),
+                     {0x4A, 0x65, 0x03},
+                     str("1.2"),
+                     {0x00, 0x01}});
   EXPECT_EQ(Bytes(doc.begin(), doc.begin() + static_cast<long>(start.size())), start);
   EXPECT_EQ(count(doc, kStoreStart), 3u);
   EXPECT_EQ(count(doc, kCtCapStart), 3u);
   // Each CTCap follows the store's Tx-Pref.
-  Bytes txPrefThenCtCap = cat({open(DI_TX_PREF), el(DI_CTTYPE, "text/x-vcard"),
-                               el(DI_VERCT, "2.1"), kEnd, open(DI_CTCAP)});
+  Bytes txPrefThenCtCap = cat(
+      {open(DI_TX_PREF), el(DI_CTTYPE, "text/x-vcard"), el(DI_VERCT, "2.1"), kEnd, open(DI_CTCAP)});
   EXPECT_EQ(count(doc, txPrefThenCtCap), 1u);
   EXPECT_EQ(count(doc, syncTypes({"2", "3", "4", "6", "5", "7"})), 3u);
   EXPECT_EQ(count(doc, el(DI_DISPLAYNAME, "Tasks")), 1u);
   EXPECT_EQ(count(doc, str("MaxGUIDSize")), 0u);
   EXPECT_EQ(count(doc, {0x52, 0x03}), 0u);
-  Bytes telParam = cat({open(DI_PROPERTY), el(DI_PROPNAME, "TEL"), el(DI_DATATYPE, "chr"),
-                        open(DI_PROPPARAM), el(DI_PARAMNAME, "TYPE"), el(DI_VALENUM, "WORK"),
-                        el(DI_VALENUM, "HOME"), el(DI_VALENUM, "FAX"), el(DI_VALENUM, "VOICE"),
-                        el(DI_VALENUM, "CELL"), kEnd, kEnd});
+  Bytes telParam =
+      cat({open(DI_PROPERTY), el(DI_PROPNAME, "TEL"), el(DI_DATATYPE, "chr"), open(DI_PROPPARAM),
+           el(DI_PARAMNAME, "TYPE"), el(DI_VALENUM, "WORK"), el(DI_VALENUM, "HOME"),
+           el(DI_VALENUM, "FAX"), el(DI_VALENUM, "VOICE"), el(DI_VALENUM, "CELL"), kEnd, kEnd});
   EXPECT_EQ(count(doc, telParam), 1u);
   EXPECT_EQ(count(doc, el(DI_DATATYPE, "datetime")), 4u);
 }

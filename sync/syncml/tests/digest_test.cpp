@@ -1,6 +1,5 @@
 // MD5, SHA-1 and HMAC-SHA1 against their published test vectors.
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -113,7 +112,8 @@ TEST(HmacSha1, Rfc2202Vectors) {
   } cases[] = {
       {std::string(20, '\x0b'), "Hi There", "B617318655057264E28BC0B6FB378C8EF146BE00"},
       {"Jefe", "what do ya want for nothing?", "EFFCDF6AE5EB2FA2D27416D5F184DF9C259A7C79"},
-      {std::string(20, '\xaa'), std::string(50, '\xdd'), "125D7342B9AC11CD91A39AF48AA17B4F63F175D3"},
+      {std::string(20, '\xaa'), std::string(50, '\xdd'),
+       "125D7342B9AC11CD91A39AF48AA17B4F63F175D3"},
       {unhex("0102030405060708090a0b0c0d0e0f10111213141516171819"), std::string(50, '\xcd'),
        "4C9007F4026250C6BC8414F9BF50C86C2D7235DA"},
       {std::string(20, '\x0c'), "Test With Truncation", "4C1A03424B55E07FE7F27BE1D58BB9324A9A5A04"},

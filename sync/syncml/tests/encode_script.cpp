@@ -4,29 +4,55 @@
 
 namespace {
 
-const char *const kNames[K_COUNT] = {"Sync", "Atomic", "Sequence", "Alert", "Status", "Add",
-                                     "Delete", "Replace", "Put", "Get", "Map", "Results", "Copy",
-                                     "Exec", "Move", "Search"};
+const char *const kNames[K_COUNT] = {"Sync",   "Atomic",  "Sequence", "Alert", "Status", "Add",
+                                     "Delete", "Replace", "Put",      "Get",   "Map",    "Results",
+                                     "Copy",   "Exec",    "Move",     "Search"};
 
 void release(Kind kind, void *r) {
   switch (kind) {
-    case K_SYNC: tncWbxmlDeleteSync(static_cast<TncWbxmlSync *>(r)); break;
-    case K_ATOMIC: tncWbxmlDeleteAtomic(static_cast<TncWbxmlAtomic *>(r)); break;
-    case K_SEQUENCE: tncWbxmlDeleteSequence(static_cast<TncWbxmlSequence *>(r)); break;
-    case K_ALERT: tncWbxmlDeleteAlert(static_cast<TncWbxmlAlert *>(r)); break;
-    case K_STATUS: tncWbxmlDeleteStatus(static_cast<TncWbxmlStatus *>(r)); break;
-    case K_DELETE: tncWbxmlDeleteDelete(static_cast<TncWbxmlDelete *>(r)); break;
+    case K_SYNC:
+      tncWbxmlDeleteSync(static_cast<TncWbxmlSync *>(r));
+      break;
+    case K_ATOMIC:
+      tncWbxmlDeleteAtomic(static_cast<TncWbxmlAtomic *>(r));
+      break;
+    case K_SEQUENCE:
+      tncWbxmlDeleteSequence(static_cast<TncWbxmlSequence *>(r));
+      break;
+    case K_ALERT:
+      tncWbxmlDeleteAlert(static_cast<TncWbxmlAlert *>(r));
+      break;
+    case K_STATUS:
+      tncWbxmlDeleteStatus(static_cast<TncWbxmlStatus *>(r));
+      break;
+    case K_DELETE:
+      tncWbxmlDeleteDelete(static_cast<TncWbxmlDelete *>(r));
+      break;
     case K_PUT:
-    case K_GET: tncWbxmlDeleteGet(static_cast<TncWbxmlGet *>(r)); break;
-    case K_MAP: tncWbxmlDeleteMap(static_cast<TncWbxmlMap *>(r)); break;
-    case K_RESULTS: tncWbxmlDeleteResults(static_cast<TncWbxmlResults *>(r)); break;
-    case K_EXEC: tncWbxmlDeleteExec(static_cast<TncWbxmlExec *>(r)); break;
-    case K_SEARCH: tncWbxmlDeleteSearch(static_cast<TncWbxmlSearch *>(r)); break;
-    default: tncWbxmlDeleteAdd(static_cast<TncWbxmlAdd *>(r)); break;
+    case K_GET:
+      tncWbxmlDeleteGet(static_cast<TncWbxmlGet *>(r));
+      break;
+    case K_MAP:
+      tncWbxmlDeleteMap(static_cast<TncWbxmlMap *>(r));
+      break;
+    case K_RESULTS:
+      tncWbxmlDeleteResults(static_cast<TncWbxmlResults *>(r));
+      break;
+    case K_EXEC:
+      tncWbxmlDeleteExec(static_cast<TncWbxmlExec *>(r));
+      break;
+    case K_SEARCH:
+      tncWbxmlDeleteSearch(static_cast<TncWbxmlSearch *>(r));
+      break;
+    default:
+      tncWbxmlDeleteAdd(static_cast<TncWbxmlAdd *>(r));
+      break;
   }
 }
 
-EncodeScript &script(void *u) { return *static_cast<EncodeScript *>(u); }
+EncodeScript &script(void *u) {
+  return *static_cast<EncodeScript *>(u);
+}
 
 template <typename T, Kind K>
 uint8_t build(void *u, T **out, uint32_t) {
@@ -54,7 +80,9 @@ EncodeScript::~EncodeScript() {
   }
 }
 
-void EncodeScript::add(Kind kind, void *record) { queues[kind].push_back(record); }
+void EncodeScript::add(Kind kind, void *record) {
+  queues[kind].push_back(record);
+}
 
 TncErrorCode encodeScript(EncodeScript &sc, uint8_t version, Bytes *out) {
   TncWbxmlEncoder *e = nullptr;
@@ -70,8 +98,14 @@ TncErrorCode encodeScript(EncodeScript &sc, uint8_t version, Bytes *out) {
     *final = script(u).final;
     return 0;
   };
-  cb.StartSync = [](void *u, int32_t) { script(u).calls.push_back("StartSync"); return 0; };
-  cb.StartAtomic = [](void *u, int32_t) { script(u).calls.push_back("StartAtomic"); return 0; };
+  cb.StartSync = [](void *u, int32_t) {
+    script(u).calls.push_back("StartSync");
+    return 0;
+  };
+  cb.StartAtomic = [](void *u, int32_t) {
+    script(u).calls.push_back("StartAtomic");
+    return 0;
+  };
   cb.StartSequence = [](void *u, int32_t) {
     script(u).calls.push_back("StartSequence");
     return 0;

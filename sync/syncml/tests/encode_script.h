@@ -10,8 +10,23 @@
 #include "tnc_wbxml_encoder.h"
 
 enum Kind {
-  K_SYNC, K_ATOMIC, K_SEQUENCE, K_ALERT, K_STATUS, K_ADD, K_DELETE, K_REPLACE, K_PUT, K_GET,
-  K_MAP, K_RESULTS, K_COPY, K_EXEC, K_MOVE, K_SEARCH, K_COUNT
+  K_SYNC,
+  K_ATOMIC,
+  K_SEQUENCE,
+  K_ALERT,
+  K_STATUS,
+  K_ADD,
+  K_DELETE,
+  K_REPLACE,
+  K_PUT,
+  K_GET,
+  K_MAP,
+  K_RESULTS,
+  K_COPY,
+  K_EXEC,
+  K_MOVE,
+  K_SEARCH,
+  K_COUNT
 };
 
 struct EncodeScript {

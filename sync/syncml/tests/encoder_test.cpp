@@ -53,11 +53,23 @@ TEST(Encoder, LiteralHeaderAndSyncHdr) {
   sc.header = minimalHeader();
   Bytes m;
   ASSERT_EQ(encodeScript(sc, TNC_SYNCML_11, &m), 0);
-  Bytes expected = cat({syncml11Header(), {0x6D}, open(SML_SYNCHDR), el(SML_VERDTD, "1.1"),
-                        el(SML_VERPROTO, "SyncML/1.1"), el(SML_SESSIONID, "1"),
-                        el(SML_MSGID, "1"), open(SML_TARGET), el(SML_LOCURI, "pc"), kEnd,
-                        open(SML_SOURCE), el(SML_LOCURI, "dev"), kEnd, kEnd, {0x6B, 0x12},
-                        kEnd, kEnd});
+  Bytes expected = cat({syncml11Header(),
+                        {0x6D},
+                        open(SML_SYNCHDR),
+                        el(SML_VERDTD, "1.1"),
+                        el(SML_VERPROTO, "SyncML/1.1"),
+                        el(SML_SESSIONID, "1"),
+                        el(SML_MSGID, "1"),
+                        open(SML_TARGET),
+                        el(SML_LOCURI, "pc"),
+                        kEnd,
+                        open(SML_SOURCE),
+                        el(SML_LOCURI, "dev"),
+                        kEnd,
+                        kEnd,
+                        {0x6B, 0x12},
+                        kEnd,
+                        kEnd});
   EXPECT_EQ(m, expected);
 }
 
@@ -79,10 +91,9 @@ TEST(Encoder, KindsArePulledInTheirOrder) {
   sc.header = minimalHeader();
   Bytes m;
   ASSERT_EQ(encodeScript(sc, TNC_SYNCML_11, &m), 0);
-  EXPECT_THAT(sc.calls, ElementsAre("Status", "Results", "Map", "Put", "Get", "Alert",
-                                    "StartSync", "Sync", "StartAtomic", "Atomic", "StartSequence",
-                                    "Sequence", "Search", "Delete", "Add", "Replace", "Copy",
-                                    "Exec", "Move"));
+  EXPECT_THAT(sc.calls, ElementsAre("Status", "Results", "Map", "Put", "Get", "Alert", "StartSync",
+                                    "Sync", "StartAtomic", "Atomic", "StartSequence", "Sequence",
+                                    "Search", "Delete", "Add", "Replace", "Copy", "Exec", "Move"));
 }
 
 TEST(Encoder, FullAtTheFirstStatusLeavesTheBodyEmpty) {
@@ -108,9 +119,9 @@ TEST(Encoder, FullInsideSyncClosesItAndStopsTheBody) {
   sc.fullAfter[K_ADD] = 1;
   Bytes m;
   ASSERT_EQ(encodeScript(sc, TNC_SYNCML_11, &m), 0);
-  EXPECT_THAT(sc.calls, ElementsAre("Status", "Results", "Map", "Put", "Get", "Alert",
-                                    "StartSync", "Sync", "StartAtomic", "Atomic", "StartSequence",
-                                    "Sequence", "Delete", "Add", "Add"));
+  EXPECT_THAT(sc.calls, ElementsAre("Status", "Results", "Map", "Put", "Get", "Alert", "StartSync",
+                                    "Sync", "StartAtomic", "Atomic", "StartSequence", "Sequence",
+                                    "Delete", "Add", "Add"));
   DecodeTrace t;
   ASSERT_EQ(decodeBytes(m, TNC_SYNCML_11, &t), 0);
   ASSERT_EQ(t.calls.size(), 6u);
@@ -140,9 +151,9 @@ TEST(Encoder, ContainersNestButNeverInThemselves) {
                           "Delete", "Add", "Replace", "Copy", "Exec", "Move"));
   DecodeTrace t;
   ASSERT_EQ(decodeBytes(m, TNC_SYNCML_11, &t), 0);
-  EXPECT_THAT(t.calls, ElementsAre(::testing::_, "StartSyncml", "StartSync{CmdID=2}",
-                                   "StartAtomic{CmdID=1}", "EndAtomic", "EndSync",
-                                   "EndSyncml Final"));
+  EXPECT_THAT(t.calls,
+              ElementsAre(::testing::_, "StartSyncml", "StartSync{CmdID=2}", "StartAtomic{CmdID=1}",
+                          "EndAtomic", "EndSync", "EndSyncml Final"));
 }
 
 TEST(Encoder, OpaqueDataAndMetaBytes) {
@@ -162,10 +173,19 @@ TEST(Encoder, OpaqueDataAndMetaBytes) {
   Bytes data{0x4F, 0xC3, 0x81, 0x48};
   for (uint32_t k = 0; k < 200; ++k) data.push_back(static_cast<uint8_t>('a' + k % 26));
   data.push_back(0x01);
-  Bytes metaBytes = cat({{0x5A, 0x00, 0x01, 0x53, 0x03}, str("text/x-vcard"),
-                         {0x00, 0x01, 0x00, 0x00, 0x01}});
-  EXPECT_EQ(bodyOf(m), cat({{0x6B}, open(SML_ADD), el(SML_CMDID, "1"), metaBytes, {0x54}, data,
-                            kEnd, kEnd, {0x12}, kEnd, kEnd}));
+  Bytes metaBytes =
+      cat({{0x5A, 0x00, 0x01, 0x53, 0x03}, str("text/x-vcard"), {0x00, 0x01, 0x00, 0x00, 0x01}});
+  EXPECT_EQ(bodyOf(m), cat({{0x6B},
+                            open(SML_ADD),
+                            el(SML_CMDID, "1"),
+                            metaBytes,
+                            {0x54},
+                            data,
+                            kEnd,
+                            kEnd,
+                            {0x12},
+                            kEnd,
+                            kEnd}));
 }
 
 TEST(Encoder, MbUint32Forms) {
@@ -235,13 +255,11 @@ TEST(Encoder, MissingMandatoryFieldsAbandonTheMessage) {
   TncWbxmlAdd *badAnchor = alloc<TncWbxmlAdd>();
   badAnchor->CmdID = s("1");
   badAnchor->ItemList = listOf({noNext});
-  Case cases[] = {{"Alert without CmdID", K_ALERT, alert},
-                  {"Status without Data", K_STATUS, status},
-                  {"Add without Items", K_ADD, noItems},
-                  {"Target without LocURI", K_ADD, badTarget},
-                  {"Search without Meta", K_SEARCH, search},
-                  {"Results without Items", K_RESULTS, results},
-                  {"Anchor without Next", K_ADD, badAnchor}};
+  Case cases[] = {
+      {"Alert without CmdID", K_ALERT, alert},   {"Status without Data", K_STATUS, status},
+      {"Add without Items", K_ADD, noItems},     {"Target without LocURI", K_ADD, badTarget},
+      {"Search without Meta", K_SEARCH, search}, {"Results without Items", K_RESULTS, results},
+      {"Anchor without Next", K_ADD, badAnchor}};
   for (const Case &c : cases) {
     EncodeScript sc;
     sc.header = minimalHeader();
@@ -260,8 +278,14 @@ TEST(Encoder, AlertWithoutItemsIsWrittenWithoutThem) {
   sc.add(K_ALERT, alert);
   Bytes m;
   ASSERT_EQ(encodeScript(sc, TNC_SYNCML_11, &m), 0);
-  EXPECT_EQ(bodyOf(m), cat({{0x6B}, open(SML_ALERT), el(SML_CMDID, "1"), el(SML_DATA, "201"),
-                            kEnd, {0x12}, kEnd, kEnd}));
+  EXPECT_EQ(bodyOf(m), cat({{0x6B},
+                            open(SML_ALERT),
+                            el(SML_CMDID, "1"),
+                            el(SML_DATA, "201"),
+                            kEnd,
+                            {0x12},
+                            kEnd,
+                            kEnd}));
 }
 
 TEST(Encoder, VersionAndBuffer) {

@@ -1,7 +1,6 @@
 // Base64 and quoted-printable against RFC 4648, the lenient decoding rules
 // and texts made by python's base64 and quopri.
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -35,9 +34,15 @@ std::string unb64(const char *text) {
 }
 
 TEST(Base64, Rfc4648Vectors) {
-  const char *pairs[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                            {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                            {"foobar", "Zm9vYmFy"}, {"abc", "YWJj"}, {"ab", "YWI="}};
+  const char *pairs[][2] = {{"", ""},
+                            {"f", "Zg=="},
+                            {"fo", "Zm8="},
+                            {"foo", "Zm9v"},
+                            {"foob", "Zm9vYg=="},
+                            {"fooba", "Zm9vYmE="},
+                            {"foobar", "Zm9vYmFy"},
+                            {"abc", "YWJj"},
+                            {"ab", "YWI="}};
   for (const auto &p : pairs) {
     EXPECT_EQ(b64(p[0]), p[1]);
     EXPECT_EQ(unb64(p[1]), p[0]);
@@ -49,14 +54,10 @@ TEST(Base64, DecoderSkipsForeignBytesAndStopsAtPadding) {
     const char *text;
     std::string bytes;
   } cases[] = {
-      {"YW Jj", "abc"},
-      {"Y\r\nWJj", "abc"},
-      {"YWI=", "ab"},
-      {"YQ==", "a"},
-      {"YWI=YWJj", "ab"},  // padding ends the text
-      {"!!YWJj??", "abc"},
-      {"YWJjZA", "abcd"},  // unpadded tail
-      {"YWJjZ", "abc"},    // one stray character carries no byte
+      {"YW Jj", "abc"},    {"Y\r\nWJj", "abc"}, {"YWI=", "ab"},
+      {"YQ==", "a"},       {"YWI=YWJj", "ab"},  // padding ends the text
+      {"!!YWJj??", "abc"}, {"YWJjZA", "abcd"},  // unpadded tail
+      {"YWJjZ", "abc"},                         // one stray character carries no byte
   };
   for (const auto &c : cases) EXPECT_EQ(unb64(c.text), c.bytes) << c.text;
 }
@@ -104,11 +105,9 @@ TEST(QuotedPrintable, Decoding) {
     const char *text;
     std::string bytes;
   } cases[] = {
-      {"a=3Db", "a=b"},
-      {"a=\r\n  b", "ab"},
-      {"=4g", "\x4f"},      // a non-hex digit counts as F
-      {"=e9t=E9", "\xe9t\xe9"},
-      {"tail=", "tail="},  // a cut escape is kept as it stands
+      {"a=3Db", "a=b"},         {"a=\r\n  b", "ab"},
+      {"=4g", "\x4f"},                               // a non-hex digit counts as F
+      {"=e9t=E9", "\xe9t\xe9"}, {"tail=", "tail="},  // a cut escape is kept as it stands
       {"tail=4", "tail=4"},
   };
   for (const auto &c : cases) EXPECT_EQ(qpDecode(c.text), c.bytes) << c.text;

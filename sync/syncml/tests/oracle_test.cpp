@@ -2,7 +2,6 @@
 // independent WBXML decoder (wbxml2xml from libwbxml2-utils) and compared by
 // structure with the expected SyncML and DevInf texts beside the fixtures.
 #include <gtest/gtest.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,7 +16,9 @@
 
 namespace {
 
-bool haveTool() { return system("command -v wbxml2xml >/dev/null 2>&1") == 0; }
+bool haveTool() {
+  return system("command -v wbxml2xml >/dev/null 2>&1") == 0;
+}
 
 // Runs wbxml2xml on the bytes; returns the XML text ("" on failure).
 std::string wbxml2xml(const Bytes &bytes, const char *language) {
@@ -95,8 +96,8 @@ TEST(Oracle, SyncMl12Message) {
   expectStructure(m, nullptr, "expected_message12.xml");
 }
 
-const TncDevinfDeviceTexts kDevice = {"Halvorn", "KM-V3106", "Tarnell., Ltd.", "1.0",
-                                      "V3106QXKA7", "1.0", "IMEI:350000000000001"};
+const TncDevinfDeviceTexts kDevice = {"Halvorn",    "KM-V3106", "Tarnell., Ltd.",      "1.0",
+                                      "V3106QXKA7", "1.0",      "IMEI:350000000000001"};
 
 TEST(Oracle, DevInf11Document) {
   REQUIRE_TOOL();

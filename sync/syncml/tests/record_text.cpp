@@ -40,8 +40,11 @@ std::string anchorText(const TncWbxmlAnchor *a) {
 
 std::string memText(const TncWbxmlMem *m) {
   if (m == nullptr) return "";
-  return Text("Mem").str("SharedMem", m->SharedMem).str("FreeMem", m->FreeMem)
-      .str("FreeID", m->FreeID).done();
+  return Text("Mem")
+      .str("SharedMem", m->SharedMem)
+      .str("FreeMem", m->FreeMem)
+      .str("FreeID", m->FreeID)
+      .done();
 }
 
 std::string sourceText(const TncWbxmlSource *s) {
@@ -58,8 +61,11 @@ std::string filterText(const TncWbxmlFilter *f);
 
 std::string targetText(const TncWbxmlTarget *t) {
   if (t == nullptr) return "";
-  return Text("Target").str("LocURI", t->LocURI).str("LocName", t->LocName)
-      .sub(filterText(t->Filter)).done();
+  return Text("Target")
+      .str("LocURI", t->LocURI)
+      .str("LocName", t->LocName)
+      .sub(filterText(t->Filter))
+      .done();
 }
 
 std::string wrap(const char *name, const std::string &inner) {
@@ -68,9 +74,12 @@ std::string wrap(const char *name, const std::string &inner) {
 
 std::string filterText(const TncWbxmlFilter *f) {
   if (f == nullptr) return "";
-  return Text("Filter").str("FilterType", f->FilterType)
-      .sub(wrap("Field", recordText(f->Field))).sub(wrap("Record", recordText(f->Record)))
-      .sub(recordText(f->Meta)).done();
+  return Text("Filter")
+      .str("FilterType", f->FilterType)
+      .sub(wrap("Field", recordText(f->Field)))
+      .sub(wrap("Record", recordText(f->Record)))
+      .sub(recordText(f->Meta))
+      .done();
 }
 
 std::string pcdataText(const TncWbxmlPcdata *p) {
@@ -110,24 +119,47 @@ std::string stringText(const char *name, void *e) {
 
 std::string recordText(const TncWbxmlMeta *m) {
   if (m == nullptr) return "";
-  return Text("Meta").str("Type", m->Type).str("Format", m->Format).str("Mark", m->Mark)
-      .str("Size", m->Size).str("NextNonce", m->NextNonce).str("Version", m->Version)
-      .str("MaxMsgSize", m->MaxMsgSize).str("MaxObjSize", m->MaxObjSize).str("EMI", m->EMI)
-      .sub(memText(m->Mem)).sub(anchorText(m->Anchor)).done();
+  return Text("Meta")
+      .str("Type", m->Type)
+      .str("Format", m->Format)
+      .str("Mark", m->Mark)
+      .str("Size", m->Size)
+      .str("NextNonce", m->NextNonce)
+      .str("Version", m->Version)
+      .str("MaxMsgSize", m->MaxMsgSize)
+      .str("MaxObjSize", m->MaxObjSize)
+      .str("EMI", m->EMI)
+      .sub(memText(m->Mem))
+      .sub(anchorText(m->Anchor))
+      .done();
 }
 
 std::string recordText(const TncWbxmlItem *i) {
   if (i == nullptr) return "";
-  return Text("Item").sub(targetText(i->Target)).sub(sourceText(i->Source))
-      .str("TargetParent", i->TargetParent).str("SourceParent", i->SourceParent)
-      .flag("MoreData", i->MoreData).sub(recordText(i->Meta)).sub(pcdataText(i->Data)).done();
+  return Text("Item")
+      .sub(targetText(i->Target))
+      .sub(sourceText(i->Source))
+      .str("TargetParent", i->TargetParent)
+      .str("SourceParent", i->SourceParent)
+      .flag("MoreData", i->MoreData)
+      .sub(recordText(i->Meta))
+      .sub(pcdataText(i->Data))
+      .done();
 }
 
 std::string recordText(const TncWbxmlSyncHdr *h) {
-  return Text("SyncHdr").str("VerDTD", h->VerDTD).str("VerProto", h->VerProto)
-      .str("SessionID", h->SessionID).str("MsgID", h->MsgID).sub(targetText(h->Target))
-      .sub(sourceText(h->Source)).str("RespURI", h->RespURI).flag("NoResp", h->NoResp)
-      .sub(credText(h->Cred)).sub(recordText(h->Meta)).done();
+  return Text("SyncHdr")
+      .str("VerDTD", h->VerDTD)
+      .str("VerProto", h->VerProto)
+      .str("SessionID", h->SessionID)
+      .str("MsgID", h->MsgID)
+      .sub(targetText(h->Target))
+      .sub(sourceText(h->Source))
+      .str("RespURI", h->RespURI)
+      .flag("NoResp", h->NoResp)
+      .sub(credText(h->Cred))
+      .sub(recordText(h->Meta))
+      .done();
 }
 
 std::string recordText(const TncWbxmlAlert *c) {
@@ -139,18 +171,24 @@ std::string recordText(const TncWbxmlAlert *c) {
 
 std::string recordText(const TncWbxmlStatus *c) {
   Text t("Status");
-  t.str("CmdID", c->CmdID).str("MsgRef", c->MsgRef).str("CmdRef", c->CmdRef).str("Cmd", c->Cmd)
+  t.str("CmdID", c->CmdID)
+      .str("MsgRef", c->MsgRef)
+      .str("CmdRef", c->CmdRef)
+      .str("Cmd", c->Cmd)
       .str("Data", c->Data)
       .list(c->TargetRefList, [](void *e) { return stringText("TargetRef", e); })
       .list(c->SourceRefList, [](void *e) { return stringText("SourceRef", e); })
-      .sub(credText(c->Cred)).sub(wrap("Chal", recordText(c->Chal)));
+      .sub(credText(c->Cred))
+      .sub(wrap("Chal", recordText(c->Chal)));
   itemsOf(t, c->ItemList);
   return t.done();
 }
 
 std::string recordText(const char *name, const TncWbxmlAdd *c) {
   Text t(name);
-  t.str("CmdID", c->CmdID).flag("NoResp", c->NoResp).sub(credText(c->Cred))
+  t.str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .sub(credText(c->Cred))
       .sub(recordText(c->Meta));
   itemsOf(t, c->ItemList);
   return t.done();
@@ -158,59 +196,99 @@ std::string recordText(const char *name, const TncWbxmlAdd *c) {
 
 std::string recordText(const TncWbxmlDelete *c) {
   Text t("Delete");
-  t.str("CmdID", c->CmdID).flag("NoResp", c->NoResp).flag("Archive", c->Archive)
-      .flag("SftDel", c->SftDel).sub(credText(c->Cred)).sub(recordText(c->Meta));
+  t.str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .flag("Archive", c->Archive)
+      .flag("SftDel", c->SftDel)
+      .sub(credText(c->Cred))
+      .sub(recordText(c->Meta));
   itemsOf(t, c->ItemList);
   return t.done();
 }
 
 std::string recordText(const char *name, const TncWbxmlGet *c) {
   Text t(name);
-  t.str("CmdID", c->CmdID).flag("NoResp", c->NoResp).str("Lang", c->Lang)
-      .sub(credText(c->Cred)).sub(recordText(c->Meta));
+  t.str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .str("Lang", c->Lang)
+      .sub(credText(c->Cred))
+      .sub(recordText(c->Meta));
   itemsOf(t, c->ItemList);
   return t.done();
 }
 
 std::string recordText(const TncWbxmlResults *c) {
   Text t("Results");
-  t.str("CmdID", c->CmdID).str("MsgRef", c->MsgRef).str("CmdRef", c->CmdRef)
-      .str("TargetRef", c->TargetRef).str("SourceRef", c->SourceRef).sub(recordText(c->Meta));
+  t.str("CmdID", c->CmdID)
+      .str("MsgRef", c->MsgRef)
+      .str("CmdRef", c->CmdRef)
+      .str("TargetRef", c->TargetRef)
+      .str("SourceRef", c->SourceRef)
+      .sub(recordText(c->Meta));
   itemsOf(t, c->ItemList);
   return t.done();
 }
 
 std::string recordText(const TncWbxmlMap *c) {
-  return Text("Map").str("CmdID", c->CmdID).sub(targetText(c->Target)).sub(sourceText(c->Source))
-      .sub(credText(c->Cred)).sub(recordText(c->Meta))
+  return Text("Map")
+      .str("CmdID", c->CmdID)
+      .sub(targetText(c->Target))
+      .sub(sourceText(c->Source))
+      .sub(credText(c->Cred))
+      .sub(recordText(c->Meta))
       .list(c->MapItemList, [](void *e) { return mapItemText(static_cast<TncWbxmlMapItem *>(e)); })
       .done();
 }
 
 std::string recordText(const TncWbxmlExec *c) {
-  return Text("Exec").str("CmdID", c->CmdID).flag("NoResp", c->NoResp).sub(credText(c->Cred))
-      .sub(recordText(c->Meta)).sub(recordText(c->Item)).str("Correlator", c->Correlator).done();
+  return Text("Exec")
+      .str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .sub(credText(c->Cred))
+      .sub(recordText(c->Meta))
+      .sub(recordText(c->Item))
+      .str("Correlator", c->Correlator)
+      .done();
 }
 
 std::string recordText(const TncWbxmlSearch *c) {
-  return Text("Search").str("CmdID", c->CmdID).flag("NoResp", c->NoResp)
-      .flag("NoResults", c->NoResults).str("Lang", c->Lang).sub(targetText(c->Target))
+  return Text("Search")
+      .str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .flag("NoResults", c->NoResults)
+      .str("Lang", c->Lang)
+      .sub(targetText(c->Target))
       .list(c->SourceList, [](void *e) { return sourceText(static_cast<TncWbxmlSource *>(e)); })
-      .sub(credText(c->Cred)).sub(recordText(c->Meta)).sub(pcdataText(c->Data)).done();
+      .sub(credText(c->Cred))
+      .sub(recordText(c->Meta))
+      .sub(pcdataText(c->Data))
+      .done();
 }
 
 std::string recordText(const TncWbxmlSync *c) {
-  return Text("Sync").str("CmdID", c->CmdID).flag("NoResp", c->NoResp).sub(targetText(c->Target))
-      .sub(sourceText(c->Source)).str("NumberOfChanges", c->NumberOfChanges)
-      .sub(recordText(c->Meta)).sub(credText(c->Cred)).done();
+  return Text("Sync")
+      .str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .sub(targetText(c->Target))
+      .sub(sourceText(c->Source))
+      .str("NumberOfChanges", c->NumberOfChanges)
+      .sub(recordText(c->Meta))
+      .sub(credText(c->Cred))
+      .done();
 }
 
 std::string recordText(const TncWbxmlAtomic *c) {
-  return Text("Atomic").str("CmdID", c->CmdID).flag("NoResp", c->NoResp)
-      .sub(recordText(c->Meta)).done();
+  return Text("Atomic")
+      .str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .sub(recordText(c->Meta))
+      .done();
 }
 
 std::string recordText(const TncWbxmlSequence *c) {
-  return Text("Sequence").str("CmdID", c->CmdID).flag("NoResp", c->NoResp)
-      .sub(recordText(c->Meta)).done();
+  return Text("Sequence")
+      .str("CmdID", c->CmdID)
+      .flag("NoResp", c->NoResp)
+      .sub(recordText(c->Meta))
+      .done();
 }

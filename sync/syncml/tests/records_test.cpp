@@ -2,7 +2,6 @@
 // equal, and releasing the source leaves the copy intact (LeakSanitizer
 // checks that every delete releases all it owns).
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include "record_text.h"
@@ -27,8 +26,12 @@ template <typename T>
 std::string plain(const T *r) {
   return recordText(r);
 }
-std::string addText(const TncWbxmlAdd *r) { return recordText("Add", r); }
-std::string getText(const TncWbxmlGet *r) { return recordText("Get", r); }
+std::string addText(const TncWbxmlAdd *r) {
+  return recordText("Add", r);
+}
+std::string getText(const TncWbxmlGet *r) {
+  return recordText("Get", r);
+}
 
 TEST(Records, EveryCommandDuplicatesDeeply) {
   expectDeepCopy(sampleSyncHdr(), tncWbxmlDuplicateSyncHdr, tncWbxmlDeleteSyncHdr, plain);

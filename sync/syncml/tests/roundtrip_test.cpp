@@ -28,8 +28,7 @@ constexpr char kAdd[] = "Add", kReplace[] = "Replace", kCopy[] = "Copy", kMove[]
                kGet[] = "Get", kPut[] = "Put";
 
 const Case kCases[] = {
-    {"Alert", K_ALERT, [] { return static_cast<void *>(sampleAlert("1")); },
-     textOf<TncWbxmlAlert>},
+    {"Alert", K_ALERT, [] { return static_cast<void *>(sampleAlert("1")); }, textOf<TncWbxmlAlert>},
     {"Status", K_STATUS, [] { return static_cast<void *>(sampleStatus("1")); },
      textOf<TncWbxmlStatus>},
     {"Add", K_ADD, [] { return static_cast<void *>(sampleAdd("1", 3)); },
@@ -92,10 +91,10 @@ TEST(RoundTrip, ContainersWithTheirCommands) {
   DecodeTrace t;
   ASSERT_EQ(decodeBytes(m, TNC_SYNCML_12, &t), 0);
   // Sync holds the Atomic, which holds the Sequence, which holds the Add.
-  EXPECT_THAT(t.calls, ::testing::ElementsAre(::testing::_, "StartSyncml", "Start" + syncText,
-                                              "Start" + atomicText, "Start" + sequenceText,
-                                              addText, "EndSequence", "EndAtomic", "EndSync",
-                                              "EndSyncml Final"));
+  EXPECT_THAT(t.calls,
+              ::testing::ElementsAre(::testing::_, "StartSyncml", "Start" + syncText,
+                                     "Start" + atomicText, "Start" + sequenceText, addText,
+                                     "EndSequence", "EndAtomic", "EndSync", "EndSyncml Final"));
 }
 
 TEST(RoundTrip, AnchorExtensionDataIsWrittenButReadAsNoData) {

@@ -7,10 +7,14 @@
 
 bool gSampleSyncml12Elements = true;
 
-char *s(const char *text) { return tncStrDup(text); }
+char *s(const char *text) {
+  return tncStrDup(text);
+}
 
 namespace {
-char *s12(const char *text) { return gSampleSyncml12Elements ? s(text) : nullptr; }
+char *s12(const char *text) {
+  return gSampleSyncml12Elements ? s(text) : nullptr;
+}
 }  // namespace
 
 TncList *listOf(std::initializer_list<void *> elements) {

@@ -5,28 +5,22 @@ namespace wbxml {
 namespace {
 
 TncErrorCode readAnchor(Reader &r, TncWbxmlAnchor **slot) {
-  TncWbxmlAnchor *anchor;
-  TNC_TRY(readRecord<TncWbxmlAnchor>(r, MI_ANCHOR, tncWbxmlDeleteMetaAnchor, false, &anchor,
-                                     [&](TncWbxmlAnchor *a, uint8_t t) -> TncErrorCode {
-                                       if (t == MI_LAST) return r.readString(t, &a->Last);
-                                       if (t == MI_NEXT) return r.readString(t, &a->Next);
-                                       return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                     }));
-  replaceSlot(slot, anchor, tncWbxmlDeleteMetaAnchor);
-  return 0;
+  return readSlot<TncWbxmlAnchor>(r, MI_ANCHOR, tncWbxmlDeleteMetaAnchor, false, slot,
+                                  [&](TncWbxmlAnchor *a, uint8_t t) -> TncErrorCode {
+                                    if (t == MI_LAST) return r.readString(t, &a->Last);
+                                    if (t == MI_NEXT) return r.readString(t, &a->Next);
+                                    return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                  });
 }
 
 TncErrorCode readMem(Reader &r, TncWbxmlMem **slot) {
-  TncWbxmlMem *mem;
-  TNC_TRY(readRecord<TncWbxmlMem>(r, MI_MEM, tncWbxmlDeleteMetaMem, false, &mem,
-                                  [&](TncWbxmlMem *m, uint8_t t) -> TncErrorCode {
-                                    if (t == MI_SHAREDMEM) return r.readString(t, &m->SharedMem);
-                                    if (t == MI_FREEMEM) return r.readString(t, &m->FreeMem);
-                                    if (t == MI_FREEID) return r.readString(t, &m->FreeID);
-                                    return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                  }));
-  replaceSlot(slot, mem, tncWbxmlDeleteMetaMem);
-  return 0;
+  return readSlot<TncWbxmlMem>(r, MI_MEM, tncWbxmlDeleteMetaMem, false, slot,
+                               [&](TncWbxmlMem *m, uint8_t t) -> TncErrorCode {
+                                 if (t == MI_SHAREDMEM) return r.readString(t, &m->SharedMem);
+                                 if (t == MI_FREEMEM) return r.readString(t, &m->FreeMem);
+                                 if (t == MI_FREEID) return r.readString(t, &m->FreeID);
+                                 return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                               });
 }
 
 // The one-line string slot of each MetInf string element.
@@ -108,24 +102,21 @@ TncErrorCode readItemHolder(Reader &r, uint8_t token, TncWbxmlItem **slot) {
 }
 
 TncErrorCode readFilter(Reader &r, TncWbxmlFilter **slot) {
-  TncWbxmlFilter *filter;
-  TNC_TRY(readRecord<TncWbxmlFilter>(r, SML_FILTER, tncWbxmlDeleteFilter, false, &filter,
-                                     [&](TncWbxmlFilter *f, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_META:
-                                           return readMeta(r, &f->Meta);
-                                         case SML_FIELD:
-                                           return readItemHolder(r, t, &f->Field);
-                                         case SML_RECORD:
-                                           return readItemHolder(r, t, &f->Record);
-                                         case SML_FILTERTYPE:
-                                           return r.readString(t, &f->FilterType);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     }));
-  replaceSlot(slot, filter, tncWbxmlDeleteFilter);
-  return 0;
+  return readSlot<TncWbxmlFilter>(r, SML_FILTER, tncWbxmlDeleteFilter, false, slot,
+                                  [&](TncWbxmlFilter *f, uint8_t t) -> TncErrorCode {
+                                    switch (t) {
+                                      case SML_META:
+                                        return readMeta(r, &f->Meta);
+                                      case SML_FIELD:
+                                        return readItemHolder(r, t, &f->Field);
+                                      case SML_RECORD:
+                                        return readItemHolder(r, t, &f->Record);
+                                      case SML_FILTERTYPE:
+                                        return r.readString(t, &f->FilterType);
+                                      default:
+                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                    }
+                                  });
 }
 
 TncErrorCode readMapItem(Reader &r, TncWbxmlMapItem **out) {
@@ -215,67 +206,55 @@ TncErrorCode readChal(Reader &r, TncWbxmlMeta **slot) {
 }
 
 TncErrorCode readCred(Reader &r, TncWbxmlCred **slot) {
-  TncWbxmlCred *cred;
-  TNC_TRY(readRecord<TncWbxmlCred>(r, SML_CRED, tncWbxmlDeleteCred, true, &cred,
-                                   [&](TncWbxmlCred *c, uint8_t t) -> TncErrorCode {
-                                     if (t == SML_DATA) return r.readString(t, &c->Data);
-                                     if (t == SML_META) return readMeta(r, &c->Meta);
-                                     return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                   }));
-  replaceSlot(slot, cred, tncWbxmlDeleteCred);
-  return 0;
+  return readSlot<TncWbxmlCred>(r, SML_CRED, tncWbxmlDeleteCred, true, slot,
+                                [&](TncWbxmlCred *c, uint8_t t) -> TncErrorCode {
+                                  if (t == SML_DATA) return r.readString(t, &c->Data);
+                                  if (t == SML_META) return readMeta(r, &c->Meta);
+                                  return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                });
 }
 
 TncErrorCode readSource(Reader &r, TncWbxmlSource **slot) {
-  TncWbxmlSource *source;
-  TNC_TRY(readRecord<TncWbxmlSource>(r, SML_SOURCE, tncWbxmlDeleteSource, false, &source,
-                                     [&](TncWbxmlSource *s, uint8_t t) -> TncErrorCode {
-                                       if (t == SML_LOCURI) return r.readString(t, &s->LocURI);
-                                       if (t == SML_LOCNAME) return r.readString(t, &s->LocName);
-                                       return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                     }));
-  replaceSlot(slot, source, tncWbxmlDeleteSource);
-  return 0;
+  return readSlot<TncWbxmlSource>(r, SML_SOURCE, tncWbxmlDeleteSource, false, slot,
+                                  [&](TncWbxmlSource *s, uint8_t t) -> TncErrorCode {
+                                    if (t == SML_LOCURI) return r.readString(t, &s->LocURI);
+                                    if (t == SML_LOCNAME) return r.readString(t, &s->LocName);
+                                    return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                  });
 }
 
 TncErrorCode readTarget(Reader &r, TncWbxmlTarget **slot) {
-  TncWbxmlTarget *target;
-  TNC_TRY(readRecord<TncWbxmlTarget>(r, SML_TARGET, tncWbxmlDeleteTarget, false, &target,
-                                     [&](TncWbxmlTarget *g, uint8_t t) -> TncErrorCode {
-                                       if (t == SML_LOCURI) return r.readString(t, &g->LocURI);
-                                       if (t == SML_LOCNAME) return r.readString(t, &g->LocName);
-                                       if (t == SML_FILTER) return readFilter(r, &g->Filter);
-                                       return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                     }));
-  replaceSlot(slot, target, tncWbxmlDeleteTarget);
-  return 0;
+  return readSlot<TncWbxmlTarget>(r, SML_TARGET, tncWbxmlDeleteTarget, false, slot,
+                                  [&](TncWbxmlTarget *g, uint8_t t) -> TncErrorCode {
+                                    if (t == SML_LOCURI) return r.readString(t, &g->LocURI);
+                                    if (t == SML_LOCNAME) return r.readString(t, &g->LocName);
+                                    if (t == SML_FILTER) return readFilter(r, &g->Filter);
+                                    return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                  });
 }
 
 TncErrorCode readItem(Reader &r, uint8_t token, TncWbxmlItem **slot) {
-  TncWbxmlItem *item;
-  TNC_TRY(readRecord<TncWbxmlItem>(r, token, tncWbxmlDeleteItem, true, &item,
-                                   [&](TncWbxmlItem *i, uint8_t t) -> TncErrorCode {
-                                     switch (t) {
-                                       case SML_TARGET:
-                                         return readTarget(r, &i->Target);
-                                       case SML_SOURCE:
-                                         return readSource(r, &i->Source);
-                                       case SML_TARGETPARENT:
-                                         return readParent(r, t, &i->TargetParent);
-                                       case SML_SOURCEPARENT:
-                                         return readParent(r, t, &i->SourceParent);
-                                       case SML_MOREDATA:
-                                         return r.readFlag(t, &i->MoreData);
-                                       case SML_META:
-                                         return readMeta(r, &i->Meta);
-                                       case SML_DATA:
-                                         return readPcdata(r, &i->Data);
-                                       default:
-                                         return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                     }
-                                   }));
-  replaceSlot(slot, item, tncWbxmlDeleteItem);
-  return 0;
+  return readSlot<TncWbxmlItem>(r, token, tncWbxmlDeleteItem, true, slot,
+                                [&](TncWbxmlItem *i, uint8_t t) -> TncErrorCode {
+                                  switch (t) {
+                                    case SML_TARGET:
+                                      return readTarget(r, &i->Target);
+                                    case SML_SOURCE:
+                                      return readSource(r, &i->Source);
+                                    case SML_TARGETPARENT:
+                                      return readParent(r, t, &i->TargetParent);
+                                    case SML_SOURCEPARENT:
+                                      return readParent(r, t, &i->SourceParent);
+                                    case SML_MOREDATA:
+                                      return r.readFlag(t, &i->MoreData);
+                                    case SML_META:
+                                      return readMeta(r, &i->Meta);
+                                    case SML_DATA:
+                                      return readPcdata(r, &i->Data);
+                                    default:
+                                      return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+                                  }
+                                });
 }
 
 TncErrorCode readItemInto(Reader &r, TncList **list) {

@@ -54,6 +54,16 @@ void replaceSlot(T **slot, T *record, void (*release)(T *)) {
   *slot = record;
 }
 
+// readRecord into a single-valued slot.
+template <typename T, typename F>
+TncErrorCode readSlot(Reader &r, uint8_t token, void (*release)(T *), bool acceptSwitchPage,
+                      T **slot, F child) {
+  T *record;
+  TNC_TRY(readRecord<T>(r, token, release, acceptSwitchPage, &record, child));
+  replaceSlot(slot, record, release);
+  return 0;
+}
+
 // Appends to a list created with its first element; releases the element
 // when it cannot be kept.
 TncErrorCode appendTo(TncList **list, void *element, void (*release)(void *));

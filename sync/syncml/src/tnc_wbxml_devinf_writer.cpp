@@ -55,17 +55,8 @@ TncErrorCode writeContentTypes(TncWbxmlEncoder *e, uint8_t token,
   return 0;
 }
 
-template <typename F>
-TncErrorCode forEach(const TncList *list, F write) {
-  if (list == nullptr) return 0;
-  for (const TncListNode *node = list->head; node != nullptr; node = node->next) {
-    TNC_TRY(write(node->element));
-  }
-  return 0;
-}
-
 TncErrorCode writeTexts(TncWbxmlEncoder *e, uint8_t token, const TncList *list) {
-  return forEach(list, [&](void *s) {
+  return forEachElement(list, [&](void *s) {
     return tncWbxmlEncoderStringElement(e, token, static_cast<const char *>(s));
   });
 }
@@ -112,7 +103,7 @@ TncErrorCode writeProperty(TncWbxmlEncoder *e, const TncWbxmlProperty12 &p) {
   TNC_TRY(writeField(e, DI_SIZE, p.MaxSize));
   TNC_TRY(writeFlag(e, DI_NOTRUNCATE, p.NoTruncate));
   TNC_TRY(writeTexts(e, DI_VALENUM, p.ValEnumList));
-  TNC_TRY(forEach(p.PropParamList, [&](void *x) -> TncErrorCode {
+  TNC_TRY(forEachElement(p.PropParamList, [&](void *x) -> TncErrorCode {
     const TncWbxmlPropParam12 *pp = static_cast<const TncWbxmlPropParam12 *>(x);
     TNC_TRY(tncWbxmlEncoderStartTag(e, DI_PROPPARAM, 1));
     TNC_TRY(writeRequired(e, DI_PARAMNAME, pp->ParamName));
@@ -161,10 +152,10 @@ TncErrorCode writeDataStore(TncWbxmlEncoder *e, const TncWbxmlDataStore &s,
   }
   TNC_TRY(writeSyncCap(e, s.SyncCap, v));
   if (s12 != nullptr) {
-    TNC_TRY(forEach(s12->FilterRxList, [&](void *x) {
+    TNC_TRY(forEachElement(s12->FilterRxList, [&](void *x) {
       return writeContentType(e, DI_FILTER_RX, *static_cast<const TncWbxmlContentType *>(x));
     }));
-    TNC_TRY(forEach(s12->FilterCapList, [&](void *x) -> TncErrorCode {
+    TNC_TRY(forEachElement(s12->FilterCapList, [&](void *x) -> TncErrorCode {
       const TncWbxmlFilterCap12 *f = static_cast<const TncWbxmlFilterCap12 *>(x);
       TNC_TRY(writeOpen(e, DI_FILTERCAP));
       TNC_TRY(writeRequired(e, DI_CTTYPE, f->CTType));
@@ -191,7 +182,7 @@ TncErrorCode writeCtCap11(TncWbxmlEncoder *e,
 }
 
 TncErrorCode writeExts(TncWbxmlEncoder *e, const TncList *exts) {
-  return forEach(exts, [&](void *x) -> TncErrorCode {
+  return forEachElement(exts, [&](void *x) -> TncErrorCode {
     const TncWbxmlExt *ext = static_cast<const TncWbxmlExt *>(x);
     TNC_TRY(writeOpen(e, DI_EXT));
     TNC_TRY(writeField(e, DI_XNAM, ext->XNam));

@@ -6,15 +6,6 @@ namespace wbxml {
 
 namespace {
 
-template <typename F>
-TncErrorCode forEach(const TncList *list, F write) {
-  if (list == nullptr) return 0;
-  for (const TncListNode *node = list->head; node != nullptr; node = node->next) {
-    TNC_TRY(write(node->element));
-  }
-  return 0;
-}
-
 TncErrorCode writeAnchor(TncWbxmlEncoder *e, const TncWbxmlAnchor *anchor) {
   if (anchor->Next == nullptr) return TNC_ERROR_WBXML_NOT_EXIST_TAG;
   TNC_TRY(writeOpen(e, MI_ANCHOR));
@@ -170,16 +161,17 @@ TncErrorCode writeItem(TncWbxmlEncoder *e, const TncWbxmlItem *item) {
 }
 
 TncErrorCode writeItems(TncWbxmlEncoder *e, const TncList *items) {
-  return forEach(items, [&](void *x) { return writeItem(e, static_cast<TncWbxmlItem *>(x)); });
+  return forEachElement(items,
+                        [&](void *x) { return writeItem(e, static_cast<TncWbxmlItem *>(x)); });
 }
 
 TncErrorCode writeSources(TncWbxmlEncoder *e, const TncList *sources) {
-  return forEach(sources,
-                 [&](void *x) { return writeSource(e, static_cast<TncWbxmlSource *>(x)); });
+  return forEachElement(sources,
+                        [&](void *x) { return writeSource(e, static_cast<TncWbxmlSource *>(x)); });
 }
 
 TncErrorCode writeMapItems(TncWbxmlEncoder *e, const TncList *mapItems) {
-  return forEach(mapItems, [&](void *x) -> TncErrorCode {
+  return forEachElement(mapItems, [&](void *x) -> TncErrorCode {
     const TncWbxmlMapItem *m = static_cast<TncWbxmlMapItem *>(x);
     TNC_TRY(writeOpen(e, SML_MAPITEM));
     TNC_TRY(writeTarget(e, m->Target));
@@ -189,7 +181,7 @@ TncErrorCode writeMapItems(TncWbxmlEncoder *e, const TncList *mapItems) {
 }
 
 TncErrorCode writeStrings(TncWbxmlEncoder *e, uint8_t token, const TncList *strings) {
-  return forEach(strings, [&](void *x) {
+  return forEachElement(strings, [&](void *x) {
     return tncWbxmlEncoderStringElement(e, token, static_cast<const char *>(x));
   });
 }

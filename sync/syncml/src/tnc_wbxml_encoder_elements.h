@@ -4,12 +4,7 @@
 
 #include "tnc_wbxml_encoder.h"
 #include "tnc_wbxml_tokens.h"
-
-#define TNC_TRY(expr)                         \
-  do {                                        \
-    TncErrorCode tncTryCode_ = (expr);        \
-    if (tncTryCode_ != 0) return tncTryCode_; \
-  } while (0)
+#include "tnc_wbxml_try.h"
 
 namespace wbxml {
 

@@ -1,6 +1,8 @@
 // What the encoder and the DevInf writers produce, read back by an
 // independent WBXML decoder (wbxml2xml from libwbxml2-utils) and compared by
 // structure with the expected SyncML and DevInf texts beside the fixtures.
+// When an expected file is missing, the test prints what the tool gave, to be
+// reviewed and committed as that file.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -4,38 +4,12 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "decode_trace.h"
+#include "devinf_docs.h"
 #include "tnc_mem.h"
 #include "tnc_wbxml_devinf_content.h"
 #include "tnc_wbxml_tokens.h"
 
 namespace {
-
-const TncDevinfDeviceTexts kDevice = {"Halvorn",    "KM-V3106", "Tarnell., Ltd.",      "1.0",
-                                      "V3106QXKA7", "1.0",      "IMEI:350000000000001"};
-
-Bytes takeDocument(TncErrorCode code, uint8_t *bytes, uint32_t length) {
-  EXPECT_EQ(code, 0);
-  if (code != 0) return {};
-  EXPECT_EQ(bytes[length], 0);  // one byte longer than the length, ending in 0
-  Bytes b(bytes, bytes + length);
-  tncMemFree(bytes);
-  return b;
-}
-
-Bytes devinf11(TncWbxmlDevInf11 *d) {
-  uint8_t *bytes = nullptr;
-  uint32_t length = 0;
-  TncErrorCode code = tncWbxmlEncoderDevinf(d, &bytes, &length);
-  return takeDocument(code, bytes, length);
-}
-
-Bytes devinf12(TncWbxmlDevInf12 *d) {
-  uint8_t *bytes = nullptr;
-  uint32_t length = 0;
-  TncErrorCode code = tncWbxmlEncoderDevinf12(d, &bytes, &length);
-  return takeDocument(code, bytes, length);
-}
 
 size_t count(const Bytes &hay, const Bytes &needle) {
   size_t n = 0;
@@ -57,7 +31,7 @@ Bytes syncTypes(std::initializer_list<const char *> types) {
 }
 
 TEST(DevInf11, DocumentOfThreeStores) {
-  Bytes doc = devinf11(tncWbxmlDevinfMake11(&kDevice, 0, 0));
+  Bytes doc = devinf11(tncWbxmlDevinfMake11(&kTestDevice, 0, 0));
   Bytes start = cat({{0x02, 0x9F, 0x54, 0x6A, 0x1D},
                      str("-//SYNCML//DTD DevInf 1.1//EN"),
                      {0x4A, 0x65, 0x03},
@@ -79,14 +53,14 @@ TEST(DevInf11, DocumentOfThreeStores) {
 }
 
 TEST(DevInf11, UtcAndMemoStore) {
-  Bytes doc = devinf11(tncWbxmlDevinfMake11(&kDevice, 1, 1));
+  Bytes doc = devinf11(tncWbxmlDevinfMake11(&kTestDevice, 1, 1));
   EXPECT_EQ(count(doc, kStoreStart), 4u);
   EXPECT_EQ(count(doc, el(DI_SOURCEREF, "./Note")), 1u);
   EXPECT_EQ(count(doc, {DI_SUPPORTLARGEOBJS, DI_SUPPORTNUMBEROFCHANGES, DI_UTC}), 1u);
 }
 
 TEST(DevInf11, RowsOfUnknownKindAreSkipped) {
-  TncWbxmlDevInf11 *d = tncWbxmlDevinfMake11(&kDevice, 0, 0);
+  TncWbxmlDevInf11 *d = tncWbxmlDevinfMake11(&kTestDevice, 0, 0);
   memset(d->CtCap, 0, sizeof d->CtCap);
   d->CtCap[0] = {TNC_CTCAP_CTTYPE, "text/plain"};
   d->CtCap[1] = {9, "skipped"};
@@ -98,14 +72,14 @@ TEST(DevInf11, RowsOfUnknownKindAreSkipped) {
 }
 
 TEST(DevInf11, EmptyRowTableStillWritesCtCap) {
-  TncWbxmlDevInf11 *d = tncWbxmlDevinfMake11(&kDevice, 0, 0);
+  TncWbxmlDevInf11 *d = tncWbxmlDevinfMake11(&kTestDevice, 0, 0);
   memset(d->CtCap, 0, sizeof d->CtCap);
   Bytes doc = devinf11(d);
   EXPECT_EQ(count(doc, {0x45, 0x01}), 1u);
 }
 
 TEST(DevInf12, DocumentWithACtCapPerStore) {
-  Bytes doc = devinf12(tncWbxmlDevinfMake12(&kDevice, 0, 0));
+  Bytes doc = devinf12(tncWbxmlDevinfMake12(&kTestDevice, 0, 0));
   Bytes start = cat({{0x02, 0xA4, 0x01, 0x6A, 0x1D},
                      str("-//SYNCML//DTD DevInf 1.2//EN"),
                      {0x4A, 0x65, 0x03},
@@ -131,14 +105,14 @@ TEST(DevInf12, DocumentWithACtCapPerStore) {
 }
 
 TEST(DevInf12, MemoStoreWithoutCtCapStillGivesADocument) {
-  Bytes doc = devinf12(tncWbxmlDevinfMake12(&kDevice, 1, 1));
+  Bytes doc = devinf12(tncWbxmlDevinfMake12(&kTestDevice, 1, 1));
   EXPECT_EQ(count(doc, kStoreStart), 4u);
   EXPECT_EQ(count(doc, kCtCapStart), 3u);
   EXPECT_EQ(count(doc, el(DI_DISPLAYNAME, "Notes")), 1u);
 }
 
 TEST(DevInf12, EmptySourceRefEndsTheStores) {
-  TncWbxmlDevInf12 *d = tncWbxmlDevinfMake12(&kDevice, 0, 0);
+  TncWbxmlDevInf12 *d = tncWbxmlDevinfMake12(&kTestDevice, 0, 0);
   tncWbxmlDeleteDevinfDataStore12(&d->DataStore[1]);
   memset(&d->DataStore[1], 0, sizeof d->DataStore[1]);
   // The record's release stops at the same slot: the test releases the Task
@@ -152,21 +126,21 @@ TEST(DevInf12, EmptySourceRefEndsTheStores) {
 TEST(DevInf, MissingRequiredFieldsGiveNoDocument) {
   uint8_t *bytes = reinterpret_cast<uint8_t *>(1);
   uint32_t length = 7;
-  TncWbxmlDevInf11 *noDevId = tncWbxmlDevinfMake11(&kDevice, 0, 0);
+  TncWbxmlDevInf11 *noDevId = tncWbxmlDevinfMake11(&kTestDevice, 0, 0);
   tncMemFree(noDevId->device.DevID);
   noDevId->device.DevID = nullptr;
   EXPECT_EQ(tncWbxmlEncoderDevinf(noDevId, &bytes, &length), 0x1009);
-  TncWbxmlDevInf11 *noStore = tncWbxmlDevinfMake11(&kDevice, 0, 0);
+  TncWbxmlDevInf11 *noStore = tncWbxmlDevinfMake11(&kTestDevice, 0, 0);
   memset(noStore->DataStore, 0, sizeof noStore->DataStore);
   EXPECT_EQ(tncWbxmlEncoderDevinf(noStore, &bytes, &length), 0x1009);
-  TncWbxmlDevInf11 *noSyncCap = tncWbxmlDevinfMake11(&kDevice, 0, 0);
+  TncWbxmlDevInf11 *noSyncCap = tncWbxmlDevinfMake11(&kTestDevice, 0, 0);
   noSyncCap->DataStore[2].SyncCap[0] = 0;
   EXPECT_EQ(tncWbxmlEncoderDevinf(noSyncCap, &bytes, &length), 0x1009);
-  TncWbxmlDevInf12 *noMan = tncWbxmlDevinfMake12(&kDevice, 0, 0);
+  TncWbxmlDevInf12 *noMan = tncWbxmlDevinfMake12(&kTestDevice, 0, 0);
   tncMemFree(noMan->device.Man);
   noMan->device.Man = nullptr;
   EXPECT_EQ(tncWbxmlEncoderDevinf12(noMan, &bytes, &length), 0x1009);
-  TncWbxmlDevInf12 *noRxPref = tncWbxmlDevinfMake12(&kDevice, 0, 0);
+  TncWbxmlDevInf12 *noRxPref = tncWbxmlDevinfMake12(&kTestDevice, 0, 0);
   noRxPref->DataStore[0].store.RxPref.VerCT[0] = '\0';
   EXPECT_EQ(tncWbxmlEncoderDevinf12(noRxPref, &bytes, &length), 0x1009);
   EXPECT_EQ(bytes, reinterpret_cast<uint8_t *>(1));  // untouched
@@ -174,7 +148,7 @@ TEST(DevInf, MissingRequiredFieldsGiveNoDocument) {
 }
 
 TEST(DevInf11, OptionalDeviceTextsMayBeAbsent) {
-  TncWbxmlDevInf11 *d = tncWbxmlDevinfMake11(&kDevice, 0, 0);
+  TncWbxmlDevInf11 *d = tncWbxmlDevinfMake11(&kTestDevice, 0, 0);
   tncMemFree(d->device.OEM);
   d->device.OEM = nullptr;
   Bytes doc = devinf11(d);

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "devinf_docs.h"
 #include "encode_script.h"
 #include "sample_records.h"
-#include "tnc_wbxml_devinf_content.h"
 #include "xml_tokens.h"
 
 namespace {
@@ -98,28 +98,17 @@ TEST(Oracle, SyncMl12Message) {
   expectStructure(m, nullptr, "expected_message12.xml");
 }
 
-const TncDevinfDeviceTexts kDevice = {"Halvorn",    "KM-V3106", "Tarnell., Ltd.",      "1.0",
-                                      "V3106QXKA7", "1.0",      "IMEI:350000000000001"};
-
 TEST(Oracle, DevInf11Document) {
   REQUIRE_TOOL();
-  uint8_t *bytes = nullptr;
-  uint32_t length = 0;
-  ASSERT_EQ(tncWbxmlEncoderDevinf(tncWbxmlDevinfMake11(&kDevice, 1, 1), &bytes, &length), 0);
-  Bytes doc(bytes, bytes + length);
-  tncMemFree(bytes);
-  expectStructure(doc, nullptr, "expected_devinf11.xml");
+  expectStructure(devinf11(tncWbxmlDevinfMake11(&kTestDevice, 1, 1)), nullptr,
+                  "expected_devinf11.xml");
 }
 
 TEST(Oracle, DevInf12Document) {
   REQUIRE_TOOL();
-  uint8_t *bytes = nullptr;
-  uint32_t length = 0;
-  ASSERT_EQ(tncWbxmlEncoderDevinf12(tncWbxmlDevinfMake12(&kDevice, 0, 1), &bytes, &length), 0);
-  Bytes doc(bytes, bytes + length);
-  tncMemFree(bytes);
   // The document carries 0x1201, which the tool reads as SyncML 1.2: name the language.
-  expectStructure(doc, "DEVINF12", "expected_devinf12.xml");
+  expectStructure(devinf12(tncWbxmlDevinfMake12(&kTestDevice, 0, 1)), "DEVINF12",
+                  "expected_devinf12.xml");
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "syncml_bench_message.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
-#include "tnc_log.h"
 #include "tnc_mem.h"
 #include "tnc_str.h"
 #include "tnc_wbxml_decoder.h"
@@ -137,9 +135,4 @@ uint32_t syncmlBenchDecode(const std::vector<uint8_t> &message) {
   tncWbxmlDecoderStructInit(d, in);
   tncWbxmlDecoder(d);
   return items;
-}
-
-void syncmlBenchQuietLog() {
-  setenv("HANDSET_LOG", "/dev/null", 1);
-  tncLogSetConsole(-1);
 }

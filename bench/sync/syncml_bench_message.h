@@ -11,5 +11,3 @@ std::vector<uint8_t> syncmlBenchMessage();
 uint32_t syncmlBenchEncode();
 // Decodes a message with handlers that only count the items.
 uint32_t syncmlBenchDecode(const std::vector<uint8_t> &message);
-// Keeps the codec's log lines off the console and the Android log.
-void syncmlBenchQuietLog();

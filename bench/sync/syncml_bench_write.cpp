@@ -8,7 +8,6 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: %s out.wbxml\n", argv[0]);
     return 2;
   }
-  syncmlBenchQuietLog();
   std::vector<uint8_t> m = syncmlBenchMessage();
   FILE *f = fopen(argv[1], "wb");
   if (f == nullptr || fwrite(m.data(), 1, m.size(), f) != m.size()) return 1;

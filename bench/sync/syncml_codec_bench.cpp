@@ -6,7 +6,6 @@
 namespace {
 
 void BM_SyncmlDecode(benchmark::State &state) {
-  syncmlBenchQuietLog();
   std::vector<uint8_t> message = syncmlBenchMessage();
   for (auto _ : state) benchmark::DoNotOptimize(syncmlBenchDecode(message));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
@@ -15,7 +14,6 @@ void BM_SyncmlDecode(benchmark::State &state) {
 BENCHMARK(BM_SyncmlDecode);
 
 void BM_SyncmlEncode(benchmark::State &state) {
-  syncmlBenchQuietLog();
   uint32_t size = 0;
   for (auto _ : state) benchmark::DoNotOptimize(size = syncmlBenchEncode());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

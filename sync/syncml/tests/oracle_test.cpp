@@ -1,0 +1,114 @@
+// What the encoder and the DevInf writers produce, read back by an
+// independent WBXML decoder (wbxml2xml from libwbxml2-utils) and compared by
+// structure with the expected SyncML and DevInf texts beside the fixtures.
+// When an expected file is missing, the test prints what the tool gave, to be
+// reviewed and committed as that file.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "devinf_docs.h"
+#include "encode_script.h"
+#include "sample_records.h"
+#include "xml_tokens.h"
+
+namespace {
+
+bool haveTool() {
+  return system("command -v wbxml2xml >/dev/null 2>&1") == 0;
+}
+
+// Runs wbxml2xml on the bytes; returns the XML text ("" on failure).
+std::string wbxml2xml(const Bytes &bytes, const char *language) {
+  char in[] = "/tmp/syncml_oracle_XXXXXX";
+  int fd = mkstemp(in);
+  if (fd < 0) return "";
+  ssize_t written = write(fd, bytes.data(), bytes.size());
+  close(fd);
+  std::string out = std::string(in) + ".xml";
+  std::string cmd = "wbxml2xml -m 1 ";
+  if (language != nullptr) cmd += std::string("-l ") + language + " ";
+  cmd += "-o " + out + " " + in + " >/dev/null 2>&1";
+  std::string xml;
+  if (written == static_cast<ssize_t>(bytes.size()) && system(cmd.c_str()) == 0) {
+    std::ifstream f(out);
+    std::stringstream s;
+    s << f.rdbuf();
+    xml = s.str();
+  }
+  unlink(in);
+  unlink(out.c_str());
+  return xml;
+}
+
+void expectStructure(const Bytes &bytes, const char *language, const char *expectedFile) {
+  std::string xml = wbxml2xml(bytes, language);
+  ASSERT_FALSE(xml.empty()) << "wbxml2xml failed for " << expectedFile;
+  std::vector<std::string> got = xmlTokens(xml);
+  std::vector<std::string> want = xmlTokens(readFixtureText(expectedFile));
+  ASSERT_FALSE(want.empty()) << expectedFile << " is missing; the tool gave:\n" << xml;
+  EXPECT_EQ(got, want) << xml;
+}
+
+#define REQUIRE_TOOL() \
+  if (!haveTool()) GTEST_SKIP() << "wbxml2xml is not installed (libwbxml2-utils)"
+
+// Move and the 1.2 elements (Filter, the parents, Correlator) are in the 1.2 message.
+TEST(Oracle, MessageWithEveryCommandKind) {
+  REQUIRE_TOOL();
+  gSampleSyncml12Elements = false;
+  EncodeScript sc;
+  sc.header = sampleSyncHdr();
+  sc.add(K_STATUS, sampleStatus("1"));
+  sc.add(K_RESULTS, sampleResults("2"));
+  sc.add(K_MAP, sampleMap("3"));
+  sc.add(K_PUT, sampleGet("4"));
+  sc.add(K_GET, sampleGet("5"));
+  sc.add(K_ALERT, sampleAlert("6"));
+  sc.add(K_SYNC, sampleSync("7"));
+  sc.add(K_ADD, sampleAdd("8", 2));
+  sc.add(K_ATOMIC, sampleAtomic("9"));
+  sc.add(K_SEQUENCE, sampleSequence("10"));
+  sc.add(K_SEARCH, sampleSearch("11"));
+  sc.add(K_DELETE, sampleDelete("12"));
+  sc.add(K_REPLACE, sampleAdd("13", 1));
+  sc.add(K_COPY, sampleAdd("14", 1));
+  sc.add(K_EXEC, sampleExec("15"));
+  gSampleSyncml12Elements = true;
+  Bytes m;
+  ASSERT_EQ(encodeScript(sc, TNC_SYNCML_11, &m), 0);
+  expectStructure(m, nullptr, "expected_message11.xml");
+}
+
+TEST(Oracle, SyncMl12Message) {
+  REQUIRE_TOOL();
+  EncodeScript sc;
+  sc.header = sampleSyncHdr();
+  sc.add(K_STATUS, sampleStatus("1"));
+  sc.add(K_SYNC, sampleSync("2"));
+  sc.add(K_REPLACE, sampleAdd("3", 2));
+  sc.add(K_MOVE, sampleAdd("4", 1));
+  sc.add(K_EXEC, sampleExec("5"));
+  Bytes m;
+  ASSERT_EQ(encodeScript(sc, TNC_SYNCML_12, &m), 0);
+  expectStructure(m, nullptr, "expected_message12.xml");
+}
+
+TEST(Oracle, DevInf11Document) {
+  REQUIRE_TOOL();
+  expectStructure(devinf11(tncWbxmlDevinfMake11(&kTestDevice, 1, 1)), nullptr,
+                  "expected_devinf11.xml");
+}
+
+TEST(Oracle, DevInf12Document) {
+  REQUIRE_TOOL();
+  // The document carries 0x1201, which the tool reads as SyncML 1.2: name the language.
+  expectStructure(devinf12(tncWbxmlDevinfMake12(&kTestDevice, 0, 1)), "DEVINF12",
+                  "expected_devinf12.xml");
+}
+
+}  // namespace

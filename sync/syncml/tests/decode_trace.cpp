@@ -153,7 +153,10 @@ Bytes syncml11Header() {
 const Bytes kEnd{0x01};
 
 Bytes el(uint8_t token, const std::string &value) {
-  Bytes b{static_cast<uint8_t>(token | 0x40), 0x03};
+  Bytes b;
+  b.reserve(value.size() + 4);
+  b.push_back(static_cast<uint8_t>(token | 0x40));
+  b.push_back(0x03);
   b.insert(b.end(), value.begin(), value.end());
   b.push_back(0x00);
   b.push_back(0x01);

@@ -1,0 +1,5 @@
+#include "tnc_task.h"
+
+int main() {
+  return smldsMain();
+}

@@ -1,0 +1,37 @@
+#include "tnc_task.h"
+
+#include "handset/settings.h"
+#include "tnc_dispatch_targets.h"
+#include "tnc_log.h"
+#include "tnc_message.h"
+
+int tncTaskDispatch() {
+  TncMessage *m = tncMessageGet();
+  if (!m) return 0;  // woken without a message
+  int result = 0;
+  switch (m->id) {
+    case TNC_MSG_TRANSPORT_EVENT:
+      tncTransportEventHandler(m->hParam, m->lParam);
+      break;
+    case TNC_MSG_OBEX_ADAPTER_EVENT:
+      tncObexAdapterEventHandler(m->hParam, m->lParam);
+      break;
+    case SMLDS_MSG_AGENT_EVENT:
+      smldsAgentSyncHandler(m->hParam, m->lParam);
+      break;
+    case SMLDS_MSG_TASK_END:
+      result = -1;
+      break;
+    default:
+      break;  // 0x1001, 0x2004, 0x2005 and unknown identifiers
+  }
+  tncMessageFree(m);
+  return result;
+}
+
+int tncTaskMain() {
+  tncLogText("task Start");
+  tncMessageSend(TNC_MSG_TASK_START, 0, 0);
+  while (tncTaskDispatch() != -1) handset_sleep_us(1);  // only yields the processor
+  return 0;
+}

@@ -1,0 +1,108 @@
+#include "tnc_log.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "android/log.h"
+
+namespace {
+
+constexpr const char *kTag = "KVD_MOBEX";
+constexpr uint32_t kDumpMax = 256;
+constexpr uint32_t kDumpLine = 16;
+
+std::atomic<int> g_lineNumber{0};
+std::atomic<int> g_consoleFd{STDOUT_FILENO};
+
+void console(int line, const char *text) {
+  int fd = g_consoleFd.load();
+  if (fd < 0) return;
+  char out[1100];
+  int n = snprintf(out, sizeof out, "%4d:%s\r\n", line, text);
+  if (n < 0) return;
+  size_t len = static_cast<size_t>(n) < sizeof out ? static_cast<size_t>(n) : sizeof out - 1;
+  ssize_t w = write(fd, out, len);
+  (void)w;  // the console is best effort
+}
+
+}  // namespace
+
+void tncLogSetConsole(int fd) {
+  g_consoleFd.store(fd);
+}
+
+void tncLogText(const char *text) {
+  if (!text) text = "";
+  int line = ++g_lineNumber;
+  __android_log_print(ANDROID_LOG_INFO, kTag, "%s", text);
+  console(line, text);
+}
+
+void tncLogPrint(const char *format, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format ? format : "", ap);
+  va_end(ap);
+  tncLogText(text);
+}
+
+void tncLogConsole(const char *format, ...) {
+  if (!format) return;
+  char text[1024];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  console(++g_lineNumber, text);
+}
+
+void tncLogError(TncErrorCode code) {
+  if (code == 0) return;
+  struct Class {
+    uint32_t base;
+    const char *format;
+  };
+  static const Class kClasses[] = {
+      {0x5000, "[Syncml] ERROR : DRM = %x\n"},    {0x4000, "[Syncml] ERROR : FOTA = %x\n"},
+      {0x3000, "[Syncml] ERROR : DM = %x\n"},     {0x2000, "[Syncml] ERROR : DS = %x\n"},
+      {0x1000, "[Syncml] ERROR : Common = %x\n"},
+  };
+  for (const Class &c : kClasses) {
+    if (code >= c.base) {
+      tncLogPrint(c.format, static_cast<unsigned>(code - c.base));
+      return;
+    }
+  }
+  tncLogPrint("[Syncml] ERROR : %x\n", static_cast<unsigned>(code));
+}
+
+void tncLogDump(const char *title, const uint8_t *bytes, uint32_t n) {
+  if (!bytes) return;
+  if (title) tncLogConsole("%s length:%d", title, static_cast<int>(n));
+  uint32_t total = n < kDumpMax ? n : kDumpMax;
+  for (uint32_t at = 0; at < total; at += kDumpLine) {
+    uint32_t count = total - at < kDumpLine ? total - at : kDumpLine;
+    char line[kDumpLine * 3 + 3 + kDumpLine + 1];
+    char *p = line;
+    for (uint32_t i = 0; i < count; ++i) {
+      static const char kHex[] = "0123456789ABCDEF";
+      *p++ = kHex[bytes[at + i] >> 4];
+      *p++ = kHex[bytes[at + i] & 0x0F];
+      *p++ = ' ';
+    }
+    memcpy(p, "   ", 3);
+    p += 3;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint8_t b = bytes[at + i];
+      bool plain = b >= 0x20 && b <= 0x7E && b != '%' && b != '\\';
+      *p++ = plain ? static_cast<char>(b) : '.';
+    }
+    *p = '\0';
+    tncLogText(line);
+  }
+}

@@ -1,0 +1,91 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "test_support.h"
+#include "tnc_log.h"
+
+namespace {
+
+// Routes the console to a file of the temp root for one test.
+class ConsoleCapture {
+ public:
+  explicit ConsoleCapture(const TempRoot &root) : path_(root.path("/console")) {
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    tncLogSetConsole(fd_);
+  }
+  ~ConsoleCapture() {
+    tncLogSetConsole(-1);
+    close(fd_);
+  }
+  std::string text() const {
+    auto bytes = readFile(path_);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+}  // namespace
+
+TEST(Log, ErrorLineNamesTheClassAndTheCodeWithinIt) {
+  struct Case {
+    TncErrorCode code;
+    const char *line;
+  } cases[] = {
+      {0x1011, "I/KVD_MOBEX: [Syncml] ERROR : Common = 11\n"},
+      {0x200E, "I/KVD_MOBEX: [Syncml] ERROR : DS = e\n"},
+      {0x3001, "I/KVD_MOBEX: [Syncml] ERROR : DM = 1\n"},
+      {0x4002, "I/KVD_MOBEX: [Syncml] ERROR : FOTA = 2\n"},
+      {0x5003, "I/KVD_MOBEX: [Syncml] ERROR : DRM = 3\n"},
+      {0x0123, "I/KVD_MOBEX: [Syncml] ERROR : 123\n"},
+      {0, ""},
+  };
+  for (const Case &c : cases) {
+    TempRoot root;
+    tncLogError(c.code);
+    EXPECT_EQ(root.log(), c.line);
+  }
+}
+
+TEST(Log, TextIsDataNeverAFormat) {
+  TempRoot root;
+  ConsoleCapture console(root);
+  tncLogText("100%s done %n");
+  EXPECT_EQ(root.log(), "I/KVD_MOBEX: 100%s done %n\n");
+  std::string out = console.text();
+  EXPECT_NE(out.find(":100%s done %n\r\n"), std::string::npos) << out;
+}
+
+TEST(Log, DumpOf20BytesIsTwoLinesWithTheirCharacters) {
+  TempRoot root;
+  ConsoleCapture console(root);
+  uint8_t bytes[20];
+  for (int i = 0; i < 20; ++i) bytes[i] = static_cast<uint8_t>(0x41 + i);
+  bytes[1] = '%';
+  bytes[2] = '\\';
+  bytes[3] = 0x7F;
+  bytes[19] = 0x00;
+  tncLogDump("obexsend", bytes, 20);
+  EXPECT_EQ(root.log(),
+            "I/KVD_MOBEX: 41 25 5C 7F 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50    A...EFGHIJKLMNOP\n"
+            "I/KVD_MOBEX: 51 52 53 00    QRS.\n");
+  EXPECT_NE(console.text().find("obexsend length:20\r\n"), std::string::npos);
+}
+
+TEST(Log, DumpStopsAt256Bytes) {
+  TempRoot root;
+  uint8_t bytes[300] = {};
+  tncLogDump(nullptr, bytes, sizeof bytes);
+  std::string log = root.log();
+  size_t lines = 0;
+  for (char c : log) lines += c == '\n';
+  EXPECT_EQ(lines, 16u);
+  root.clearLog();
+  tncLogDump("none", nullptr, 10);
+  EXPECT_EQ(root.log(), "");
+}

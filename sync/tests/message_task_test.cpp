@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "fake_dispatch_targets.h"
+#include "tnc_message.h"
+#include "tnc_task.h"
+
+namespace {
+
+class TaskLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tncMessageQueueInit();
+    g_dispatchCalls.clear();
+    g_dispatchAction = nullptr;
+  }
+  void TearDown() override {
+    g_dispatchAction = nullptr;
+    tncMessageQueueDestroy();
+  }
+};
+
+}  // namespace
+
+TEST_F(TaskLoop, HandlersRunInPostingOrderAndFollowUpsQueueBehind) {
+  tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, 1, 0);
+  tncMessageSend(TNC_MSG_TRANSPORT_EVENT, 2, 20);
+  tncMessageSend(0x2004, 0, 0);  // posted by the agent, handled by nobody
+  tncMessageSend(0x7777, 0, 0);  // unknown: discarded, the loop goes on
+  g_dispatchAction = [](const DispatchCall &call) {
+    if (call.message == TNC_MSG_OBEX_ADAPTER_EVENT && call.hParam == 1) {
+      tncMessageSend(SMLDS_MSG_AGENT_EVENT, 3, 30);
+      tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, 4, 0);
+    }
+    if (call.message == TNC_MSG_OBEX_ADAPTER_EVENT && call.hParam == 4)
+      tncMessageSend(SMLDS_MSG_TASK_END, 0, 0);
+  };
+  EXPECT_EQ(tncTaskMain(), 0);
+  // The task-start message tncTaskMain posts comes after what was queued and
+  // reaches no handler.
+  std::vector<DispatchCall> expected = {
+      {TNC_MSG_OBEX_ADAPTER_EVENT, 1, 0},
+      {TNC_MSG_TRANSPORT_EVENT, 2, 20},
+      {SMLDS_MSG_AGENT_EVENT, 3, 30},
+      {TNC_MSG_OBEX_ADAPTER_EVENT, 4, 0},
+  };
+  EXPECT_EQ(g_dispatchCalls, expected);
+}
+
+TEST_F(TaskLoop, DispatchResults) {
+  tncMessageSend(TNC_MSG_TASK_START, 0, 0);
+  tncMessageSend(SMLDS_MSG_TASK_END, 0, 0);
+  tncMessageSend(SMLDS_MSG_AGENT_EVENT, 9, 9);
+  EXPECT_EQ(tncTaskDispatch(), 0);
+  EXPECT_TRUE(g_dispatchCalls.empty());
+  EXPECT_EQ(tncTaskDispatch(), -1);
+  EXPECT_EQ(tncTaskDispatch(), 0);
+  EXPECT_EQ(g_dispatchCalls.size(), 1u);
+}
+
+TEST_F(TaskLoop, MessagesFromOtherThreadsArriveWhole) {
+  constexpr int kThreads = 4, kEach = 500;
+  std::vector<std::thread> producers;
+  for (int t = 0; t < kThreads; ++t) {
+    producers.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i)
+        tncMessageSend(TNC_MSG_TRANSPORT_EVENT, static_cast<uint32_t>(t), static_cast<uint32_t>(i));
+    });
+  }
+  std::vector<int> next(kThreads, 0);
+  for (int taken = 0; taken < kThreads * kEach;) {
+    TncMessage *m = tncMessageGet();  // may wake without a message
+    if (!m) continue;
+    ++taken;
+    ASSERT_LT(m->hParam, static_cast<uint32_t>(kThreads));
+    EXPECT_EQ(m->lParam, static_cast<uint32_t>(next[m->hParam]++));  // per-thread order
+    tncMessageFree(m);
+  }
+  for (auto &p : producers) p.join();
+  tncMessageFree(nullptr);
+}

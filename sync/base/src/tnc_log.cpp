@@ -43,10 +43,14 @@ void tncLogText(const char *text) {
 }
 
 void tncLogPrint(const char *format, ...) {
+  if (!format) {
+    tncLogText("");
+    return;
+  }
   char text[1024];
   va_list ap;
   va_start(ap, format);
-  vsnprintf(text, sizeof text, format ? format : "", ap);
+  vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
   tncLogText(text);
 }

@@ -23,6 +23,10 @@ void tncDataServiceEnd();
 // is buffered.
 void tncDataServiceReceived(const uint8_t *bytes, uint32_t n);
 
+// Puts the start of a packet the engine could not complete back in front of
+// the receive buffer, so that the next bytes are judged with it.
+void tncDataServiceGiveBack(const uint8_t *bytes, uint32_t n);
+
 // The router's user whose peer credentials the agent accepts (setting
 // SYNC_ROUTER_USER: a user name or a number, default "root").
 bool tncDataServicePeerAllowed(uint32_t uid);

@@ -154,23 +154,45 @@ int tncDataServiceStart() {
   return 1;
 }
 
+namespace {
+
+// Under _data_mutex: announces a whole packet (or AT text) at the front of
+// the receive buffer.
+void announceLocked() {
+  uint32_t total = tncBufferGetLength(g_receive);
+  if (total <= 2) return;
+  const uint8_t *held = tncBufferGetData(g_receive, 0);
+  uint32_t expected = tncReadU16BE(held + 1);
+  tncLogPrint("################ OBEX size:%d", static_cast<int>(expected));
+  tncLogPrint("nTotal = %d nsizeobex =%d", static_cast<int>(total), static_cast<int>(expected));
+  if (total >= expected || held[0] == 0x41 || held[0] == 0x7E) {
+    tncObexLogPacket("OBEX receive", held, expected < total ? expected : total);
+    tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, 1, 0);
+  }
+}
+
+}  // namespace
+
 void tncDataServiceReceived(const uint8_t *bytes, uint32_t n) {
   pthread_mutex_lock(&_data_mutex);
-  if (!g_receive) {
-    pthread_mutex_unlock(&_data_mutex);
-    return;
+  if (g_receive) {
+    tncBufferAppend(g_receive, bytes, n);
+    announceLocked();
   }
-  tncBufferAppend(g_receive, bytes, n);
-  uint32_t total = tncBufferGetLength(g_receive);
-  if (total > 2) {
-    const uint8_t *held = tncBufferGetData(g_receive, 0);
-    uint32_t expected = tncReadU16BE(held + 1);
-    tncLogPrint("################ OBEX size:%d", static_cast<int>(expected));
-    tncLogPrint("nTotal = %d nsizeobex =%d", static_cast<int>(total), static_cast<int>(expected));
-    if (total >= expected || held[0] == 0x41 || held[0] == 0x7E) {
-      tncObexLogPacket("OBEX receive", held, expected < total ? expected : total);
-      tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, 1, 0);
-    }
+  pthread_mutex_unlock(&_data_mutex);
+}
+
+void tncDataServiceGiveBack(const uint8_t *bytes, uint32_t n) {
+  if (n == 0) return;
+  pthread_mutex_lock(&_data_mutex);
+  TncDataBuffer *joined = nullptr;
+  if (g_receive && tncBufferCreate(&joined, n + tncBufferGetLength(g_receive) + 1) == TNC_SUCCESS) {
+    tncBufferAppend(joined, bytes, n);
+    tncBufferAppend(joined, tncBufferGetData(g_receive, 0), tncBufferGetLength(g_receive));
+    tncBufferDelete(g_receive);
+    g_receive = joined;
+    // Bytes that arrived while the engine held the start may complete it.
+    announceLocked();
   }
   pthread_mutex_unlock(&_data_mutex);
 }

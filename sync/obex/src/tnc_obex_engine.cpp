@@ -37,6 +37,25 @@ bool packetReady(const uint8_t *bytes, uint32_t n) {
 
 }  // namespace
 
+namespace {
+
+// What the engine keeps after an event: a packet ready for the next event
+// stays and is announced again; the start of an incomplete one goes back to
+// the data service, whose receive thread announces it once it is whole.
+void keepOrGiveBack(TncDataBuffer *receive) {
+  const uint8_t *held = tncBufferGetData(receive, 0);
+  uint32_t n = tncBufferGetLength(receive);
+  if (n == 0) return;
+  if (packetReady(held, n)) {
+    tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, 1, 0);
+    return;
+  }
+  tncDataServiceGiveBack(held, n);
+  tncBufferReset(receive);
+}
+
+}  // namespace
+
 void tncObexEngineIdle() {
   TncObexWorkSpace *ws = tncObexEngineGetWorkSpace();
   if (!ws || !ws->connection || ws->connection->state == TNC_OBEX_STATE_DISCONNECTED) return;
@@ -44,7 +63,10 @@ void tncObexEngineIdle() {
   tncDataServiceReceive(receive);
   uint32_t n = tncBufferGetLength(receive);
   tncLogPrint("tncObexEngineIdle Receive len = %d", static_cast<int>(n));
-  if (n < 3) return;
+  if (n < 3) {
+    keepOrGiveBack(receive);
+    return;
+  }
   const uint8_t *bytes = tncBufferGetData(receive, 0);
   uint8_t c = bytes[0];
   uint32_t declared = tncReadU16BE(bytes + 1);
@@ -62,7 +84,10 @@ void tncObexEngineIdle() {
       tncObexServerRefuse(ws);
       return;
     }
-    if (n < declared) return;
+    if (n < declared) {
+      keepOrGiveBack(receive);
+      return;
+    }
     tncObexEngineObexWork(ws);
     tncBufferRemove(receive, 0, declared);
   } else if (isAtText(c)) {
@@ -71,12 +96,10 @@ void tncObexEngineIdle() {
   } else {
     tncBufferReset(receive);
   }
-  // The handler may have ended the session and freed the workspace.
+  // The handler may have ended the session.
   ws = tncObexEngineGetWorkSpace();
   if (!ws || ws->connection->state == TNC_OBEX_STATE_DISCONNECTED) return;
-  receive = ws->connection->receive;
-  if (packetReady(tncBufferGetData(receive, 0), tncBufferGetLength(receive)))
-    tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, 1, 0);
+  keepOrGiveBack(ws->connection->receive);
 }
 
 void tncObexEngineObexWork(TncObexWorkSpace *workspace) {

@@ -91,8 +91,10 @@ void tncObexEngineIdle() {
     tncObexEngineObexWork(ws);
     tncBufferRemove(receive, 0, declared);
   } else if (isAtText(c)) {
+    // A text line, not a packet: bytes 1-2 mean nothing, so all of it goes
+    // (a "length" of 0 must not leave it to be handled again and again).
     tncObexEngineObexWork(ws);
-    tncBufferRemove(receive, 0, declared);
+    tncBufferReset(receive);
   } else {
     tncBufferReset(receive);
   }

@@ -87,6 +87,15 @@ TEST_F(Engine, AtTextEndsTheSessionAtOnceAndEmptiesTheBuffer) {
   EXPECT_EQ(held(), 0u);
 }
 
+TEST_F(Engine, AtTextIsDroppedWholeWhateverItsSecondAndThirdBytesSay) {
+  // Found by fuzzing: '~' followed by zeros read as a length of 0.
+  Bytes text = {0x7E, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x03};
+  deliver(text);
+  EXPECT_EQ(sent(), std::vector<Bytes>{Bytes({0xC6, 0x00, 0x03})});  // not connected
+  EXPECT_EQ(held(), 0u);
+  EXPECT_EQ(pump(), 0u);
+}
+
 TEST_F(Engine, MalformedLengthsAreRefusedAndDoNotBlockWhatFollows) {
   deliver(kConnect12);
   sent();

@@ -28,6 +28,7 @@ bool is(const char *type, const char *name) {
 }
 
 void appendPattern(TncDataBuffer *body, uint32_t n) {
+  tncBufferGrow(body, n);  // one growth, not one per chunk
   uint8_t chunk[1024];
   for (uint32_t at = 0; at < n;) {
     uint32_t count = n - at < sizeof chunk ? n - at : sizeof chunk;

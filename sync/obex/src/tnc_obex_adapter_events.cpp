@@ -5,6 +5,7 @@
 #include "tnc_mem.h"
 #include "tnc_message.h"
 #include "tnc_obex_adapter.h"
+#include "tnc_obex_buffers.h"
 #include "tnc_obex_engine.h"
 #include "tnc_str.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 void postTransport(uint32_t event) {
   tncMessageSend(TNC_MSG_TRANSPORT_EVENT, tncObexAdapterTransportId(), event);
-}
-
-TncDataBuffer *newBuffer(uint32_t capacity) {
-  TncDataBuffer *b = nullptr;
-  tncBufferCreate(&b, capacity);
-  return b;
-}
-
-void deleteBuffer(TncDataBuffer *b) {
-  if (b) tncBufferDelete(b);
 }
 
 void moveBody(TncObexTarget *t) {
@@ -67,15 +58,15 @@ void onPut(TncObexWorkSpace *ws, uint32_t parameter) {
     tncObexAdapterProcessZeroPkg();
     return;
   }
-  TncDataBuffer *replyBody = newBuffer(1024);
-  TncDataBuffer *replyParams = newBuffer(1024);
+  TncDataBuffer *replyBody = tncObexNewBuffer(1024);
+  TncDataBuffer *replyParams = tncObexNewBuffer(1024);
   if (replyBody && replyParams) {
     smldsMObexHandlerPut(parameter, t->type, reinterpret_cast<const char *>(t->name), t->body,
                          t->appParams, replyBody, replyParams);
     if (parameter == 3) tncObexEngineResponsePut(replyBody, replyParams);
   }
-  deleteBuffer(replyBody);
-  deleteBuffer(replyParams);
+  tncObexDeleteBuffer(replyBody);
+  tncObexDeleteBuffer(replyParams);
 }
 
 void onAbort(TncObexWorkSpace *ws) {
@@ -94,16 +85,16 @@ void onAbort(TncObexWorkSpace *ws) {
 void onGet(TncObexWorkSpace *ws, uint32_t parameter) {
   TncObexTarget *t = ws->target;
   if (ws->syncFlag || !t) return;  // the SyncML reply comes through tncObexAdapterSend
-  TncDataBuffer *replyBody = newBuffer(1024);
-  TncDataBuffer *replyParams = newBuffer(64);
+  TncDataBuffer *replyBody = tncObexNewBuffer(1024);
+  TncDataBuffer *replyParams = tncObexNewBuffer(64);
   if (replyBody && replyParams) {
     uint32_t total = 0;
     smldsMObexHandlerGet(t->type, reinterpret_cast<const char *>(t->name), t->body, t->appParams,
                          &total, replyBody, replyParams);
     tncObexEngineResponseGet(parameter, replyBody, replyParams, static_cast<int32_t>(total));
   }
-  deleteBuffer(replyBody);
-  deleteBuffer(replyParams);
+  tncObexDeleteBuffer(replyBody);
+  tncObexDeleteBuffer(replyParams);
 }
 
 }  // namespace

@@ -89,6 +89,29 @@ void storeAppParams(TncObexTarget *t, const Header &h) {
   tncBufferAppend(t->appParams, h.value, h.length);
 }
 
+// Name, Type, Body and App-Params of a PUT, GET or ABORT; true when taken.
+// Body bytes add to the received count only for a PUT.
+bool storeRequestHeader(TncObexTarget *t, const Header &h, bool countBody) {
+  switch (h.id) {
+    case TNC_OBEX_HI_NAME:
+      storeName(t, h);
+      return true;
+    case TNC_OBEX_HI_TYPE:
+      storeType(t, h);
+      return true;
+    case TNC_OBEX_HI_BODY:
+    case TNC_OBEX_HI_END_OF_BODY:
+      tncBufferAppend(t->body, h.value, h.length);
+      if (countBody) t->doneLength += h.length;
+      return true;
+    case TNC_OBEX_HI_APP_PARAMS:
+      storeAppParams(t, h);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool startsWith(const Header &h, const char *prefix) {
   uint32_t n = tncStrLen(prefix);
   return h.length >= n && tncMemCmp(h.value, prefix, n) == 0;
@@ -202,12 +225,8 @@ bool tncObexServerAbort(TncObexWorkSpace *workspace, TncObexRequest *request) {
   tncLogText("tncObexServerAbort");
   TncObexTarget *t = workspace->target;
   forEachHeader(request, [&](const Header &h) {
-    if (h.id == TNC_OBEX_HI_TYPE)
-      storeType(t, h);
-    else if (h.id == TNC_OBEX_HI_APP_PARAMS)
-      storeAppParams(t, h);
-    else if (h.id == TNC_OBEX_HI_NAME)
-      storeName(t, h);
+    if (h.id != TNC_OBEX_HI_BODY && h.id != TNC_OBEX_HI_END_OF_BODY)
+      storeRequestHeader(t, h, false);
   });
   sendCode(TNC_OBEX_RSP_SUCCESS);
   raise(workspace, TNC_OBEX_SERVER_EVENT_ABORT, 0);
@@ -218,30 +237,11 @@ bool tncObexServerPut(TncObexWorkSpace *workspace, TncObexRequest *request) {
   tncLogText("tncObexServerPut");
   TncObexTarget *t = workspace->target;
   forEachHeader(request, [&](const Header &h) {
-    switch (h.id) {
-      case TNC_OBEX_HI_NAME:
-        storeName(t, h);
-        break;
-      case TNC_OBEX_HI_TYPE:
-        storeType(t, h);
-        break;
-      case TNC_OBEX_HI_BODY:
-      case TNC_OBEX_HI_END_OF_BODY:
-        tncBufferAppend(t->body, h.value, h.length);
-        t->doneLength += h.length;
-        break;
-      case TNC_OBEX_HI_APP_PARAMS:
-        storeAppParams(t, h);
-        break;
-      case TNC_OBEX_HI_USER_MODE:
-        setMode(workspace, h);
-        break;
-      case TNC_OBEX_HI_LENGTH:
-        t->totalLength = h.u32;
-        break;
-      default:
-        break;
-    }
+    if (storeRequestHeader(t, h, true)) return;
+    if (h.id == TNC_OBEX_HI_USER_MODE)
+      setMode(workspace, h);
+    else if (h.id == TNC_OBEX_HI_LENGTH)
+      t->totalLength = h.u32;
   });
   if (t->doneLength < t->totalLength || request->opcode == TNC_OBEX_OP_PUT) {
     sendCode(TNC_OBEX_RSP_CONTINUE);
@@ -258,25 +258,7 @@ bool tncObexServerPut(TncObexWorkSpace *workspace, TncObexRequest *request) {
 bool tncObexServerGet(TncObexWorkSpace *workspace, TncObexRequest *request) {
   tncLogText("tncObexServerGet");
   TncObexTarget *t = workspace->target;
-  forEachHeader(request, [&](const Header &h) {
-    switch (h.id) {
-      case TNC_OBEX_HI_NAME:
-        storeName(t, h);
-        break;
-      case TNC_OBEX_HI_TYPE:
-        storeType(t, h);
-        break;
-      case TNC_OBEX_HI_BODY:
-      case TNC_OBEX_HI_END_OF_BODY:
-        tncBufferAppend(t->body, h.value, h.length);
-        break;
-      case TNC_OBEX_HI_APP_PARAMS:
-        storeAppParams(t, h);
-        break;
-      default:
-        break;
-    }
-  });
+  forEachHeader(request, [&](const Header &h) { storeRequestHeader(t, h, false); });
   if (t->totalLength != 0) {
     uint64_t held = tncBufferGetLength(t->body);
     if (held >= t->maxPacket || held + t->doneLength >= t->totalLength)

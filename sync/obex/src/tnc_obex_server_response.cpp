@@ -42,6 +42,24 @@ bool putFitting(TncDataBuffer *packet, uint32_t max, uint8_t id, const uint8_t *
   return true;
 }
 
+// Type (with its terminating zero for a GET) and the reply parameters, which
+// are then emptied; false when they do not fit.
+bool putTypeAndParams(TncDataBuffer *packet, TncObexTarget *t, uint32_t typeTerminator) {
+  uint32_t max = t->maxPacket;
+  bool fits = true;
+  uint32_t typeLength = tncStrLen(t->type);
+  if (typeLength)
+    fits = putFitting(packet, max, TNC_OBEX_HI_TYPE, reinterpret_cast<const uint8_t *>(t->type),
+                      typeLength + typeTerminator);
+  uint32_t params = tncBufferGetLength(t->appParams);
+  if (fits && params) {
+    fits =
+        putFitting(packet, max, TNC_OBEX_HI_APP_PARAMS, tncBufferGetData(t->appParams, 0), params);
+    tncBufferReset(t->appParams);
+  }
+  return fits;
+}
+
 void refuseOversize(TncObexWorkSpace *ws, const char *what) {
   TncObexTarget *t = ws->target;
   tncLogPrint("ERROR : %s response does not fit %d bytes", what, static_cast<int>(t->maxPacket));
@@ -63,18 +81,7 @@ void tncObexServerResponseGet(TncObexWorkSpace *workspace) {
   bool fits = true;
   if (t->doneLength == 0) {
     if (t->totalLength != 0) tncObexPutHeaderU32(packet, TNC_OBEX_HI_LENGTH, t->totalLength);
-    if (!workspace->syncFlag) {
-      uint32_t typeLength = tncStrLen(t->type);
-      if (typeLength)
-        fits = putFitting(packet, max, TNC_OBEX_HI_TYPE, reinterpret_cast<const uint8_t *>(t->type),
-                          typeLength + 1);
-      uint32_t params = tncBufferGetLength(t->appParams);
-      if (fits && params) {
-        fits = putFitting(packet, max, TNC_OBEX_HI_APP_PARAMS, tncBufferGetData(t->appParams, 0),
-                          params);
-        tncBufferReset(t->appParams);
-      }
-    }
+    if (!workspace->syncFlag) fits = putTypeAndParams(packet, t, 1);
   }
   uint32_t space = room(max, tncBufferGetLength(packet), 3);
   uint32_t held = tncBufferGetLength(t->body);
@@ -114,18 +121,7 @@ void tncObexServerResponsePut(TncObexWorkSpace *workspace) {
   TncDataBuffer *packet = startPacket(max);
   if (!packet) return;
   bool fits = true;
-  if (!workspace->syncFlag) {
-    uint32_t typeLength = tncStrLen(t->type);
-    if (typeLength)
-      fits = putFitting(packet, max, TNC_OBEX_HI_TYPE, reinterpret_cast<const uint8_t *>(t->type),
-                        typeLength);
-    uint32_t params = tncBufferGetLength(t->appParams);
-    if (fits && params) {
-      fits = putFitting(packet, max, TNC_OBEX_HI_APP_PARAMS, tncBufferGetData(t->appParams, 0),
-                        params);
-      tncBufferReset(t->appParams);
-    }
-  }
+  if (!workspace->syncFlag) fits = putTypeAndParams(packet, t, 0);
   uint32_t held = tncBufferGetLength(t->body);
   if (fits && held) {
     // PUT responses are never split: Length and End-of-Body must both fit.

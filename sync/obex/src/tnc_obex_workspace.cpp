@@ -1,26 +1,17 @@
 // The current OBEX workspace and its target record.
 #include "tnc_log.h"
 #include "tnc_mem.h"
+#include "tnc_obex_buffers.h"
 #include "tnc_obex_engine.h"
 
 namespace {
 
 TncObexWorkSpace *g_workspace = nullptr;
 
-TncDataBuffer *newBuffer(uint32_t capacity) {
-  TncDataBuffer *b = nullptr;
-  tncBufferCreate(&b, capacity);
-  return b;
-}
-
-void deleteBuffer(TncDataBuffer *b) {
-  if (b) tncBufferDelete(b);
-}
-
 void deleteWorkSpace(TncObexWorkSpace *ws) {
   if (!ws) return;
   if (ws->connection) {
-    deleteBuffer(ws->connection->receive);
+    tncObexDeleteBuffer(ws->connection->receive);
     tncMemFree(ws->connection);
   }
   if (ws->target) tncObexEngineDeleteTarget(ws->target);
@@ -34,9 +25,9 @@ TncObexTarget *tncObexEngineCreateTarget() {
   TncObexTarget *t = static_cast<TncObexTarget *>(tncMemAlloc(sizeof(TncObexTarget)));
   if (!t) return nullptr;
   t->maxPacket = TNC_OBEX_MAX_PACKET;
-  t->appParams = newBuffer(512);
-  t->body = newBuffer(1024);
-  t->syncReceive = newBuffer(1024);
+  t->appParams = tncObexNewBuffer(512);
+  t->body = tncObexNewBuffer(1024);
+  t->syncReceive = tncObexNewBuffer(1024);
   if (!t->appParams || !t->body || !t->syncReceive) {
     tncObexEngineDeleteTarget(t);
     return nullptr;
@@ -50,9 +41,9 @@ void tncObexEngineDeleteTarget(TncObexTarget *target) {
   tncMemFree(target->targetValue);
   tncMemFree(target->type);
   tncMemFree(target->name);
-  deleteBuffer(target->appParams);
-  deleteBuffer(target->body);
-  deleteBuffer(target->syncReceive);
+  tncObexDeleteBuffer(target->appParams);
+  tncObexDeleteBuffer(target->body);
+  tncObexDeleteBuffer(target->syncReceive);
   tncMemFree(target);
 }
 
@@ -66,7 +57,7 @@ TncObexWorkSpace *tncObexEngineCreateWorkSpace(uint32_t type) {
   bool ok = ws->connection != nullptr;
   if (ok) {
     ws->connection->state = TNC_OBEX_STATE_IDLE;
-    ws->connection->receive = newBuffer(1024);
+    ws->connection->receive = tncObexNewBuffer(1024);
     ok = ws->connection->receive != nullptr;
   }
   if (ok && type == TNC_OBEX_WORKSPACE_SERVER) {

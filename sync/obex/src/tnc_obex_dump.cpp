@@ -39,7 +39,8 @@ void tncObexLogPacket(const char *title, const uint8_t *bytes, uint32_t n) {
   if (!bytes) return;
   tncLogPrint("%s length:%d", title ? title : "", static_cast<int>(n));
   if (n == 0) return;
-  if (bytes[0] == TNC_OBEX_AT_A || bytes[0] == TNC_OBEX_AT_TILDE) {
+  // AT commands from the PC and the agent's own AT results are text lines.
+  if (bytes[0] == TNC_OBEX_AT_A || bytes[0] == TNC_OBEX_AT_TILDE || bytes[0] == '\r') {
     tncLogText("AT text");
     return;
   }

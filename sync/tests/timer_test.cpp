@@ -2,9 +2,11 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "test_support.h"
 #include "tnc_timer.h"
 
 namespace {
@@ -170,4 +172,27 @@ TEST_F(Timers, StopReturnsOnlyAfterARunningCallback) {
   stopper.join();
   tick.join();
   EXPECT_LT(shared.callbackEnd, shared.stopReturn);
+}
+
+// The real tick thread fires the timer and ends with the last one.
+TEST(TimerThread, FiresAndEndsWithTheLastTimer) {
+  TempRoot root;
+  tncTimerMutexInit();
+  static std::atomic<int> calls{0};
+  calls = 0;
+  auto stopSelf = [](void *, uint16_t id) {
+    ++calls;
+    tncTimerStop(id);
+    return 0;
+  };
+  ASSERT_NE(tncTimerStart(1, stopSelf, nullptr), 0);
+  // Its last act is the "End" line; after it the thread touches nothing.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (root.log().find("tncTimerThread End") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_NE(root.log().find("tncTimerThread Start\n"), std::string::npos);
+  EXPECT_NE(root.log().find("tncTimerThread End\n"), std::string::npos);
+  EXPECT_EQ(calls, 1);
+  tncTimerMutexDestroy();
 }

@@ -147,8 +147,9 @@ TncErrorCode tncFileGetSize(uint16_t id, const char *path, uint32_t *size) {
       tncLogPrint("tncFileGetSize : ID[%d] Size[%d]", id, 0);
     return fail(TNC_ERROR_FILE_NOT_EXIST);
   }
-  uint32_t n =
-      st.st_size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+  // off_t is 32 bits on the phone: compare in 64 bits.
+  uint64_t bytes = static_cast<uint64_t>(st.st_size);
+  uint32_t n = bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
   if (size) *size = n;
   if (path) {
     tncLogPrint("tncFileGetSize : ID[%s]", path);

@@ -156,7 +156,7 @@ TEST_F(Session, LogHoldsNeitherThePasswordNorTheAuthenticationHeader) {
   Bytes field = {0x81, 0x01, 0x80, 0x01,
                  0x00, 0x00, 0x00, static_cast<uint8_t>(password.size() + 3),
                  0x00, 0x02};
-  field.insert(field.end(), password.begin(), password.end());
+  for (char ch : password) field.push_back(static_cast<uint8_t>(ch));
   field.push_back(0);
   Exchange x = pc.put({textHeader(kType, "m-obex/security/auth_pass"),
                        bytesHeader(kAppParams, field), textHeader(kAuthResponse, digest, false)},

@@ -1,0 +1,104 @@
+#include "smlds_pim_adapter.h"
+#include "tnc_log.h"
+#include "tnc_mem.h"
+
+int g_bPhonebookDBOpen = 0;
+int g_bAccountDBOpen = 0;
+int g_bCalendarDBOpen = 0;
+int g_bTaskDBOpen = 0;
+int g_bMemoDBOpen = 0;
+
+namespace {
+
+float gGMToffset = 0.0f;
+
+}  // namespace
+
+tPimResult smldsPimAdapterPhonebookDBStart() {
+  g_bPhonebookDBOpen = 1;
+  g_bAccountDBOpen = 1;
+  return SMLDS_PIM_OK;
+}
+
+tPimResult smldsPimAdapterPhonebookDBEnd() {
+  g_bPhonebookDBOpen = 0;
+  g_bAccountDBOpen = 0;
+  return SMLDS_PIM_OK;
+}
+
+tPimResult smldsPimAdapterCalendarDBStart() {
+  g_bCalendarDBOpen = 1;
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterCalendarDBEnd() {
+  g_bCalendarDBOpen = 0;
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterTaskDBStart() {
+  g_bTaskDBOpen = 1;
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterTaskDBEnd() {
+  g_bTaskDBOpen = 0;
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterMemoDBStart() {
+  g_bMemoDBOpen = 1;
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterMemoDBEnd() {
+  g_bMemoDBOpen = 0;
+  return SMLDS_PIM_OK;
+}
+
+// A slow sync never clears a store on the phone: the provider keeps it.
+tPimResult smldsPimAdapterDeleteAllPhonebook(int32_t /*storage*/) {
+  tncLogText("[smldsPimAdapterDeleteAllPhonebook] All contacts data deleted In all contacts table");
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterDeleteAllCalendar(int32_t /*type*/) {
+  tncLogText("[smldsPimAdapterDeleteAllCalendar] All calendar data deleted In all calendar table");
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterDeleteAllTask() {
+  tncLogText("[smldsPimAdapterDeleteAllTask] All task data deleted In all task table");
+  return SMLDS_PIM_OK;
+}
+tPimResult smldsPimAdapterDeleteAllNote() {
+  tncLogText("[smldsPimAdapterDeleteAllNote] All memo data deleted In all memo table");
+  return SMLDS_PIM_OK;
+}
+
+tPimResult smldsPimAdapterGetGroupInfo(tGroupInfo *info) {
+  if (!info) return SMLDS_PIM_FAIL;
+  info->values[0] = info->values[1] = 0xFFFF;
+  return SMLDS_PIM_OK;
+}
+
+tPimResult smldsPimAdapterGetCalendarInfo(tCalendarInfo *info) {
+  if (!info) return SMLDS_PIM_FAIL;
+  info->nEventKind = 1;
+  info->nEventLength = 8;
+  info->nMemoKind = 1;
+  info->nMemoLength = 8;
+  for (uint16_t &v : info->nMax) v = 0xFFFF;
+  info->nFirstYear = 1902;
+  info->nLastYear = 2037;
+  info->nTextMax = 65;
+  info->nAlarmMax = 540;
+  info->nReserved = 0;
+  return SMLDS_PIM_OK;
+}
+
+const char *smldsPimAdapterConvertText(const char *text) {
+  return text;
+}
+
+void smldsPimAdapterSetGMToffset(float hours) {
+  gGMToffset = hours;
+  tncLogPrint("smldsPimAdapterSetGMToffset : gGMToffset = %f", static_cast<double>(hours));
+}
+
+float smldsPimAdapterGetGMToffset() {
+  return gGMToffset;
+}

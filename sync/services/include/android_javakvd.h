@@ -53,5 +53,5 @@ char *android_javakvd_recv_item(int sock, uint32_t *length, int32_t *status);  /
 // n raw bytes (and a zero byte after them); NULL when nothing arrived.
 char *android_javakvd_recv_raw(int sock, uint32_t n, uint32_t *received, int32_t *status);
 
-// Receive calls made so far (the cost of a reply in system calls).
-uint32_t android_javakvd_recv_calls();
+// Send and receive calls made on the provider connection so far.
+uint32_t android_javakvd_io_calls();

@@ -9,3 +9,5 @@
 void javakvdReaderReset();
 // The text budget of the next reply (the cap of all its texts together).
 void javakvdReaderStartReply(uint32_t textBudget);
+// Counts one send or receive call (android_javakvd_io_calls).
+void javakvdCountIoCall();

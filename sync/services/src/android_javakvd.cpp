@@ -10,6 +10,7 @@
 
 #include "handset/settings.h"
 #include "javakvd_reader.h"
+#include "javakvd_reply.h"
 #include "javakvd_settings.h"
 #include "javakvd_text.h"
 #include "tnc_log.h"
@@ -62,6 +63,7 @@ void closeSocket() {
 bool sendAll(const uint8_t *bytes, uint32_t n) {
   while (n > 0) {
     // A provider that has gone away must not end the agent with SIGPIPE.
+    javakvdCountIoCall();
     ssize_t r = send(g_sock, bytes, n, MSG_NOSIGNAL);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
@@ -77,13 +79,13 @@ void store(tJavaCmdResult *result, char *text, uint32_t length) {
   ++result->count;
 }
 
-// Collects the items after the status line; returns 0, a reader failure, or 1
-// when the lines form filled the record without seeing the reply's end.
-int32_t collect(uint32_t code, tJavaCmdResult *result) {
+}  // namespace
+
+int32_t javakvdCollectReply(int sock, uint32_t code, tJavaCmdResult *result) {
   bool secret = isSecret(code);
   uint32_t length = 0;
   int32_t status = 0;
-  char *line = android_javakvd_recv_line(g_sock, &length, &status);
+  char *line = android_javakvd_recv_line(sock, &length, &status);
   if (!line) return status;
   if (length == 1 && line[0] == '.') {  // an empty reply: no status item
     tncMemFree(line);
@@ -94,14 +96,14 @@ int32_t collect(uint32_t code, tJavaCmdResult *result) {
 
   switch (formOf(code)) {
     case Form::Body: {
-      char *body = android_javakvd_recv_body(g_sock, &length, &status);
+      char *body = android_javakvd_recv_body(sock, &length, &status);
       if (status) return status;
       if (body) store(result, body, length);
       return 0;
     }
     case Form::Sms:
       for (int i = 0; i < 4; ++i) {
-        char *item = android_javakvd_recv_item(g_sock, &length, &status);
+        char *item = android_javakvd_recv_item(sock, &length, &status);
         if (status) return status;
         if (!item) break;
         store(result, item, length);
@@ -116,7 +118,7 @@ int32_t collect(uint32_t code, tJavaCmdResult *result) {
         return JAVAKVD_ERR_TOO_LONG;
       }
       uint32_t received = 0;
-      char *block = android_javakvd_recv_raw(g_sock, static_cast<uint32_t>(n), &received, &status);
+      char *block = android_javakvd_recv_raw(sock, static_cast<uint32_t>(n), &received, &status);
       if (status) return status;
       if (block) store(result, block, received);
       return 0;
@@ -125,7 +127,7 @@ int32_t collect(uint32_t code, tJavaCmdResult *result) {
       break;
   }
   while (result->count < JAVACALL_RESULT_MAX) {
-    char *next = android_javakvd_recv_line(g_sock, &length, &status);
+    char *next = android_javakvd_recv_line(sock, &length, &status);
     if (!next) return status;
     if (length == 1 && next[0] == '.') {
       tncMemFree(next);
@@ -136,6 +138,8 @@ int32_t collect(uint32_t code, tJavaCmdResult *result) {
   }
   return 1;
 }
+
+namespace {
 
 int sendAndCollect(uint32_t code, const char *request, const uint8_t *data, uint32_t length,
                    tJavaCmdResult *result, bool resend) {
@@ -162,7 +166,7 @@ int sendAndCollect(uint32_t code, const char *request, const uint8_t *data, uint
   if (data && length > 0 && !sendAll(data, length)) return JAVAKVD_ERR_SEND_DATA;
 
   javakvdReaderStartReply(javakvdTextMax());
-  int32_t collected = collect(code, result);
+  int32_t collected = javakvdCollectReply(g_sock, code, result);
   if (collected < 0) {
     // The rest of the reply is still on the way: the stream can no longer be
     // read in step with the requests.

@@ -28,7 +28,7 @@ struct Reader {
 };
 
 Reader g_reader;
-uint32_t g_recvCalls = 0;
+uint32_t g_ioCalls = 0;
 
 void setTimeout(int fd) {
   uint32_t ms = javakvdReceiveTimeoutMs();
@@ -51,7 +51,7 @@ void attach(int fd) {
 uint32_t receive(uint8_t *to, uint32_t n) {
   if (g_reader.ended || g_reader.error) return 0;
   for (;;) {
-    ++g_recvCalls;
+    ++g_ioCalls;
     ssize_t r = recv(g_reader.fd, to, n, 0);
     if (r > 0) return static_cast<uint32_t>(r);
     if (r < 0 && errno == EINTR) continue;
@@ -163,8 +163,12 @@ void javakvdReaderStartReply(uint32_t textBudget) {
   g_reader.error = 0;
 }
 
-uint32_t android_javakvd_recv_calls() {
-  return g_recvCalls;
+uint32_t android_javakvd_io_calls() {
+  return g_ioCalls;
+}
+
+void javakvdCountIoCall() {
+  ++g_ioCalls;
 }
 
 char *android_javakvd_recv_line(int sock, uint32_t *length, int32_t *status) {

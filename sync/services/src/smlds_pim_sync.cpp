@@ -9,7 +9,7 @@
 #include "tnc_str.h"
 
 tPimResult smldsPimAdapterGetSyncID(int32_t store, char **text) {
-  JavaCall call(400 + static_cast<uint32_t>(store), "");
+  JavaCall call(400, std::to_string(store));
   if (!call.ok()) return SMLDS_PIM_FAIL;
   if (tncStrCmp(call.item(1), "0") == 0) {
     tncLogText("smldsPimAdapterGetSyncID ID is NULL");

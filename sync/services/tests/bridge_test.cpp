@@ -25,6 +25,7 @@ TEST_F(BridgeTest, ConnectsOnceAndSendsTheRequestAsItStands) {
   EXPECT_EQ(r.count, 2);
   EXPECT_STREQ(r.item[0], "0");
   EXPECT_STREQ(r.item[1], "2");
+  android_javakvd_free_result(&r);
   ASSERT_EQ(android_javakvd_cmd(72, "072\r\n\n", nullptr, 0, &r), 0);
   EXPECT_STREQ(r.item[2], "1,2,");
   android_javakvd_free_result(&r);

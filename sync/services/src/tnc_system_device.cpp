@@ -24,7 +24,15 @@ int64_t systemClock() {
 
 TncSystemClock g_clock = systemClock;
 
-void fill(TncGlobalTime *out, const struct tm &tm, int32_t utc) {
+// The clock's time broken down as local time or as UTC.
+void breakDown(TncGlobalTime *out, bool utc) {
+  if (!out) return;
+  time_t now = static_cast<time_t>(g_clock());
+  struct tm tm {};
+  if (utc)
+    gmtime_r(&now, &tm);
+  else
+    localtime_r(&now, &tm);
   tncMemClear(out, sizeof *out);
   out->year = tm.tm_year + 1900;
   out->month = tm.tm_mon + 1;
@@ -33,7 +41,7 @@ void fill(TncGlobalTime *out, const struct tm &tm, int32_t utc) {
   out->hour = tm.tm_hour;
   out->minute = tm.tm_min;
   out->second = tm.tm_sec;
-  out->utc = utc;
+  out->utc = utc ? 1 : 0;
 }
 
 }  // namespace
@@ -80,19 +88,11 @@ void tncSystemApiSetClock(TncSystemClock clock) {
 }
 
 void tncSystemApiGetLocalTime(TncGlobalTime *out) {
-  if (!out) return;
-  time_t now = static_cast<time_t>(g_clock());
-  struct tm tm {};
-  localtime_r(&now, &tm);
-  fill(out, tm, 0);
+  breakDown(out, false);
 }
 
 void tncSystemApiGetUtcTime(TncGlobalTime *out) {
-  if (!out) return;
-  time_t now = static_cast<time_t>(g_clock());
-  struct tm tm {};
-  gmtime_r(&now, &tm);
-  fill(out, tm, 1);
+  breakDown(out, true);
 }
 
 int32_t tncSystemApiGetDaylightOffset() {

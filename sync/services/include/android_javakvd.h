@@ -46,7 +46,8 @@ void android_javakvd_close();
 // Readers of one reply piece; each returns a new block (tncMemFree), or NULL
 // when no memory could be had or the reply broke off (*status tells which:
 // 0 complete or ended by the stream's end, JAVAKVD_ERR_TIMEOUT, JAVAKVD_ERR_TOO_LONG).
-// The length of the text goes to *length when it is given.
+// The length of the text goes to *length when it is given. A line of an ended
+// stream is an empty text; a body or item of which nothing arrived is NULL.
 char *android_javakvd_recv_line(int sock, uint32_t *length, int32_t *status);
 char *android_javakvd_recv_body(int sock, uint32_t *length, int32_t *status);  // ends at LF "." LF
 char *android_javakvd_recv_item(int sock, uint32_t *length, int32_t *status);  // ends at CR CR LF

@@ -132,6 +132,11 @@ char *readUntilMark(int sock, const char *mark, uint32_t markLength, uint32_t *l
   attach(sock);
   Text text;
   uint32_t matched = 0;
+  if (!refill()) {
+    // Nothing of it arrived: the piece is missing, not empty.
+    if (status) *status = g_reader.error;
+    return nullptr;
+  }
   while (text.ok() && refill()) {
     uint8_t c = g_reader.window[g_reader.pos++];
     if (c == static_cast<uint8_t>(mark[matched])) {

@@ -87,12 +87,15 @@ TEST(ProviderReader, DelimitedTextsEndAtTheirMarks) {
   }
 }
 
-TEST(ProviderReader, EndedStreamGivesEmptyTexts) {
+TEST(ProviderReader, EndedStreamGivesEmptyLinesAndNoBody) {
   Stream s("");
-  int32_t status = -99;
   EXPECT_EQ(piece(android_javakvd_recv_line, s.fd()), "");
-  EXPECT_EQ(piece(android_javakvd_recv_body, s.fd(), &status), "");
+  EXPECT_EQ(piece(android_javakvd_recv_line, s.fd()), "");
+  uint32_t length = 0;
+  int32_t status = -99;
+  EXPECT_EQ(android_javakvd_recv_body(s.fd(), &length, &status), nullptr);
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(android_javakvd_recv_item(s.fd(), &length, &status), nullptr);
 }
 
 TEST(ProviderReader, RawBlockTakesWhatWasReadAheadFirst) {
@@ -124,6 +127,8 @@ TEST(ProviderReader, ReplyFormsByCommandCode) {
       {"body", 70, "0\nBEGIN:VCARD\r\nEND:VCARD\n.\n", 0, "[0][BEGIN:VCARD\r\nEND:VCARD]"},
       {"body whatever the status", 90, "5\n\n.\n", 0, "[5][]"},
       {"SMS: four items", 132, "0\na\r\r\nb\r\r\nc\r\r\nd\r\r\n", 0, "[0][a][b][c][d]"},
+      {"SMS items missing", 131, "0\na\r\r\n", 0, "[0][a]"},
+      {"body missing", 70, "5\n", 0, "[5]"},
       {"counted block", 33, "5\nABCDE", 0, "[5][ABCDE]"},
       {"counted with status 0 reads no block", 33, "0\nXYZ", 0, "[0]"},
       {"a negative count is refused", 33, "-5\nABCDE", 0, "[-5]"},

@@ -12,43 +12,38 @@ namespace {
 
 float gGMToffset = 0.0f;
 
+tPimResult open(int *flag, int value) {
+  *flag = value;
+  return SMLDS_PIM_OK;
+}
+
 }  // namespace
 
 tPimResult smldsPimAdapterPhonebookDBStart() {
-  g_bPhonebookDBOpen = 1;
   g_bAccountDBOpen = 1;
-  return SMLDS_PIM_OK;
+  return open(&g_bPhonebookDBOpen, 1);
 }
-
 tPimResult smldsPimAdapterPhonebookDBEnd() {
-  g_bPhonebookDBOpen = 0;
   g_bAccountDBOpen = 0;
-  return SMLDS_PIM_OK;
+  return open(&g_bPhonebookDBOpen, 0);
 }
-
 tPimResult smldsPimAdapterCalendarDBStart() {
-  g_bCalendarDBOpen = 1;
-  return SMLDS_PIM_OK;
+  return open(&g_bCalendarDBOpen, 1);
 }
 tPimResult smldsPimAdapterCalendarDBEnd() {
-  g_bCalendarDBOpen = 0;
-  return SMLDS_PIM_OK;
+  return open(&g_bCalendarDBOpen, 0);
 }
 tPimResult smldsPimAdapterTaskDBStart() {
-  g_bTaskDBOpen = 1;
-  return SMLDS_PIM_OK;
+  return open(&g_bTaskDBOpen, 1);
 }
 tPimResult smldsPimAdapterTaskDBEnd() {
-  g_bTaskDBOpen = 0;
-  return SMLDS_PIM_OK;
+  return open(&g_bTaskDBOpen, 0);
 }
 tPimResult smldsPimAdapterMemoDBStart() {
-  g_bMemoDBOpen = 1;
-  return SMLDS_PIM_OK;
+  return open(&g_bMemoDBOpen, 1);
 }
 tPimResult smldsPimAdapterMemoDBEnd() {
-  g_bMemoDBOpen = 0;
-  return SMLDS_PIM_OK;
+  return open(&g_bMemoDBOpen, 0);
 }
 
 // A slow sync never clears a store on the phone: the provider keeps it.

@@ -124,6 +124,17 @@ TEST_F(BridgeTest, SilentProviderFailsWithinTheTimeOutAndIsReconnected) {
   EXPECT_EQ(g_bReconnect, 0);
 }
 
+TEST_F(BridgeTest, SlowProviderWithinTheTimeOutIsWaitedFor) {
+  env.set("HANDSET_SYNC_PROVIDER_TIMEOUT_MS", "5000");
+  android_javakvd_close();
+  phonedata::Faults slow;
+  slow.delayMs = 100;
+  provider.setFaults(slow);
+  JavaCall call(71, "");
+  EXPECT_TRUE(call.ok());
+  EXPECT_EQ(g_bReconnect, 0);
+}
+
 TEST_F(BridgeTest, ReplyOverItsCapFailsAndIsReconnected) {
   env.set("HANDSET_SYNC_PROVIDER_TEXT_MAX", "1000");
   provider.phone().contacts.add(std::string(5000, 'x'));

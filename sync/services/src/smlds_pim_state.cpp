@@ -12,7 +12,7 @@ namespace {
 
 float gGMToffset = 0.0f;
 
-tPimResult open(int *flag, int value) {
+tPimResult setOpen(int *flag, int value) {
   *flag = value;
   return SMLDS_PIM_OK;
 }
@@ -21,29 +21,29 @@ tPimResult open(int *flag, int value) {
 
 tPimResult smldsPimAdapterPhonebookDBStart() {
   g_bAccountDBOpen = 1;
-  return open(&g_bPhonebookDBOpen, 1);
+  return setOpen(&g_bPhonebookDBOpen, 1);
 }
 tPimResult smldsPimAdapterPhonebookDBEnd() {
   g_bAccountDBOpen = 0;
-  return open(&g_bPhonebookDBOpen, 0);
+  return setOpen(&g_bPhonebookDBOpen, 0);
 }
 tPimResult smldsPimAdapterCalendarDBStart() {
-  return open(&g_bCalendarDBOpen, 1);
+  return setOpen(&g_bCalendarDBOpen, 1);
 }
 tPimResult smldsPimAdapterCalendarDBEnd() {
-  return open(&g_bCalendarDBOpen, 0);
+  return setOpen(&g_bCalendarDBOpen, 0);
 }
 tPimResult smldsPimAdapterTaskDBStart() {
-  return open(&g_bTaskDBOpen, 1);
+  return setOpen(&g_bTaskDBOpen, 1);
 }
 tPimResult smldsPimAdapterTaskDBEnd() {
-  return open(&g_bTaskDBOpen, 0);
+  return setOpen(&g_bTaskDBOpen, 0);
 }
 tPimResult smldsPimAdapterMemoDBStart() {
-  return open(&g_bMemoDBOpen, 1);
+  return setOpen(&g_bMemoDBOpen, 1);
 }
 tPimResult smldsPimAdapterMemoDBEnd() {
-  return open(&g_bMemoDBOpen, 0);
+  return setOpen(&g_bMemoDBOpen, 0);
 }
 
 // A slow sync never clears a store on the phone: the provider keeps it.

@@ -151,6 +151,9 @@ int sendAndCollect(uint32_t code, const char *request, const uint8_t *data, uint
   memset(result, 0, sizeof *result);
 
   if (g_sock < 0) {
+    // The data service may have closed the last connection itself: what was
+    // read ahead on it belongs to no reply of the new one.
+    javakvdReaderReset();
     g_sock = android_javakvd_connect();
     tncLogPrint("[android_javakvd_connect] ### %d ###", g_sock);
   } else if (g_bReconnect == 1) {

@@ -1,6 +1,7 @@
 // The bridge against the stand-in provider: connection, requests, the dead
 // connection rule, time-outs and the request escapes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -150,6 +151,19 @@ TEST_F(BridgeTest, ClosingEndsTheConnectionAndTheNextRequestConnectsAgain) {
   EXPECT_EQ(g_sock, -1);
   JavaCall call(71, "");
   EXPECT_TRUE(call.ok());
+  EXPECT_EQ(provider.connections(), 2u);
+}
+
+TEST_F(BridgeTest, ConnectionClosedByTheDataServiceLeavesNothingBehind) {
+  // Bytes after the reply's end are read ahead with it...
+  provider.script("0\n1\n.\n9\n");
+  JavaCall(71, "");
+  // ...and the data service closes the connection as it ends a session.
+  close(g_sock);
+  g_sock = -1;
+  provider.script(lines("0", {"5"}));
+  JavaCall call(71, "");
+  EXPECT_STREQ(call.item(1), "5");
   EXPECT_EQ(provider.connections(), 2u);
 }
 

@@ -1,0 +1,71 @@
+// The stand-in phone-data provider: a TCP server on loopback that answers the
+// provider's numbered commands over an in-memory phone, records every raw
+// request and can be scripted for faults. One connection is served at a
+// time, as the agent keeps one.
+#pragma once
+
+#include <stdint.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "phonedata/phone.h"
+
+namespace phonedata {
+
+struct Faults {
+  uint32_t delayMs = 0;         // before every answer
+  bool noReply = false;         // take requests, answer nothing
+  bool cutBeforeReply = false;  // close the connection instead of answering
+  bool cutAfterStatus = false;  // send the status line, then close
+  uint32_t requests = 0;        // apply to this many requests only (0: until changed)
+};
+
+class Provider {
+ public:
+  // Port 0 takes a free port.
+  explicit Provider(uint16_t port = 0);
+  ~Provider();
+  Provider(const Provider &) = delete;
+  Provider &operator=(const Provider &) = delete;
+
+  uint16_t port() const { return port_; }
+
+  // The phone; change it only while no request is under way.
+  Phone &phone() { return phone_; }
+
+  // Every request as received: the text with CR LF LF, then any raw block.
+  std::vector<std::string> requests() const;
+  void clearRequests();
+  size_t connections() const { return connections_.load(); }
+
+  void setFaults(const Faults &faults);
+  // The next requests get these bytes as they stand, one reply per request.
+  void script(const std::string &reply);
+
+ private:
+  void serve();
+  bool serveConnection(int fd);
+  bool readRequest(int fd, std::string &buffer, Request &request, std::string &raw);
+  bool waitDelay(uint32_t ms);
+
+  int listenFd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connFd_{-1};
+  std::atomic<size_t> connections_{0};
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  Phone phone_;
+  Faults faults_;
+  std::deque<std::string> scripted_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace phonedata

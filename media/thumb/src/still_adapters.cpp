@@ -63,7 +63,8 @@ int sjpgtd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
     return create_failure(err, STHMB_ERR_MEMORY);
   }
   sthmb_still_result res{};
-  int rc = decode_status(sjpgd_decode(dec, dst, &res), res.done);
+  int rc = sjpgd_decode(dec, dst, &res);
+  rc = decode_status(rc, res.done);
   if (rc == 0) report(out, res.width, res.height, info.format);
   sjpgd_delete(dec);
   sjpg_deinit();
@@ -91,7 +92,8 @@ int sbmptd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
     return create_failure(err, STHMB_ERR_MEMORY);
   }
   sthmb_still_result res{};
-  int rc = decode_status(sbmpd_decode(dec, dst, &res), res.done);
+  int rc = sbmpd_decode(dec, dst, &res);
+  rc = decode_status(rc, res.done);
   if (rc == 0) report(out, res.width, res.height, info.format);
   sbmpd_delete(dec);
   sbmp_deinit();
@@ -134,7 +136,8 @@ int spngtd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
       rc = create_failure(err, -1);
     } else {
       sthmb_still_result res{};
-      rc = decode_status(spngd_decode(dec, 0, dst, &res), res.done);
+      rc = spngd_decode(dec, 0, dst, &res);
+      rc = decode_status(rc, res.done);
       if (rc == 0) report(out, res.width, res.height, info->format);
       spngd_delete(dec);
     }
@@ -172,7 +175,8 @@ int sgiftd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
         rc = STHMB_ERR_PARAM;
       } else {
         int32_t done = 0;
-        rc = decode_status(sgifd_decode(dec, 0, dst, &done), done);
+        rc = sgifd_decode(dec, 0, dst, &done);
+        rc = decode_status(rc, done);
         if (rc == 0) report(out, info->word[2], info->word[3], info->word[0]);
       }
       sgifd_delete(dec);

@@ -22,7 +22,9 @@ std::string run(const std::string &cmd) {
   return out;
 }
 
-bool have(const char *tool) { return !run(std::string("command -v ") + tool).empty(); }
+bool have(const char *tool) {
+  return !run(std::string("command -v ") + tool).empty();
+}
 
 TEST(DetectOracles, RecordedTextsMatchTheToolsNow) {
   if (!have("ffprobe") || !have("file")) GTEST_SKIP() << "ffprobe or file(1) not installed";
@@ -36,8 +38,10 @@ TEST(DetectOracles, RecordedTextsMatchTheToolsNow) {
     std::getline(fields, ffprobe, '\t');
     std::getline(fields, file_text);
     std::string path = thumb_test::fixture("detect/" + name);
-    std::string fmt = run("ffprobe -v error -show_entries format=format_name -of "
-                          "default=nw=1:nk=1 '" + path + "' 2>/dev/null");
+    std::string fmt =
+        run("ffprobe -v error -show_entries format=format_name -of "
+            "default=nw=1:nk=1 '" +
+            path + "' 2>/dev/null");
     if (fmt.empty()) fmt = "-";
     EXPECT_EQ(fmt, ffprobe) << name;
     // file(1) versions word details differently; its first words name the kind.

@@ -88,8 +88,9 @@ TEST(Detect, ProbeEdgeCases) {
       {"WebM", pad(cat(ebml, bytes_of("\x42\x82\x84webm"))), MT_FILE_UNKNOWN},
       {"BMP one plane", bmp, MT_IMG_BMP},
       {"BMP two planes", bmp2, MT_FILE_UNKNOWN},
-      {"ASF", pad({0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00,
-                   0x62, 0xCE, 0x6C}),
+      {"ASF",
+       pad({0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62,
+            0xCE, 0x6C}),
        MT_FILE_ASF},
       {"AVI", pad(bytes_of("RIFF\x10\0\0\0AVI LIST")), MT_FILE_AVI},
       {"WAV", pad(bytes_of("RIFF\x10\0\0\0WAVEfmt ")), MT_FILE_WAV},
@@ -151,7 +152,7 @@ const OracleRule kRules[] = {
 
 // Files where the library knowingly parts from the oracles.
 int exception_for(const std::string &name, int mapped) {
-  if (name == "wb.awb") return MT_FILE_UNKNOWN;   // wide-band magic is not recognised
+  if (name == "wb.awb") return MT_FILE_UNKNOWN;     // wide-band magic is not recognised
   if (name == "short.bin") return STHMB_ERR_PARSE;  // fewer than 16 bytes
   return mapped;
 }
@@ -203,14 +204,16 @@ TEST(DetectCorpus, OpenRefusesWhatItCannotServe) {
   struct Case {
     const char *name;
     int err;
-  } cases[] = {{"theora.ogv", STHMB_ERR_UNSUPPORTED}, {"vp8.webm", STHMB_ERR_UNSUPPORTED},
-               {"picture.tif", STHMB_ERR_UNSUPPORTED}, {"short.bin", STHMB_ERR_PARSE},
+  } cases[] = {{"theora.ogv", STHMB_ERR_UNSUPPORTED},
+               {"vp8.webm", STHMB_ERR_UNSUPPORTED},
+               {"picture.tif", STHMB_ERR_UNSUPPORTED},
+               {"short.bin", STHMB_ERR_PARSE},
                {"missing.file", STHMB_ERR_OPEN}};
   for (const Case &c : cases) {
     sthmb_details d;
     int err = 0;
-    sthmb_ctx *ctx = sthmb_open(thumb_test::fixture("detect/" + std::string(c.name)).c_str(), &d,
-                                &err);
+    sthmb_ctx *ctx =
+        sthmb_open(thumb_test::fixture("detect/" + std::string(c.name)).c_str(), &d, &err);
     EXPECT_EQ(ctx, nullptr) << c.name;
     EXPECT_EQ(err, c.err) << c.name;
   }

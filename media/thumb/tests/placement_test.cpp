@@ -23,7 +23,8 @@ struct Frame {
     p = Picture::yuv420(w, h, w, w / 2, w / 2);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        p.mem[0][static_cast<size_t>(y) * w + x] = x >= x0 && x < x1 && y >= y0 && y < y1 ? kIn : kOut;
+        p.mem[0][static_cast<size_t>(y) * w + x] =
+            x >= x0 && x < x1 && y >= y0 && y < y1 ? kIn : kOut;
       }
     }
     std::memset(p.mem[1].data(), kU, p.mem[1].size());
@@ -54,8 +55,8 @@ void expect_placed(const Picture &d, Rect r, const char *what) {
     uint8_t want = plane == 1 ? kU : kV;
     for (int y = 0; y < d.d.height[plane]; ++y) {
       for (int x = 0; x < d.d.width[plane]; ++x) {
-        bool inside = x >= r.x / 2 && x < (r.x + r.w + 1) / 2 && y >= r.y / 2 &&
-                      y < (r.y + r.h + 1) / 2;
+        bool inside =
+            x >= r.x / 2 && x < (r.x + r.w + 1) / 2 && y >= r.y / 2 && y < (r.y + r.h + 1) / 2;
         uint8_t v = d.at(plane, x, y);
         if (inside && v != want) ++bad_in;
         if (!inside && v != kSentinel) ++bad_out;

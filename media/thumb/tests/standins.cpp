@@ -35,8 +35,12 @@ std::vector<uint8_t> video_au(int width, int height, const std::vector<uint8_t> 
   return au;
 }
 
-StillCounters &jpeg_counters() { return counters; }
-void jpeg_fail_create(int err) { fail_create = err; }
+StillCounters &jpeg_counters() {
+  return counters;
+}
+void jpeg_fail_create(int err) {
+  fail_create = err;
+}
 
 }  // namespace standin
 
@@ -69,7 +73,8 @@ int s264td_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf 
   int bands = static_cast<int>(au->length) - 4;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      d->frame.y[y * d->frame.luma_pitch + x] = bands > 0 ? au->data[4 + std::min(x / 8, bands - 1)] : 128;
+      d->frame.y[y * d->frame.luma_pitch + x] =
+          bands > 0 ? au->data[4 + std::min(x / 8, bands - 1)] : 128;
     }
   }
   memset(d->frame.u, kU, static_cast<size_t>(d->frame.chroma_pitch) * d->frame.chroma_height);
@@ -150,7 +155,8 @@ int sjpgd_decode(void *handle, sthmbc_dbuf *dst, sthmb_still_result *result) {
   for (int p = 0; p < 3; ++p) {
     if (dst->plane[p] == nullptr) continue;
     uint8_t v = p == 0 ? kJpegY : p == 1 ? kU : kV;
-    for (int y = 0; y < dst->height[p]; ++y) memset(dst->plane[p] + y * dst->pitch[p], v, dst->width[p]);
+    for (int y = 0; y < dst->height[p]; ++y)
+      memset(dst->plane[p] + y * dst->pitch[p], v, dst->width[p]);
   }
   *result = sthmb_still_result{1, dst->width[0], dst->height[0], 0};
   return 0;
@@ -198,5 +204,7 @@ int sgifd_decode(void *, int index, sthmbc_dbuf *dst, int *done) {
   return 0;
 }
 
-void sgifd_delete(void *handle) { free(handle); }
+void sgifd_delete(void *handle) {
+  free(handle);
+}
 }

@@ -216,52 +216,73 @@ size_t consumed_bits(const ScmnBsr &r) {
   return static_cast<size_t>(r.next - r.start) * 8 - static_cast<size_t>(r.bits);
 }
 
-// Random operations within the data must agree with the model; the first
-// read or skip past the end gives the zero-padded bits or fails, and every
-// one after it fails.
+Bytes random_stream(media_test::Lcg &rng) {
+  Bytes data(static_cast<size_t>(rng.below(24)));
+  for (uint8_t &b : data) b = rng.byte();
+  return data;
+}
+
+// Random operations must agree with the model. A read or skip that runs
+// past the end gives the remaining bits padded with zeros (a skip reports
+// the end); once nothing is left every read fails and peeks give zeros.
 void run_property(ScmnBsrRefill refill, uint32_t seed) {
   media_test::Lcg rng(seed);
   for (int round = 0; round < 400; ++round) {
-    Bytes data(static_cast<size_t>(rng.below(24)));
-    for (uint8_t &b : data) b = rng.byte();
+    const Bytes data = random_stream(rng);
     Reader rd(data, refill);
     Model m(data, false);
+    bool exhausted = false;
     std::string trace;
     for (int step = 0; step < 64; ++step) {
       int op = rng.below(6);
       int n = rng.below(33);
       trace += std::to_string(op) + ":" + std::to_string(n) + " ";
       SCOPED_TRACE(trace);
-      if (op == 2 || op == 4) {  // peeks are defined everywhere: zeros past the end
+      if (op == 2) {
         if (n == 0) n = 1;
-        if (op == 2) {
-          ASSERT_EQ(scmn_bsr_peek(&rd.r, n), m.peek(n));
-        } else {
-          int k = rng.below(33);
-          if (static_cast<size_t>(k) > m.left()) continue;
-          uint32_t got = scmn_bsr_skip_peek(&rd.r, k, n);
-          m.skip(k);
-          ASSERT_EQ(got, m.peek(n));
-        }
-      } else if (op == 5) {
-        scmn_bsr_skip_to_align8(&rd.r);
-        m.align();
-      } else {
-        if (op == 3) n = 1;
-        if (static_cast<size_t>(n) > m.left()) break;
-        if (op == 0) {
-          ASSERT_EQ(static_cast<uint32_t>(scmn_bsr_read(&rd.r, n)), m.peek(n));
-        } else if (op == 1) {
-          ASSERT_EQ(scmn_bsr_skip(&rd.r, n), 0);
-        } else {
-          ASSERT_EQ(scmn_bsr_read1(&rd.r), static_cast<int>(m.peek(1)));
-        }
-        m.skip(n);
+        ASSERT_EQ(scmn_bsr_peek(&rd.r, n), exhausted ? 0u : m.peek(n));
+        continue;
       }
+      if (op == 5) {
+        scmn_bsr_skip_to_align8(&rd.r);
+        if (!exhausted) m.align();
+        if (m.left() == 0) exhausted = true;
+        if (!exhausted) {
+          ASSERT_EQ(consumed_bits(rd.r), m.pos());
+        }
+        continue;
+      }
+      if (op == 3) n = 1;
+      const bool crosses = !exhausted && static_cast<size_t>(n) > m.left();
+      const bool fails = n > 0 && (exhausted || (crosses && m.left() == 0));
+      if (op == 4) {
+        int k = n;
+        int peek = 1 + rng.below(32);
+        uint32_t got = scmn_bsr_skip_peek(&rd.r, k, peek);
+        if (exhausted || crosses) {
+          ASSERT_EQ(got, 0u);
+        } else {
+          m.skip(k);
+          ASSERT_EQ(got, m.peek(peek));
+        }
+      } else if (op == 0) {
+        int got = scmn_bsr_read(&rd.r, n);
+        if (fails) {
+          ASSERT_EQ(got, -1);
+        } else {
+          ASSERT_EQ(static_cast<uint32_t>(got), m.peek(n));
+        }
+      } else if (op == 1) {
+        ASSERT_EQ(scmn_bsr_skip(&rd.r, n) != 0, fails || crosses);
+      } else {
+        ASSERT_EQ(scmn_bsr_read1(&rd.r), fails ? -1 : static_cast<int>(m.peek(1)));
+      }
+      if (exhausted || fails || crosses) {
+        exhausted = true;
+        continue;
+      }
+      if (op != 4) m.skip(n);
       ASSERT_EQ(consumed_bits(rd.r), m.pos());
-    }
-    if (m.left() == 0) {
-      EXPECT_EQ(scmn_bsr_read1(&rd.r), -1);
     }
   }
 }
@@ -278,8 +299,7 @@ TEST(BitReaderProperty, OneBytePerRefillGivesTheSameResults) {
 void run_le_property(ScmnBsrRefill refill, uint32_t seed) {
   media_test::Lcg rng(seed);
   for (int round = 0; round < 400; ++round) {
-    Bytes data(static_cast<size_t>(rng.below(24)));
-    for (uint8_t &b : data) b = rng.byte();
+    const Bytes data = random_stream(rng);
     Reader rd(data, refill);
     Model m(data, true);
     for (int step = 0; step < 64; ++step) {

@@ -75,7 +75,9 @@ class Picture {
       d_.width[i] = (format == SIMGP_CS_UYVY || format == SIMGP_CS_YUYV) ? w : s[i].width;
       if (tiled) d_.width[i] = i == 0 ? w : w / 2;
       d_.height[i] = tiled ? (i == 0 ? h : (h + 1) / 2) : s[i].height;
-      d_.pitch[i] = tiled ? 0 : line + pad;
+      // Planes of 2- and 4-byte samples keep their pitch a multiple of 4, as
+      // their workers round pitches down; 8-bit planes may have any pitch.
+      d_.pitch[i] = tiled ? 0 : (s[i].bytes == 1 ? line + pad : (line + pad + 3) & ~3);
       d_.rows[i] = s[i].height;
       size_t size =
           tiled ? static_cast<size_t>(line)
@@ -87,6 +89,7 @@ class Picture {
   }
   Picture(const Picture &) = delete;
   Picture &operator=(const Picture &) = delete;
+  Picture(Picture &&) = default;  // the planes' storage moves with them
 
   sthmbc_dbuf *dbuf() { return &d_; }
   const sthmbc_dbuf *dbuf() const { return &d_; }

@@ -8,22 +8,21 @@ using scmn::shr;
 namespace {
 
 // Slow path of a read of n bits when fewer are cached: the cached bits, then
-// as many refills as it takes. A refill that fails at once fails the read
-// (the cached bits are lost); one that fails later means the data ended, and
-// the missing low bits read as zero with the count left below zero.
+// as many refills as it takes, so that a refill handing over fewer bytes
+// than asked gives the same bits. When the data ends with some bits read,
+// the missing low bits read as zero and the count is left below zero; with
+// no bit left at all the read fails.
 bool gather(ScmnBsr *r, int n, uint32_t *value) {
   int got = r->bits > 0 ? r->bits : 0;
   uint32_t acc = got > 0 ? shr(r->cache, 32 - got) : 0;
-  bool first = true;
   while (got < n) {
     if (r->refill(r, 4) != 0) {
-      if (first) return false;
+      if (got == 0) return false;
       *value = shl(acc, n - got);
       r->cache = 0;
       r->bits = got - n;
       return true;
     }
-    first = false;
     int take = r->bits < n - got ? r->bits : n - got;
     acc = shl(acc, take) | shr(r->cache, 32 - take);
     got += take;
@@ -53,19 +52,7 @@ void scmn_bsr_init(ScmnBsr *r, const uint8_t *buffer, int length, ScmnBsrRefill 
 }
 
 int scmn_bsr_flush(ScmnBsr *r, int count) {
-  int n = scmn::bytes_left(r->next, r->last);
-  if (count < n) n = count;
-  if (n <= 0) {
-    r->cache = 0;
-    r->bits = 0;
-    return -1;
-  }
-  uint32_t c = 0;
-  for (int i = 0; i < n; ++i) c |= static_cast<uint32_t>(r->next[i]) << (24 - 8 * i);
-  r->cache = c;
-  r->bits = 8 * n;
-  r->next += n;
-  return 0;
+  return scmn::load_bytes(r, count, false);
 }
 
 int scmn_bsr_read(ScmnBsr *r, int n) {

@@ -14,19 +14,7 @@ inline uint32_t low_mask(int n) {
 extern "C" {
 
 int scmn_bsr_le_flush(ScmnBsr *r, int count) {
-  int n = scmn::bytes_left(r->next, r->last);
-  if (count < n) n = count;
-  if (n <= 0) {
-    r->cache = 0;
-    r->bits = 0;
-    return -1;
-  }
-  uint32_t c = 0;
-  for (int i = 0; i < n; ++i) c |= static_cast<uint32_t>(r->next[i]) << (8 * i);
-  r->cache = c;
-  r->bits = 8 * n;
-  r->next += n;
-  return 0;
+  return scmn::load_bytes(r, count, true);
 }
 
 int scmn_bsr_le_read(ScmnBsr *r, int n) {
@@ -42,15 +30,13 @@ int scmn_bsr_le_read(ScmnBsr *r, int n) {
   // the data ends, the missing high bits then reading as zero.
   int got = r->bits > 0 ? r->bits : 0;
   uint32_t acc = got > 0 ? r->cache & low_mask(got) : 0;
-  bool first = true;
   while (got < n) {
     if (r->refill(r, 4) != 0) {
-      if (first) return -1;
+      if (got == 0) return -1;
       r->cache = 0;
       r->bits = got - n;
       return static_cast<int>(acc);
     }
-    first = false;
     int take = r->bits < n - got ? r->bits : n - got;
     acc |= shl(r->cache & low_mask(take), got);
     got += take;

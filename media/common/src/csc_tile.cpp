@@ -35,6 +35,13 @@ Tiled tiled(const int32_t *sw, const int32_t *sh) {
   return {sw[0], sh[0], tile_chroma_height(sh[0]), 2 * ((sw[0] + 1) / 2)};
 }
 
+void untile_luma(const Tiled &t, const uint8_t *src, int dst_pitch, uint8_t *dst) {
+  for (int y = 0; y < t.h; ++y)
+    tile_runs(t.w, t.h, t.w, y, [&](int off, int x0, int n) {
+      std::memcpy(dst + at(y, dst_pitch) + x0, src + off, static_cast<size_t>(n));
+    });
+}
+
 template <class D>
 void tiled_to_rgb(SIMGP_CSC_ARGS) {
   (void)src_pitch;  // a tiled plane has no line pitch
@@ -63,11 +70,7 @@ void simgp_csc_t64x32_to_bgra8888(SIMGP_CSC_ARGS) {
 void simgp_csc_t64x32_to_nv12(SIMGP_CSC_ARGS) {
   (void)src_pitch;
   Tiled t = tiled(src_width, src_height);
-  for (int y = 0; y < t.h; ++y)
-    tile_runs(t.w, t.h, t.w, y, [&](int off, int x0, int n) {
-      std::memcpy(dst_plane[0] + at(y, dst_pitch[0]) + x0, src_plane[0] + off,
-                  static_cast<size_t>(n));
-    });
+  untile_luma(t, src_plane[0], dst_pitch[0], dst_plane[0]);
   for (int y = 0; y < t.ch; ++y)
     tile_runs(t.w, t.ch, t.cbytes, y, [&](int off, int x0, int n) {
       std::memcpy(dst_plane[1] + at(y, dst_pitch[1]) + x0, src_plane[1] + off,
@@ -78,11 +81,7 @@ void simgp_csc_t64x32_to_nv12(SIMGP_CSC_ARGS) {
 void simgp_csc_t64x32_to_yuv420(SIMGP_CSC_ARGS) {
   (void)src_pitch;
   Tiled t = tiled(src_width, src_height);
-  for (int y = 0; y < t.h; ++y)
-    tile_runs(t.w, t.h, t.w, y, [&](int off, int x0, int n) {
-      std::memcpy(dst_plane[0] + at(y, dst_pitch[0]) + x0, src_plane[0] + off,
-                  static_cast<size_t>(n));
-    });
+  untile_luma(t, src_plane[0], dst_pitch[0], dst_plane[0]);
   for (int y = 0; y < t.ch; ++y)
     tile_runs(t.w, t.ch, t.cbytes, y, [&](int off, int x0, int n) {
       simgp_csc_8b8b_unpck(src_plane[1] + off, n / 2, 1, 0, 0, 0,

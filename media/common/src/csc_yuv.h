@@ -18,12 +18,6 @@ struct Rgb {
   int r, g, b;
 };
 
-inline Rgb yuv_to_rgb(int y, int u, int v) {
-  int l = 298 * (y - 16), d = u - 128, e = v - 128;
-  return {clamp255((l + 409 * e + 128) >> 8), clamp255((l - 100 * d - 208 * e + 128) >> 8),
-          clamp255((l + 516 * d + 128) >> 8)};
-}
-
 inline ptrdiff_t at(int line, int pitch) {
   return static_cast<ptrdiff_t>(line) * pitch;
 }
@@ -76,66 +70,101 @@ using SrcNv21 = SrcSemi<1>;
 using SrcUyvy = SrcPacked<1, 0, 2>;
 using SrcYuyv = SrcPacked<0, 1, 3>;
 
-struct DstRgb565 {
-  static constexpr int bpp = 2;
-  static void put(uint8_t *o, int y, int u, int v) {
-    Rgb c = yuv_to_rgb(y, u, v);
-    put16(o, pack565(c.r, c.g, c.b));
-  }
+// Chroma contributions shared by the pixels of one chroma sample.
+struct ChromaTerms {
+  int r, g, b;
 };
-struct DstBgr565 {
+inline ChromaTerms chroma_terms(int u, int v) {
+  const int d = u - 128, e = v - 128;
+  return {409 * e + 128, -100 * d - 208 * e + 128, 516 * d + 128};
+}
+inline Rgb terms_to_rgb(int y, const ChromaTerms &t) {
+  const int l = 298 * (y - 16);
+  return {clamp255((l + t.r) >> 8), clamp255((l + t.g) >> 8), clamp255((l + t.b) >> 8)};
+}
+
+// Writers: terms(u, v) once per chroma sample, put(out, y, terms) per pixel.
+template <class Pack>
+struct Dst8bitCoeff {
+  static constexpr int bpp = Pack::bpp;
+  using Terms = ChromaTerms;
+  static Terms terms(int u, int v) { return chroma_terms(u, v); }
+  static void put(uint8_t *o, int y, const Terms &t) { Pack::store(o, terms_to_rgb(y, t)); }
+};
+
+struct PackRgb565 {
   static constexpr int bpp = 2;
-  static void put(uint8_t *o, int y, int u, int v) {
-    Rgb c = yuv_to_rgb(y, u, v);
-    put16(o, pack565(c.b, c.g, c.r));
-  }
+  static void store(uint8_t *o, Rgb c) { put16(o, pack565(c.r, c.g, c.b)); }
+};
+struct PackBgr565 {
+  static constexpr int bpp = 2;
+  static void store(uint8_t *o, Rgb c) { put16(o, pack565(c.b, c.g, c.r)); }
 };
 template <int R, int G, int B>
-struct DstBytes3 {
+struct PackBytes3 {
   static constexpr int bpp = 3;
-  static void put(uint8_t *o, int y, int u, int v) {
-    Rgb c = yuv_to_rgb(y, u, v);
+  static void store(uint8_t *o, Rgb c) {
     o[R] = static_cast<uint8_t>(c.r);
     o[G] = static_cast<uint8_t>(c.g);
     o[B] = static_cast<uint8_t>(c.b);
   }
 };
 template <int R, int G, int B, int A>
-struct DstBytes4 {
+struct PackBytes4 {
   static constexpr int bpp = 4;
-  static void put(uint8_t *o, int y, int u, int v) {
-    Rgb c = yuv_to_rgb(y, u, v);
+  static void store(uint8_t *o, Rgb c) {
     o[R] = static_cast<uint8_t>(c.r);
     o[G] = static_cast<uint8_t>(c.g);
     o[B] = static_cast<uint8_t>(c.b);
     o[A] = 255;
   }
 };
-using DstRgb888 = DstBytes3<0, 1, 2>;
-using DstBgr888 = DstBytes3<2, 1, 0>;
-using DstRgba8888 = DstBytes4<0, 1, 2, 3>;
-using DstBgra8888 = DstBytes4<2, 1, 0, 3>;
-using DstArgb8888 = DstBytes4<1, 2, 3, 0>;
+
+using DstRgb565 = Dst8bitCoeff<PackRgb565>;
+using DstBgr565 = Dst8bitCoeff<PackBgr565>;
+using DstRgb888 = Dst8bitCoeff<PackBytes3<0, 1, 2>>;
+using DstBgr888 = Dst8bitCoeff<PackBytes3<2, 1, 0>>;
+using DstRgba8888 = Dst8bitCoeff<PackBytes4<0, 1, 2, 3>>;
+using DstBgra8888 = Dst8bitCoeff<PackBytes4<2, 1, 0, 3>>;
+using DstArgb8888 = Dst8bitCoeff<PackBytes4<1, 2, 3, 0>>;
 
 // The coarser 6-bit-coefficient arithmetic of the NV21 to RGB565 path.
 struct DstRgb565Coarse {
   static constexpr int bpp = 2;
+  using Terms = ChromaTerms;
   static int sat(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
-  static void put(uint8_t *o, int y, int u, int v) {
-    int l = 75 * (y - 16) + 32, d = u - 128, e = v - 128;
-    int r = sat((l + 102 * e) >> 9, 31);
-    int g = sat((l - 52 * e - 25 * d) >> 8, 63);
-    int b = sat((l + 129 * d) >> 9, 31);
+  static Terms terms(int u, int v) {
+    const int d = u - 128, e = v - 128;
+    return {102 * e, -52 * e - 25 * d, 129 * d};
+  }
+  static void put(uint8_t *o, int y, const Terms &t) {
+    const int l = 75 * (y - 16) + 32;
+    const int r = sat((l + t.r) >> 9, 31), g = sat((l + t.g) >> 8, 63), b = sat((l + t.b) >> 9, 31);
     put16(o, static_cast<unsigned>((r << 11) | (g << 5) | b));
   }
 };
 
+// Pixel pairs that share a chroma sample share its terms.
 template <class D>
 void convert_line(const YuvLine &l, int width, uint8_t *out) {
   const uint8_t *y = l.y;
+  if (l.cshift == 1) {
+    int x = 0;
+    for (; x + 1 < width; x += 2, y += 2 * l.ystep, out += 2 * D::bpp) {
+      const ptrdiff_t c = static_cast<ptrdiff_t>(x >> 1) * l.cstep;
+      const typename D::Terms t = D::terms(l.u[c], l.v[c]);
+      D::put(out, y[0], t);
+      D::put(out + D::bpp, y[l.ystep], t);
+    }
+    if (x < width) {
+      const ptrdiff_t c = static_cast<ptrdiff_t>(x >> 1) * l.cstep;
+      D::put(out, *y, D::terms(l.u[c], l.v[c]));
+    }
+    return;
+  }
   for (int x = 0; x < width; ++x, y += l.ystep, out += D::bpp) {
-    ptrdiff_t c = static_cast<ptrdiff_t>(x >> l.cshift) * l.cstep;
-    D::put(out, *y, l.u[c], l.v[c]);
+    const ptrdiff_t c = static_cast<ptrdiff_t>(x) * l.cstep;
+    D::put(out, *y, D::terms(l.u[c], l.v[c]));
   }
 }
 

@@ -46,7 +46,7 @@ void fused(const Axes &a, FY fy, FU fu, FV fv, const int32_t *dw, const int32_t 
       int y = sample(fy, a.lx, a.ly, i, j);
       int u = sample(fu, a.cx, a.cy, i / 2, j / 2);
       int v = sample(fv, a.cx, a.cy, i / 2, j / 2);
-      DstRgb565::put(o + 2 * i, y, u, v);
+      DstRgb565::put(o + 2 * i, y, DstRgb565::terms(u, v));
     }
   }
 }

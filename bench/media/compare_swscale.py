@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs media_common_bench and ffmpeg's swscale on the same conversions and
+resizes in one run, and prints both rates and their ratio.
+
+  bench/media/compare_swscale.py [build dir]   (default: build)
+
+Needs the benchmark built (HANDSET_BENCH) and, for the swscale side, a C
+compiler with libswscale-dev and libavutil-dev (Debian packages).
+"""
+import json
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+
+def ours(build):
+    exe = Path(build) / "bench" / "media" / "media_common_bench"
+    if not exe.exists():
+        sys.exit(f"no {exe}: build with -DHANDSET_BENCH=ON first")
+    out = subprocess.run([str(exe), "--benchmark_format=json"], check=True,
+                         capture_output=True, text=True).stdout
+    return {b["name"]: b["MP/s"] for b in json.loads(out)["benchmarks"]}
+
+
+def swscale():
+    cc = shutil.which("cc") or shutil.which("gcc")
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "libswscale", "libavutil"],
+                           capture_output=True, text=True)
+    if cc is None or flags.returncode != 0:
+        print("swscale side skipped: needs a C compiler and libswscale-dev, libavutil-dev")
+        return {}
+    with tempfile.TemporaryDirectory() as tmp:
+        exe = Path(tmp) / "swscale_bench"
+        subprocess.run([cc, "-O2", str(HERE / "swscale_bench.c"), "-o", str(exe),
+                        *flags.stdout.split()], check=True)
+        out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout
+    return {name: float(rate) for name, rate in (line.split() for line in out.splitlines())}
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    a, b = ours(build), swscale()
+    print(f"{'work (1920x1080 source)':<36} {'ours MP/s':>10} {'swscale MP/s':>13} {'ratio':>7}")
+    for name, rate in a.items():
+        other = b.get(name)
+        ratio = f"{rate / other:7.2f}" if other else "      -"
+        theirs = f"{other:13.1f}" if other else "            -"
+        print(f"{name:<36} {rate:10.1f} {theirs} {ratio}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,23 @@
+# Fails unless every symbol the shared library exports belongs to its C
+# interface. Run with -DNM=<nm> -DLIB=<libqorvcmn.so>.
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(count 0)
+foreach(line ${lines})
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  # Absolute and weak symbols, and the sanitizers' own markers, are not ours.
+  if(name STREQUAL "" OR line MATCHES " [AWwVv] " OR name MATCHES "^__")
+    continue()
+  endif()
+  if(NOT name MATCHES "^(scmn_|simgp_|tbl_rsz_weight$)")
+    message(FATAL_ERROR "exported outside the C interface: ${name}")
+  endif()
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count LESS 100)
+  message(FATAL_ERROR "only ${count} symbols exported")
+endif()
+message(STATUS "${count} interface symbols exported")

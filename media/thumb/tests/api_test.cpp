@@ -273,14 +273,13 @@ TEST(FailureInjection, EveryAllocationInTurn) {
 struct FaultyTable {
   static int fail_at, calls;
   std::vector<uint8_t> bytes;
-  sthmb_memsrc src{};
-  mfal_ops ops{};
+  thumb_test::MemTable mem;
+  mfal_ops &ops = mem.ops;
 
   static bool fail() { return ++calls == fail_at; }
   static void *open(const mfal_ops *t, int mode) {
     return fail() ? nullptr : sthmb_bitb_open(t, mode);
   }
-  static void close(void *h) { sthmb_bitb_close(h); }
   static int read(void *h, void *buf, int len) {
     if (fail()) return len > 1 ? sthmb_bitb_read(h, buf, len / 2) : -1;
     return sthmb_bitb_read(h, buf, len);
@@ -290,18 +289,13 @@ struct FaultyTable {
   static int skip(void *h, const int64_t *n) { return fail() ? -1 : sthmb_bitb_skip(h, n); }
   static int size(void *h, int64_t *s) { return fail() ? -1 : sthmb_bitb_size(h, s); }
 
-  explicit FaultyTable(std::vector<uint8_t> b) : bytes(std::move(b)) {
-    src.data = bytes.data();
-    src.size = static_cast<int64_t>(bytes.size());
+  explicit FaultyTable(std::vector<uint8_t> b) : bytes(std::move(b)), mem(bytes) {
     ops.open = open;
-    ops.close = close;
     ops.read = read;
-    ops.write = sthmb_bitb_write;
     ops.tell = tell;
     ops.seek = seek;
     ops.skip = skip;
     ops.size = size;
-    ops.priv = &src;
   }
 };
 int FaultyTable::fail_at = 0;

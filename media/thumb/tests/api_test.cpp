@@ -5,14 +5,13 @@
 
 #include <cstring>
 
+#include "../src/mem.h"
 #include "picture.h"
 #include "qorvcmn/scmn_mt.h"
 #include "standins.h"
 #include "sthmb/sthmb_ctx.h"
 #include "sthmb/sthmb_still.h"
 #include "thumb_test.h"
-
-extern "C" int sthmb_mem_fail_at(int n);
 
 using thumb_test::kSentinel;
 using thumb_test::Picture;
@@ -330,6 +329,38 @@ TEST(FailureInjection, EveryCallOfTheCallersTable) {
     }
     FaultyTable::fail_at = 0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Sizes from a file or a container are summed in 64 bits and held to the
+// library's limit, so a frame length near 2^31 plus padding cannot wrap.
+TEST(SizeLimit, BlockSizesAreCheckedIn64Bits) {
+  size_t size = 0;
+  EXPECT_TRUE(sthmb_block_size(36, 1000, 32, &size));
+  EXPECT_EQ(size, 1068u);
+  EXPECT_FALSE(sthmb_block_size(12, 0x7FFFFFFF, 32, &size));
+  EXPECT_FALSE(sthmb_block_size(0, (int64_t)1 << 62, (int64_t)1 << 62, &size));
+  EXPECT_FALSE(sthmb_block_size(-1, 10, 0, &size));
+  EXPECT_FALSE(sthmb_block_size(STHMB_SIZE_LIMIT, 1, 0, &size));
+}
+
+TEST(SizeLimit, APictureOverTheLimitIsRefused) {
+  std::vector<uint8_t> bytes = corpus("baseline.jpg");
+  thumb_test::MemTable t(bytes);
+  t.ops.size = [](void *, int64_t *size) {
+    *size = (int64_t)3 << 30;
+    return 0;
+  };
+  sthmb_details d;
+  int err = 0;
+  EXPECT_EQ(sthmb_open_mfal(&t.ops, &d, &err), nullptr);
+  EXPECT_EQ(err, STHMB_ERR_MEMORY);
+  t.ops.size = nullptr;  // a table without its size slot cannot be opened
+  EXPECT_EQ(sthmb_open_mfal(&t.ops, &d, &err), nullptr);
+  EXPECT_EQ(err, STHMB_ERR_OPEN);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(Api, StillPicturesAlwaysStretch) {
   sthmb_ctx *ctx = open_mem(bytes, &d, nullptr);
   ASSERT_NE(ctx, nullptr);
   for (uint32_t flags : {0u, 0x4u, 0x6u, 0x4104u, 0x4004u}) {
-    Picture out = Picture::packed(10, 10, 2, 20, SIMGP_CS_RGB565);
+    Picture out = Picture::packed(10, 10, 20, SIMGP_CS_RGB565);
     sthmb_req req{0, -1, flags};
     ASSERT_EQ(sthmb_extract(ctx, &req, out.desc(), nullptr), 0) << flags;
     int untouched = 0;
@@ -86,7 +86,7 @@ TEST(Api, ExtractRefusals) {
   sthmb_details d;
   sthmb_ctx *ctx = open_mem(bytes, &d, nullptr);
   ASSERT_NE(ctx, nullptr);
-  Picture rgb = Picture::packed(6, 4, 3, 18, SIMGP_CS_RGB888);
+  Picture rgb = Picture::packed(6, 4, 18, SIMGP_CS_RGB888);
   struct Case {
     const char *what;
     int index;
@@ -106,7 +106,7 @@ TEST(Api, ExtractRefusals) {
   EXPECT_EQ(sthmb_extract(ctx, nullptr, rgb.desc(), nullptr), STHMB_ERR_ARG);
   EXPECT_EQ(sthmb_extract(ctx, &req, nullptr, nullptr), STHMB_ERR_ARG);
   // GIF into RGB565: an RGB888 intermediate, then conversion.
-  Picture rgb565 = Picture::packed(6, 4, 2, 12, SIMGP_CS_RGB565);
+  Picture rgb565 = Picture::packed(6, 4, 12, SIMGP_CS_RGB565);
   EXPECT_EQ(sthmb_extract(ctx, &req, rgb565.desc(), nullptr), 0);
   EXPECT_NE(rgb565.at(0, 0, 0), kSentinel);
   sthmb_close(ctx);
@@ -119,7 +119,7 @@ TEST(Api, PicturesWithoutADecoderFailToExtract) {
     sthmb_details d;
     sthmb_ctx *ctx = open_mem(bytes, &d, nullptr);
     ASSERT_NE(ctx, nullptr);
-    Picture rgb = Picture::packed(6, 4, 3, 18, SIMGP_CS_RGB888);
+    Picture rgb = Picture::packed(6, 4, 18, SIMGP_CS_RGB888);
     sthmb_req req{0, 0, 0};
     EXPECT_EQ(sthmb_extract(ctx, &req, rgb.desc(), nullptr), STHMB_ERR_PARSE) << name;
     sthmb_close(ctx);
@@ -172,7 +172,7 @@ TEST(Api, ForeignContextsAreRefusedEverywhere) {
   std::vector<uint8_t> copy(sizeof(sthmb_ctx));
   std::memcpy(copy.data(), ctx, copy.size());
   auto *forged = reinterpret_cast<sthmb_ctx *>(copy.data());
-  Picture rgb = Picture::packed(6, 4, 3, 18, SIMGP_CS_RGB888);
+  Picture rgb = Picture::packed(6, 4, 18, SIMGP_CS_RGB888);
   sthmb_req req{0, 0, 0};
   EXPECT_EQ(sthmb_extract(forged, &req, rgb.desc(), nullptr), STHMB_ERR_ARG);
   EXPECT_EQ(sthmb_extract(nullptr, &req, rgb.desc(), nullptr), STHMB_ERR_ARG);
@@ -218,7 +218,7 @@ TEST(Api, DecoderFailuresMapToApiCodes) {
   standin::jpeg_fail_create(-3);
   EXPECT_EQ(sthmb_extract(ctx, &req, yuv.desc(), nullptr), STHMB_ERR_PARSE);
   // A destination format no conversion from the decoder's format reaches.
-  Picture ya = Picture::packed(12, 8, 2, 24, SIMGP_CS_YA88);
+  Picture ya = Picture::packed(12, 8, 24, SIMGP_CS_YA88);
   EXPECT_EQ(sthmb_extract(ctx, &req, ya.desc(), nullptr), STHMB_ERR_PARSE);
   EXPECT_EQ(sthmb_extract(ctx, &req, yuv.desc(), nullptr), 0);  // still usable
   sthmb_close(ctx);
@@ -228,7 +228,7 @@ TEST(Api, DecoderFailuresMapToApiCodes) {
 int round_trip(sthmb_ctx *(*open)(void *), void *arg) {
   sthmb_ctx *ctx = open(arg);
   if (ctx == nullptr) return -1000;
-  Picture rgb = Picture::packed(10, 6, 2, 20, SIMGP_CS_RGB565);
+  Picture rgb = Picture::packed(10, 6, 20, SIMGP_CS_RGB565);
   sthmb_req req{0, 0, 0x4};
   int rc = sthmb_extract(ctx, &req, rgb.desc(), nullptr);
   sthmb_close(ctx);

@@ -2,6 +2,8 @@
 // the image tools, where detection must agree with ffprobe and file(1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -21,11 +23,12 @@ std::vector<uint8_t> pad(std::vector<uint8_t> v, size_t n = 64) {
 }
 
 std::vector<uint8_t> id3(uint32_t size) {
-  std::vector<uint8_t> v = bytes_of("ID3");
-  v.insert(v.end(), {3, 0, 0, static_cast<uint8_t>((size >> 21) & 0x7F),
-                     static_cast<uint8_t>((size >> 14) & 0x7F),
-                     static_cast<uint8_t>((size >> 7) & 0x7F), static_cast<uint8_t>(size & 0x7F)});
-  v.resize(v.size() + size, 0);
+  std::vector<uint8_t> v(10 + static_cast<size_t>(size), 0);
+  const uint8_t head[10] = {'I', 'D', '3', 3, 0, 0, static_cast<uint8_t>((size >> 21) & 0x7F),
+                            static_cast<uint8_t>((size >> 14) & 0x7F),
+                            static_cast<uint8_t>((size >> 7) & 0x7F),
+                            static_cast<uint8_t>(size & 0x7F)};
+  std::copy(head, head + 10, v.begin());
   return v;
 }
 

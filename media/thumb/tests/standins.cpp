@@ -29,9 +29,12 @@ struct still_dec {
 }  // namespace
 
 std::vector<uint8_t> video_au(int width, int height, const std::vector<uint8_t> &bands) {
-  std::vector<uint8_t> au = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                             static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
-  au.insert(au.end(), bands.begin(), bands.end());
+  std::vector<uint8_t> au(4 + bands.size());
+  au[0] = static_cast<uint8_t>(width);
+  au[1] = static_cast<uint8_t>(width >> 8);
+  au[2] = static_cast<uint8_t>(height);
+  au[3] = static_cast<uint8_t>(height >> 8);
+  std::copy(bands.begin(), bands.end(), au.begin() + 4);
   return au;
 }
 

@@ -13,6 +13,12 @@ constexpr int W5 = 1609;
 constexpr int W6 = 1108;
 constexpr int W7 = 565;
 
+// (181 x v + 128) >> 8: v reaches 2^28 for coefficients at the ends of
+// their range, so the product is taken in 64 bits.
+inline int32_t rot45(int32_t v) {
+  return static_cast<int32_t>((int64_t{181} * v + 128) >> 8);
+}
+
 inline uint8_t clamp_sample(int32_t v) {
   v += 128;
   return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -47,8 +53,8 @@ inline void row(const int16_t *in, int32_t *out) {
   x8 -= x3;
   x3 = x0 + x2;
   x0 -= x2;
-  x2 = (181 * (x4 + x5) + 128) >> 8;
-  x4 = (181 * (x4 - x5) + 128) >> 8;
+  x2 = rot45(x4 + x5);
+  x4 = rot45(x4 - x5);
   out[0] = (x7 + x1) >> 8;
   out[1] = (x3 + x2) >> 8;
   out[2] = (x0 + x4) >> 8;
@@ -88,8 +94,8 @@ inline void col(const int32_t *in, int32_t *out) {
   x8 -= x3;
   x3 = x0 + x2;
   x0 -= x2;
-  x2 = (181 * (x4 + x5) + 128) >> 8;
-  x4 = (181 * (x4 - x5) + 128) >> 8;
+  x2 = rot45(x4 + x5);
+  x4 = rot45(x4 - x5);
   out[0] = (x7 + x1) >> 14;
   out[1] = (x3 + x2) >> 14;
   out[2] = (x0 + x4) >> 14;

@@ -97,12 +97,25 @@ TEST(JpegIdct, ReducedTransformsGiveTheMeanOfTheSamplesTheyStandFor) {
   }
 }
 
-TEST(JpegIdct, ExtremeCoefficientsStayInRange) {
-  int16_t blk[64];
-  for (int i = 0; i < 64; ++i) blk[i] = static_cast<int16_t>((i * 37) % 3 ? 2047 : -2048);
-  uint8_t out[64];
-  sjpgd_idct8(blk, 8, out);  // no overflow under the sanitizers
-  SUCCEED();
+TEST(JpegIdct, CoefficientsAtTheEndsOfTheirRangeDoNotOverflow) {
+  // Every sign pattern of a row or column repeated over the block, at the
+  // largest magnitudes a dequantised coefficient can have; the sanitizer
+  // builds catch an overflow.
+  for (int pattern = 0; pattern < 256; ++pattern) {
+    int16_t blk[64];
+    for (int i = 0; i < 64; ++i) {
+      const int bit = (pattern >> ((i + i / 8) & 7)) & 1;
+      blk[i] = static_cast<int16_t>(bit ? 2047 : -2048);
+    }
+    uint8_t out[64];
+    int16_t t[64];
+    std::memcpy(t, blk, sizeof(t));
+    sjpgd_idct8(t, 8, out);
+    std::memcpy(t, blk, sizeof(t));
+    sjpgd_idct4(t, 4, out);
+    std::memcpy(t, blk, sizeof(t));
+    sjpgd_idct2(t, 2, out);
+  }
 }
 
 }  // namespace

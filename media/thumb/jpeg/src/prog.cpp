@@ -176,15 +176,24 @@ int sjpgd_rec_img_prog(sjpgd *h, sthmbc_dbuf *dst) {
     auto *plane = static_cast<uint8_t *>(
         std::malloc(static_cast<size_t>(pitch) * static_cast<size_t>(c.bh) * 8));
     if (plane == nullptr) return SJPGD_ERR_MEMORY;
+    int32_t q[64];  // the quantisation table in raster order
+    for (int j = 0; j < 64; ++j) q[j] = qt.zz[sjpg_tbl_ras_to_zig[j]];
     int16_t blk[64];
     for (int32_t by = 0; by < c.bh; ++by) {
       for (int32_t bx = 0; bx < c.bw; ++bx) {
         const int16_t *src = c.coef + (static_cast<size_t>(by) * c.gbw + bx) * 64;
+        int32_t ac = 0;
         for (int j = 0; j < 64; ++j) {
-          const int32_t v = src[j] * qt.zz[sjpg_tbl_ras_to_zig[j]];
+          const int32_t v = src[j] * q[j];
+          if (j > 0) ac |= v;
           blk[j] = static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v));
         }
-        sjpgd_idct8(blk, pitch, plane + static_cast<size_t>(by) * 8 * pitch + bx * 8);
+        uint8_t *at = plane + static_cast<size_t>(by) * 8 * pitch + bx * 8;
+        if (ac == 0) {
+          sjpgd_idct8_dc(blk, pitch, at);
+        } else {
+          sjpgd_idct8(blk, pitch, at);
+        }
       }
     }
     if (exact) {

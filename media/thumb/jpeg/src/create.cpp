@@ -228,7 +228,8 @@ void *sjpgd_create(const sthmb_still_src *src, sjpgd_info *info, int *err) {
   sjpgd *h = nullptr;
   if (!sthmb_initref_held(&g_ready)) {
     rc = SJPGD_ERR_NOT_READY;
-  } else if (src == nullptr || (src->picture.data == nullptr && src->picture.length != 0)) {
+  } else if (src == nullptr || src->picture.length < 0 ||
+             (src->picture.data == nullptr && src->picture.length != 0)) {
     rc = SJPGD_ERR_DATA;
   } else if ((h = static_cast<sjpgd *>(scmn_malloc_align32(sizeof(sjpgd)))) == nullptr) {
     rc = SJPGD_ERR_MEMORY;

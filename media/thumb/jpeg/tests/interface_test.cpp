@@ -56,7 +56,11 @@ TEST(JpegInterface, CreateNeedsInitAndCountsItsUsers) {
   EXPECT_NE(h, nullptr);
   EXPECT_EQ(err, 0);
   sjpgd_delete(h);
+  src.picture.length = -1;  // never read as a huge length
+  EXPECT_EQ(sjpgd_create(&src, nullptr, &err), nullptr);
+  EXPECT_EQ(err, -5);
   sjpg_deinit();
+  src.picture.length = static_cast<int64_t>(data.size());
   EXPECT_EQ(sjpgd_create(&src, nullptr, nullptr), nullptr);
 }
 

@@ -1,0 +1,11 @@
+// Build stamp of the library.
+#include "qorvcmn/scmn_mem.h"
+
+namespace {
+// Built once at compile time: callers on any thread may hold the pointer.
+constexpr char kVersion[] = __DATE__ " " __TIME__ "\n";
+}  // namespace
+
+extern "C" const char *scmn_version(void) {
+  return kVersion;
+}

@@ -91,6 +91,7 @@ void put_mbinfo(s264td *h, const s264td_mb *mb) {
   mi->cbp = static_cast<uint8_t>(mb->cbp_luma | (mb->cbp_chroma << 4));
   mi->dc_coded = mb->dc_coded;
   mi->chroma_pred = mb->kind == S264_IPCM ? 0 : mb->chroma_pred_mode;
+  mi->i16_mode = mb->i16_pred_mode;
 }
 
 void copy_pcm(s264td *h, const s264td_mb *mb) {

@@ -36,6 +36,7 @@ struct s264td_mbinfo {
   uint8_t cbp;          // luma bits 0-3, chroma 4-5
   uint8_t dc_coded;     // CABAC: bit 0 luma DC, 1 Cb DC, 2 Cr DC
   uint8_t chroma_pred;  // intra_chroma_pred_mode (0 for I_PCM)
+  uint8_t i16_mode;     // Intra16x16PredMode
   uint8_t df_idc;       // deblocking controls of its slice
   int8_t df_a, df_b;
   int8_t cqp[2];  // chroma QP offsets of its picture parameter set

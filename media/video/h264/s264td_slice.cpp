@@ -93,9 +93,10 @@ int s264td_vld_head_slice_end(s264td_bs *bs, const s264td_sps *sps, const s264td
     uint32_t size =
         (sps->pic_width_in_mbs_minus1 + 1u) * (sps->pic_height_in_map_units_minus1 + 1u);
     uint32_t rate = pps->slice_group_change_rate_minus1 + 1u;
-    // Ceil(Log2(size / rate + 1)) with an exact division.
-    uint32_t q = (size + rate - 1) / rate;
-    int bits = scmn_ceil_log2(size % rate == 0 ? q + 1 : q);
+    // Ceil(Log2(size / rate + 1)) with an exact division: for a quotient
+    // with a fraction it is the width of the next integer above it.
+    uint32_t q = size / rate;
+    int bits = scmn_ceil_log2(size % rate == 0 ? q + 1 : q + 2);
     if (bits > 0) slice->slice_group_change_cycle = static_cast<uint16_t>(s264td_bs_read(bs, bits));
   }
   return bs->over ? -1 : 0;

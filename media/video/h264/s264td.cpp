@@ -9,6 +9,7 @@
 #include "s264td_int.h"
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
+#include "svdt/svdt_conv.h"
 
 namespace {
 
@@ -182,30 +183,7 @@ int slice(s264td *h) {
 
 void finish(s264td *h, sthmbcd_info *info, sthmbc_dbuf *dst, sthmbcd_out *out) {
   s264td_deblock(h);
-  int fw = 16 * h->width_mbs, fh = 16 * h->height_mbs;
-  if (dst != nullptr) {
-    const sthmbc_frmbuf *f = frame_of(h);
-    sthmbc_dbuf view;
-    memset(&view, 0, sizeof view);
-    view.width[0] = fw;
-    view.height[0] = fh;
-    view.width[1] = view.width[2] = fw >> 1;
-    view.height[1] = view.height[2] = fh >> 1;
-    view.pitch[0] = f->luma_pitch;
-    view.pitch[1] = view.pitch[2] = f->chroma_pitch;
-    view.rows[0] = f->luma_height;
-    view.rows[1] = view.rows[2] = f->chroma_height;
-    view.plane[0] = f->y;
-    view.plane[1] = f->u;
-    view.plane[2] = f->v;
-    view.format = SIMGP_CS_YUV420;
-    sthmbcd_rsz(&view, info, dst, out);
-  }
-  if (out != nullptr) {
-    out->frame_width = fw;
-    out->frame_height = fh;
-    out->word = 1;
-  }
+  svdt_deliver(frame_of(h), 16 * h->width_mbs, 16 * h->height_mbs, info, dst, out);
 }
 
 int nal_unit(s264td *h, const uint8_t *nal, int len) {
@@ -279,26 +257,19 @@ void *s264td_create(int mode, int *err) {
 int s264td_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst,
                   sthmbcd_out *out) {
   s264td *h = handle_of(handle);
-  if (h == nullptr || au == nullptr || au->data == nullptr || info == nullptr) return -1;
-  int32_t len = static_cast<int32_t>(static_cast<uint32_t>(au->length & 0xFFFFFFFF));
-  if (len <= 0) return -1;
-  const uint8_t *p = au->data;
-  int32_t rem = len;
+  const uint8_t *p;
+  int32_t rem;
+  if (h == nullptr || svdt_check_args(au, info, &p, &rem) != SVDT_OK) return SVDT_ERR_ARG;
   for (;;) {
-    if (rem < 5) return -7;
+    if (rem < 5) return SVDT_ERR_SHORT;
     const uint8_t *nal;
     int32_t nal_len, step;
     if (h->mode != 0) {
-      uint32_t l = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-                   (static_cast<uint32_t>(p[2]) << 8) | p[3];
-      if (l == 0 || (l & 0x80000000u)) return -100;
-      if (l > static_cast<uint32_t>(rem - 4)) return -7;
-      nal = p + 4;
-      nal_len = static_cast<int32_t>(l);
-      step = nal_len + 4;
+      int r = svdt_next_record(p, rem, &nal, &nal_len, &step);
+      if (r != SVDT_OK) return r;
     } else {
       int off = s264td_bs_annexb_to_ebsp(p, rem);
-      if (off < 0) return -6;
+      if (off < 0) return SVDT_ERR_SYNTAX;
       nal = p + off;
       nal_len = s264td_bs_nal_len(nal, rem - off);
       step = off + nal_len;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "s264t_tables.h"
+#include "s264td_cabac.h"
 #include "s264td_mb.h"
 
 namespace {
@@ -15,8 +16,8 @@ constexpr int kMaxCoeff[6] = {16, 15, 16, 4, 15, 64};
 struct dec {
   s264td_bs *bs;
   s264td_cabac *c;
-  int bin(int ctx) { return s264td_cabac_decode_decision(bs, c, ctx); }
-  int bypass() { return s264td_cabac_decode_bypass(bs, c); }
+  int bin(int ctx) { return s264td_cabac_bin(bs, c, ctx); }
+  int bypass() { return s264td_cabac_bypass(bs, c); }
 };
 
 // One residual block of category cat; coefficients go to coef[scan[i + start]]
@@ -249,7 +250,7 @@ int s264td_vld_mb_cabac(s264td *h, s264td_mb *mb) {
     }
     mb->chroma_pred_mode = static_cast<uint8_t>(chroma_pred_mode(h, mb, d));
     cbp(h, mb, d);
-  } else if (s264td_cabac_decode_terminate(d.bs, c)) {
+  } else if (s264td_cabac_term(d.bs, c)) {
     mb->kind = S264_IPCM;
     s264td_mb_pcm_info(h, mb);
     if (read_pcm(h, mb) < 0) return -1;
@@ -284,5 +285,5 @@ int s264td_vld_mb_cabac(s264td *h, s264td_mb *mb) {
       c->last_dqp = 0;
     }
   }
-  return 1 - s264td_cabac_decode_terminate(d.bs, c);
+  return 1 - s264td_cabac_term(d.bs, c);
 }

@@ -30,28 +30,32 @@ params derive(int qp_p, int qp_q, int off_a, int off_b, int bs) {
   return p;
 }
 
-// One edge of `lines` lines; `across` steps from q0 to q1, `along` to the
-// next line.
-void filt_luma(uint8_t *q, int across, int along, int lines, int bs, const params &pr) {
+// One edge of `lines` lines. Vertical edges (V true) step one byte from q0
+// to q1 and a pitch to the next line; horizontal ones the other way round.
+template <bool V>
+void filt_luma(uint8_t *q, int pitch, int lines, int bs, const params &pr) {
+  const int across = V ? 1 : pitch, along = V ? pitch : 1;
+  const int alpha = pr.alpha, beta = pr.beta, tc0 = pr.tc0;
   for (int l = 0; l < lines; ++l, q += along) {
-    int p0 = q[-across], p1 = q[-2 * across], p2 = q[-3 * across];
-    int q0 = q[0], q1 = q[across], q2 = q[2 * across];
-    if (iabs(p0 - q0) >= pr.alpha || iabs(p1 - p0) >= pr.beta || iabs(q1 - q0) >= pr.beta) continue;
-    bool ap = iabs(p2 - p0) < pr.beta, aq = iabs(q2 - q0) < pr.beta;
+    int p0 = q[-across], q0 = q[0];
+    int d0 = p0 - q0;
+    if (iabs(d0) >= alpha) continue;
+    int p1 = q[-2 * across], q1 = q[across];
+    if (iabs(p1 - p0) >= beta || iabs(q1 - q0) >= beta) continue;
+    int p2 = q[-3 * across], q2 = q[2 * across];
+    bool ap = iabs(p2 - p0) < beta, aq = iabs(q2 - q0) < beta;
     if (bs < 4) {
-      int tc = pr.tc0 + ap + aq;
+      int tc = tc0 + ap + aq;
       int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
       q[-across] = clip1(p0 + d);
       q[0] = clip1(q0 - d);
+      int avg = (p0 + q0 + 1) >> 1;
       if (ap)
-        q[-2 * across] = static_cast<uint8_t>(
-            p1 + clip3(-pr.tc0, pr.tc0, (p2 + ((p0 + q0 + 1) >> 1) - (p1 << 1)) >> 1));
-      if (aq)
-        q[across] = static_cast<uint8_t>(
-            q1 + clip3(-pr.tc0, pr.tc0, (q2 + ((p0 + q0 + 1) >> 1) - (q1 << 1)) >> 1));
+        q[-2 * across] = static_cast<uint8_t>(p1 + clip3(-tc0, tc0, (p2 + avg - (p1 << 1)) >> 1));
+      if (aq) q[across] = static_cast<uint8_t>(q1 + clip3(-tc0, tc0, (q2 + avg - (q1 << 1)) >> 1));
       continue;
     }
-    bool strong = iabs(p0 - q0) < ((pr.alpha >> 2) + 2);
+    bool strong = iabs(d0) < ((alpha >> 2) + 2);
     if (ap && strong) {
       int p3 = q[-4 * across];
       q[-across] = static_cast<uint8_t>((p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3);
@@ -71,10 +75,14 @@ void filt_luma(uint8_t *q, int across, int along, int lines, int bs, const param
   }
 }
 
-void filt_chroma(uint8_t *q, int across, int along, int lines, int bs, const params &pr) {
+template <bool V>
+void filt_chroma(uint8_t *q, int pitch, int lines, int bs, const params &pr) {
+  const int across = V ? 1 : pitch, along = V ? pitch : 1;
   for (int l = 0; l < lines; ++l, q += along) {
-    int p0 = q[-across], p1 = q[-2 * across], q0 = q[0], q1 = q[across];
-    if (iabs(p0 - q0) >= pr.alpha || iabs(p1 - p0) >= pr.beta || iabs(q1 - q0) >= pr.beta) continue;
+    int p0 = q[-across], q0 = q[0];
+    if (iabs(p0 - q0) >= pr.alpha) continue;
+    int p1 = q[-2 * across], q1 = q[across];
+    if (iabs(p1 - p0) >= pr.beta || iabs(q1 - q0) >= pr.beta) continue;
     if (bs < 4) {
       int tc = pr.tc0 + 1;
       int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
@@ -87,25 +95,23 @@ void filt_chroma(uint8_t *q, int across, int along, int lines, int bs, const par
   }
 }
 
-// All edges of one direction of a macroblock; dir 0 vertical edges, 1
-// horizontal. nb is the neighbour across edge 0, or null when that edge is
-// not filtered.
-void mb_dir(const s264td *h, const s264td_mbinfo *cur, const s264td_mbinfo *nb, int mx, int my,
-            int dir) {
+// All edges of one direction of a macroblock (V: the vertical edges). nb is
+// the neighbour across edge 0, or null when that edge is not filtered.
+template <bool V>
+void mb_dir(const s264td *h, const s264td_mbinfo *cur, const s264td_mbinfo *nb, int mx, int my) {
   int py = h->pic.pitch_y, pc = h->pic.pitch_c;
   uint8_t *y = h->pic.y + 16 * my * py + 16 * mx;
-  int across = dir ? py : 1, along = dir ? 1 : py;
-  int step_y = dir ? 4 * py : 4;
+  int step_y = V ? 4 : 4 * py;
   bool t8 = cur->kind == S264_I8x8;
+  params inner = derive(cur->qp, cur->qp, cur->df_a, cur->df_b, 3);
   for (int e = 0; e < 4; ++e) {
     if (e == 0 && nb == nullptr) continue;
     if (t8 && (e & 1)) continue;
     int bs = e == 0 ? 4 : 3;
-    params pr = derive(e == 0 ? nb->qp : cur->qp, cur->qp, cur->df_a, cur->df_b, bs);
+    params pr = e == 0 ? derive(nb->qp, cur->qp, cur->df_a, cur->df_b, 4) : inner;
     if (pr.alpha == 0 || pr.beta == 0) continue;
-    filt_luma(y + e * step_y, across, along, 16, bs, pr);
+    filt_luma<V>(y + e * step_y, py, 16, bs, pr);
   }
-  int cacross = dir ? pc : 1, calong = dir ? 1 : pc;
   for (int p = 0; p < 2; ++p) {
     uint8_t *c = (p ? h->pic.v : h->pic.u) + 8 * my * pc + 8 * mx;
     int qq = s264td_qpc(cur->qp, cur->cqp[p]);
@@ -115,7 +121,7 @@ void mb_dir(const s264td *h, const s264td_mbinfo *cur, const s264td_mbinfo *nb, 
       int qpp = e == 0 ? s264td_qpc(nb->qp, cur->cqp[p]) : qq;
       params pr = derive(qpp, qq, cur->df_a, cur->df_b, bs);
       if (pr.alpha == 0 || pr.beta == 0) continue;
-      filt_chroma(c + e * (dir ? 4 * pc : 4), cacross, calong, 8, bs, pr);
+      filt_chroma<V>(c + e * (V ? 4 : 4 * pc), pc, 8, bs, pr);
     }
   }
 }
@@ -134,7 +140,7 @@ void s264td_deblock(s264td *h) {
       if (left != nullptr && left->slice != cur->slice) left = nullptr;
       if (up != nullptr && up->slice != cur->slice) up = nullptr;
     }
-    mb_dir(h, cur, left, mx, my, 0);
-    mb_dir(h, cur, up, mx, my, 1);
+    mb_dir<true>(h, cur, left, mx, my);
+    mb_dir<false>(h, cur, up, mx, my);
   }
 }

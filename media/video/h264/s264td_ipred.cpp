@@ -21,94 +21,93 @@ struct edge {
   int32_t p(int x, int y) const { return y < 0 ? t[N + 1 + x] : t[N - 1 - y]; }
 };
 
+template <int N, class F>
+inline void fill(uint8_t *d, int pitch, F f) {
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x) d[y * pitch + x] = static_cast<uint8_t>(f(x, y));
+}
+
+inline int32_t tap3(int32_t a, int32_t b, int32_t c) {
+  return (a + 2 * b + c + 2) >> 2;
+}
+inline int32_t tap2(int32_t a, int32_t b) {
+  return (a + b + 1) >> 1;
+}
+
 template <int N>
 void pred_nxn(uint8_t *d, int pitch, int mode, const edge<N> &e, bool has_up, bool has_left) {
-  auto tap3 = [](int32_t a, int32_t b, int32_t c) {
-    return static_cast<uint8_t>((a + 2 * b + c + 2) >> 2);
-  };
-  auto tap2 = [](int32_t a, int32_t b) { return static_cast<uint8_t>((a + b + 1) >> 1); };
   const int sp = 2 * N - 3;  // the zHU of the last filtered sample
-  for (int y = 0; y < N; ++y) {
-    for (int x = 0; x < N; ++x) {
-      uint8_t v = 0;
-      switch (mode) {
-        case 0:
-          v = static_cast<uint8_t>(e.up(x));
-          break;
-        case 1:
-          v = static_cast<uint8_t>(e.left(y));
-          break;
-        case 2: {
-          int32_t s = 0;
-          if (has_up && has_left) {
-            for (int i = 0; i < N; ++i) s += e.up(i) + e.left(i);
-            v = static_cast<uint8_t>((s + N) >> (N == 4 ? 3 : 4));
-          } else if (has_left) {
-            for (int i = 0; i < N; ++i) s += e.left(i);
-            v = static_cast<uint8_t>((s + N / 2) >> (N == 4 ? 2 : 3));
-          } else if (has_up) {
-            for (int i = 0; i < N; ++i) s += e.up(i);
-            v = static_cast<uint8_t>((s + N / 2) >> (N == 4 ? 2 : 3));
-          } else {
-            v = 128;
-          }
-          break;
-        }
-        case 3:
-          v = (x == N - 1 && y == N - 1)
-                  ? static_cast<uint8_t>((e.up(2 * N - 2) + 3 * e.up(2 * N - 1) + 2) >> 2)
-                  : tap3(e.up(x + y), e.up(x + y + 1), e.up(x + y + 2));
-          break;
-        case 4: {
-          int k = N + x - y;  // t index of the centre tap
-          v = tap3(e.t[k - 1], e.t[k], e.t[k + 1]);
-          break;
-        }
-        case 5: {
-          int z = 2 * x - y;
-          if (z >= 0 && !(z & 1))
-            v = tap2(e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
-          else if (z >= 0)
-            v = tap3(e.p(x - (y >> 1) - 2, -1), e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
-          else if (z == -1)
-            v = tap3(e.left(0), e.t[N], e.up(0));
-          else
-            v = tap3(e.p(-1, y - 2 * x - 1), e.p(-1, y - 2 * x - 2), e.p(-1, y - 2 * x - 3));
-          break;
-        }
-        case 6: {
-          int z = 2 * y - x;
-          if (z >= 0 && !(z & 1))
-            v = tap2(e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
-          else if (z >= 0)
-            v = tap3(e.p(-1, y - (x >> 1) - 2), e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
-          else if (z == -1)
-            v = tap3(e.left(0), e.t[N], e.up(0));
-          else
-            v = tap3(e.p(x - 2 * y - 1, -1), e.p(x - 2 * y - 2, -1), e.p(x - 2 * y - 3, -1));
-          break;
-        }
-        case 7:
-          if (!(y & 1))
-            v = tap2(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1));
-          else
-            v = tap3(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1), e.up(x + (y >> 1) + 2));
-          break;
-        default: {
-          int z = x + 2 * y;
-          if (z < sp && !(z & 1))
-            v = tap2(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1));
-          else if (z < sp)
-            v = tap3(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1), e.left(y + (x >> 1) + 2));
-          else if (z == sp)
-            v = static_cast<uint8_t>((e.left(N - 2) + 3 * e.left(N - 1) + 2) >> 2);
-          else
-            v = static_cast<uint8_t>(e.left(N - 1));
-          break;
-        }
+  switch (mode) {
+    case 0:
+      fill<N>(d, pitch, [&](int x, int) { return e.up(x); });
+      return;
+    case 1:
+      fill<N>(d, pitch, [&](int, int y) { return e.left(y); });
+      return;
+    case 2: {
+      int32_t s = 0, v = 128;
+      const int sh = N == 4 ? 2 : 3;
+      if (has_up && has_left) {
+        for (int i = 0; i < N; ++i) s += e.up(i) + e.left(i);
+        v = (s + N) >> (sh + 1);
+      } else if (has_left) {
+        for (int i = 0; i < N; ++i) s += e.left(i);
+        v = (s + N / 2) >> sh;
+      } else if (has_up) {
+        for (int i = 0; i < N; ++i) s += e.up(i);
+        v = (s + N / 2) >> sh;
       }
-      d[y * pitch + x] = v;
+      fill<N>(d, pitch, [&](int, int) { return v; });
+      return;
     }
+    case 3:
+      fill<N>(d, pitch, [&](int x, int y) {
+        return (x == N - 1 && y == N - 1) ? (e.up(2 * N - 2) + 3 * e.up(2 * N - 1) + 2) >> 2
+                                          : tap3(e.up(x + y), e.up(x + y + 1), e.up(x + y + 2));
+      });
+      return;
+    case 4:
+      fill<N>(d, pitch, [&](int x, int y) {
+        int k = N + x - y;  // t index of the centre tap
+        return tap3(e.t[k - 1], e.t[k], e.t[k + 1]);
+      });
+      return;
+    case 5:
+      fill<N>(d, pitch, [&](int x, int y) {
+        int z = 2 * x - y;
+        if (z >= 0 && !(z & 1)) return tap2(e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
+        if (z >= 0)
+          return tap3(e.p(x - (y >> 1) - 2, -1), e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
+        if (z == -1) return tap3(e.left(0), e.t[N], e.up(0));
+        return tap3(e.p(-1, y - 2 * x - 1), e.p(-1, y - 2 * x - 2), e.p(-1, y - 2 * x - 3));
+      });
+      return;
+    case 6:
+      fill<N>(d, pitch, [&](int x, int y) {
+        int z = 2 * y - x;
+        if (z >= 0 && !(z & 1)) return tap2(e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
+        if (z >= 0)
+          return tap3(e.p(-1, y - (x >> 1) - 2), e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
+        if (z == -1) return tap3(e.left(0), e.t[N], e.up(0));
+        return tap3(e.p(x - 2 * y - 1, -1), e.p(x - 2 * y - 2, -1), e.p(x - 2 * y - 3, -1));
+      });
+      return;
+    case 7:
+      fill<N>(d, pitch, [&](int x, int y) {
+        if (!(y & 1)) return tap2(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1));
+        return tap3(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1), e.up(x + (y >> 1) + 2));
+      });
+      return;
+    default:
+      fill<N>(d, pitch, [&](int x, int y) {
+        int z = x + 2 * y;
+        if (z < sp && !(z & 1)) return tap2(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1));
+        if (z < sp)
+          return tap3(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1), e.left(y + (x >> 1) + 2));
+        if (z == sp) return (e.left(N - 2) + 3 * e.left(N - 1) + 2) >> 2;
+        return e.left(N - 1);
+      });
+      return;
   }
 }
 

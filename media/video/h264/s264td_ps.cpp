@@ -355,34 +355,36 @@ int s264td_pps_dec(s264td_bs *bs, s264td_pps *pps) {
   return bs->over ? -1 : 0;
 }
 
-int s264td_sps_nal(s264td_bs *bs, s264td_sps **list) {
-  int id = s264td_sps_peek_paramset_id(bs);
+namespace {
+
+// Peek the id, reuse the record stored under it (cleared) or add one, parse;
+// a set that fails to parse is dropped with the one it replaced.
+template <class T, int (*peek)(const s264td_bs *), T *(*get)(T *, int), T *(*alloc)(T **),
+          int (*dec)(s264td_bs *, T *), void (*drop)(T **, T *), void (*clear)(T *)>
+int ps_nal(s264td_bs *bs, T **list) {
+  int id = peek(bs);
   if (id < 0) return -1;
-  s264td_sps *sps = s264td_sps_get(*list, id);
-  if (sps != nullptr)
-    clear_sps(sps);
-  else if ((sps = s264td_sps_alloc(list)) == nullptr)
+  T *rec = get(*list, id);
+  if (rec != nullptr)
+    clear(rec);
+  else if ((rec = alloc(list)) == nullptr)
     return -1;
-  if (s264td_sps_dec(bs, sps) < 0) {
-    s264td_sps_free(list, sps);
+  if (dec(bs, rec) < 0) {
+    drop(list, rec);
     return -1;
   }
   s264td_bs_read_rbsp_trailing_bits(bs);
   return 0;
 }
 
+}  // namespace
+
+int s264td_sps_nal(s264td_bs *bs, s264td_sps **list) {
+  return ps_nal<s264td_sps, s264td_sps_peek_paramset_id, s264td_sps_get, s264td_sps_alloc,
+                s264td_sps_dec, s264td_sps_free, clear_sps>(bs, list);
+}
+
 int s264td_pps_nal(s264td_bs *bs, s264td_pps **list) {
-  int id = s264td_pps_peek_paramset_id(bs);
-  if (id < 0) return -1;
-  s264td_pps *pps = s264td_pps_get(*list, id);
-  if (pps != nullptr)
-    clear_pps(pps);
-  else if ((pps = s264td_pps_alloc(list)) == nullptr)
-    return -1;
-  if (s264td_pps_dec(bs, pps) < 0) {
-    s264td_pps_free(list, pps);
-    return -1;
-  }
-  s264td_bs_read_rbsp_trailing_bits(bs);
-  return 0;
+  return ps_nal<s264td_pps, s264td_pps_peek_paramset_id, s264td_pps_get, s264td_pps_alloc,
+                s264td_pps_dec, s264td_pps_free, clear_pps>(bs, list);
 }

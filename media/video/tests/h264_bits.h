@@ -2,6 +2,7 @@
 #ifndef STHMB_VIDEO_TESTS_H264_BITS_H
 #define STHMB_VIDEO_TESTS_H264_BITS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>

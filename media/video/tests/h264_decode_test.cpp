@@ -227,3 +227,101 @@ TEST(H264Decode, DamagedUnitsAreSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2x2-macroblock picture in two slice groups of a dispersed map: slice 1
+// holds macroblocks 0 and 3, slice 2 macroblocks 1 and 2. Every macroblock
+// is Intra 16x16 DC without residual; no neighbour lies in its own slice.
+std::vector<std::vector<uint8_t>> dispersed_units() {
+  Bits sps;
+  sps.u(66, 8).u(0, 8).u(30, 8).ue(0).ue(0).ue(2).ue(0).u(0, 1).ue(1).ue(1);
+  sps.u(1, 1).u(1, 1).u(0, 1).u(0, 1).trailing();
+  Bits pps;
+  pps.ue(0).ue(0).u(0, 1).u(0, 1).ue(1).ue(1);  // two groups, dispersed
+  pps.ue(0).ue(0).u(0, 1).u(0, 2).se(0).se(0).se(0).u(0, 1).u(0, 1).u(0, 1).trailing();
+  auto slice = [](int first) {
+    Bits sl;
+    sl.ue(first).ue(7).ue(0).u(0, 4).ue(0).u(0, 1).u(0, 1).se(0);
+    for (int mb = 0; mb < 2; ++mb) sl.ue(3).ue(0).se(0).u(1, 1);
+    return sl.trailing().bytes();
+  };
+  return {annexb_nal(3, 7, sps.bytes()), annexb_nal(3, 8, pps.bytes()), annexb_nal(3, 5, slice(0)),
+          annexb_nal(3, 5, slice(1))};
+}
+
+TEST(H264Decode, DispersedSliceGroupsCompleteThePicture) {
+  std::vector<std::vector<uint8_t>> u = dispersed_units();
+  std::vector<uint8_t> first;
+  for (int i = 0; i < 3; ++i) first.insert(first.end(), u[i].begin(), u[i].end());
+  Handle d;
+  EXPECT_EQ(decode_bytes(d.h, first), -7);
+  const s264td *h = static_cast<const s264td *>(d.h);
+  EXPECT_EQ(h->mbs_left, 2);
+  EXPECT_EQ(h->mbinfo[0].slice, 1);
+  EXPECT_EQ(h->mbinfo[3].slice, 1);
+  EXPECT_EQ(h->mbinfo[1].slice, 0);
+  sthmbcd_out out{};
+  ASSERT_EQ(decode_bytes(d.h, u[3], &out), 0);
+  EXPECT_EQ(out.frame_width, 32);
+  EXPECT_EQ(h->mbinfo[1].slice, 2);
+  EXPECT_EQ(h->mbinfo[2].slice, 2);
+  std::vector<uint8_t> planes = planes_of(d.h);
+  EXPECT_EQ(planes, std::vector<uint8_t>(planes.size(), 128));
+}
+
+}  // namespace
+
+namespace {
+
+// A column of two macroblocks in two slices with their own deblocking
+// controls: the upper one 132 throughout (a DC coefficient), the lower one
+// 128 (its neighbour lies in the other slice). The edge between them belongs
+// to the lower macroblock, so its slice decides.
+std::vector<uint8_t> two_slices(int idc_upper, int idc_lower) {
+  Bits sps;
+  sps.u(66, 8).u(0, 8).u(30, 8).ue(0).ue(0).ue(2).ue(0).u(0, 1).ue(0).ue(1);
+  sps.u(1, 1).u(1, 1).u(0, 1).u(0, 1).trailing();
+  Bits pps;
+  pps.ue(0).ue(0).u(0, 1).u(0, 1).ue(0).ue(0).ue(0).u(0, 1).u(0, 2).se(0).se(0).se(0);
+  pps.u(1, 1).u(0, 1).u(0, 1).trailing();
+  auto slice = [](int first, int idc, bool dc) {
+    Bits sl;
+    sl.ue(first).ue(7).ue(0).u(0, 4).ue(0).u(0, 1).u(0, 1).se(14).ue(idc);
+    if (idc != 1) sl.se(0).se(0);
+    sl.ue(3).ue(0).se(0);
+    if (dc)
+      sl.u(1, 2).u(0, 1).u(1, 1);  // one trailing +1, total_zeros 0
+    else
+      sl.u(1, 1);
+    return sl.trailing().bytes();
+  };
+  std::vector<uint8_t> out = annexb_nal(3, 7, sps.bytes());
+  for (const auto &n : {annexb_nal(3, 8, pps.bytes()), annexb_nal(3, 5, slice(0, idc_upper, true)),
+                        annexb_nal(3, 5, slice(1, idc_lower, false))})
+    out.insert(out.end(), n.begin(), n.end());
+  return out;
+}
+
+TEST(H264Decode, DeblockingControlsOfEachSlice) {
+  const struct {
+    int upper, lower;
+    bool filtered;
+  } cases[] = {{0, 0, true}, {0, 2, false}, {2, 0, true}, {0, 1, false}, {1, 0, true}};
+  for (const auto &c : cases) {
+    std::vector<uint8_t> es = two_slices(c.upper, c.lower);
+    Handle d;
+    ASSERT_EQ(decode_bytes(d.h, es), 0) << c.upper << c.lower;
+    std::vector<uint8_t> p = planes_of(d.h);
+    EXPECT_EQ(p[0], 132);
+    EXPECT_EQ(p[31 * 16], 128);
+    // Rows 12 to 19 as the reference decoder gives them.
+    std::vector<int> rows, want = c.filtered
+                                      ? std::vector<int>{132, 132, 131, 131, 130, 129, 128, 128}
+                                      : std::vector<int>{132, 132, 132, 132, 128, 128, 128, 128};
+    for (int y = 12; y < 20; ++y) rows.push_back(p[y * 16]);
+    EXPECT_EQ(rows, want) << c.upper << c.lower;
+  }
+}
+
+}  // namespace

@@ -22,6 +22,14 @@ class Bits {
     return *this;
   }
   Bits &se(int32_t v) { return ue(v > 0 ? 2 * v - 1 : -2 * v); }
+  Bits &zeros_to_align() {
+    while (bits_.size() % 8) bits_.push_back(0);
+    return *this;
+  }
+  Bits &trailing_ones_to_align() {
+    while (bits_.size() % 8) bits_.push_back(1);
+    return *this;
+  }
   Bits &trailing() {
     bits_.push_back(1);
     while (bits_.size() % 8) bits_.push_back(0);

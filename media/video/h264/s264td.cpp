@@ -201,8 +201,12 @@ int nal_unit(s264td *h, const uint8_t *nal, int len) {
     case 5:
       return slice(h);
     case 7:
-      return s264td_sps_nal(bs, &h->sps_list) < 0 ? -6 : 0;
     case 8:
+      // A set stored anew (possibly in the same record) makes the next
+      // slice derive its scaling tables again.
+      h->cur_sps = nullptr;
+      h->cur_pps = nullptr;
+      if (type == 7) return s264td_sps_nal(bs, &h->sps_list) < 0 ? -6 : 0;
       return s264td_pps_nal(bs, &h->pps_list) < 0 ? -6 : 0;
     case 9:
       s264td_bs_skip(bs, 3);

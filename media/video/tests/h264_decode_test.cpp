@@ -325,3 +325,18 @@ TEST(H264Decode, DeblockingControlsOfEachSlice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same parameter-set ids carrying other scaling lists between two
+// pictures on one handle: the second picture uses the new lists.
+TEST(H264Decode, ParameterSetsReplacedBetweenPictures) {
+  Handle d;
+  for (const char *name : {"cabac_cqm_jvt", "cavlc_cqm_custom", "cabac_8x8", "cabac_cqm_jvt"}) {
+    std::vector<uint8_t> es = read_fixture(std::string(name) + ".264");
+    ASSERT_EQ(decode_bytes(d.h, es), 0) << name;
+    EXPECT_EQ(planes_of(d.h), read_fixture(std::string(name) + ".yuv")) << name;
+  }
+}
+
+}  // namespace

@@ -81,6 +81,20 @@ inline std::vector<std::vector<uint8_t>> split_nals(const std::vector<uint8_t> &
   return out;
 }
 
+// SPS, PPS and the slices' RBSPs as an IDR access unit in start-code form.
+inline std::vector<uint8_t> idr_unit(const std::vector<uint8_t> &sps,
+                                     const std::vector<uint8_t> &pps,
+                                     const std::vector<std::vector<uint8_t>> &slices) {
+  std::vector<uint8_t> out = annexb_nal(3, 7, sps);
+  std::vector<uint8_t> p = annexb_nal(3, 8, pps);
+  out.insert(out.end(), p.begin(), p.end());
+  for (const auto &sl : slices) {
+    std::vector<uint8_t> n = annexb_nal(3, 5, sl);
+    out.insert(out.end(), n.begin(), n.end());
+  }
+  return out;
+}
+
 inline std::vector<uint8_t> length_records(const std::vector<std::vector<uint8_t>> &nals) {
   std::vector<uint8_t> out;
   for (const auto &n : nals) {

@@ -112,10 +112,7 @@ std::vector<uint8_t> pcm_stream(std::vector<uint8_t> *samples) {
     w.terminate(mb == 1);  // end_of_slice_flag
   }
   b.zeros_to_align();
-  std::vector<uint8_t> out = annexb_nal(3, 7, sps.bytes());
-  for (const auto &n : {annexb_nal(3, 8, pps.bytes()), annexb_nal(3, 5, b.bytes())})
-    out.insert(out.end(), n.begin(), n.end());
-  return out;
+  return idr_unit(sps.bytes(), pps.bytes(), {b.bytes()});
 }
 
 TEST(H264CabacPcm, SamplesAndTheRestartedEngine) {

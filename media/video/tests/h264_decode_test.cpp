@@ -113,9 +113,13 @@ TEST(H264Decode, PictureSplitOverCalls) {
   }
 }
 
-TEST(H264Decode, NewPictureSizeReallocates) {
+// Pictures one after another on one handle: sizes that change reallocate,
+// and parameter sets stored anew under the same ids (other scaling lists)
+// take effect.
+TEST(H264Decode, PicturesInTurnOnOneHandle) {
   Handle d;
-  for (const char *name : {"cavlc_4x4", "cavlc_qp1", "cabac_mandel", "cavlc_4x4"}) {
+  for (const char *name : {"cavlc_4x4", "cavlc_qp1", "cabac_mandel", "cavlc_4x4", "cabac_cqm_jvt",
+                           "cavlc_cqm_custom", "cabac_8x8", "cabac_cqm_jvt"}) {
     std::vector<uint8_t> es = read_fixture(std::string(name) + ".264");
     ASSERT_EQ(decode_bytes(d.h, es), 0) << name;
     EXPECT_EQ(planes_of(d.h), read_fixture(std::string(name) + ".yuv")) << name;
@@ -161,10 +165,7 @@ std::vector<uint8_t> tiny_stream(int slice_type, bool fields, bool field_pic, in
   // A frame of a stream with fields has two macroblock rows.
   for (int mb = 0; mb < (fields ? 2 : 1); ++mb) sl.ue(3).ue(0).se(0).u(1, 1);
   sl.trailing();
-  std::vector<uint8_t> out = annexb_nal(3, 7, sps.bytes());
-  for (const auto &n : {annexb_nal(3, 8, pps.bytes()), annexb_nal(3, 5, sl.bytes())})
-    out.insert(out.end(), n.begin(), n.end());
-  return out;
+  return idr_unit(sps.bytes(), pps.bytes(), {sl.bytes()});
 }
 
 TEST(H264Decode, SliceTypesAndRefusedFeatures) {
@@ -296,11 +297,8 @@ std::vector<uint8_t> two_slices(int idc_upper, int idc_lower) {
       sl.u(1, 1);
     return sl.trailing().bytes();
   };
-  std::vector<uint8_t> out = annexb_nal(3, 7, sps.bytes());
-  for (const auto &n : {annexb_nal(3, 8, pps.bytes()), annexb_nal(3, 5, slice(0, idc_upper, true)),
-                        annexb_nal(3, 5, slice(1, idc_lower, false))})
-    out.insert(out.end(), n.begin(), n.end());
-  return out;
+  return idr_unit(sps.bytes(), pps.bytes(),
+                  {slice(0, idc_upper, true), slice(1, idc_lower, false)});
 }
 
 TEST(H264Decode, DeblockingControlsOfEachSlice) {
@@ -321,21 +319,6 @@ TEST(H264Decode, DeblockingControlsOfEachSlice) {
                                       : std::vector<int>{132, 132, 132, 132, 128, 128, 128, 128};
     for (int y = 12; y < 20; ++y) rows.push_back(p[y * 16]);
     EXPECT_EQ(rows, want) << c.upper << c.lower;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The same parameter-set ids carrying other scaling lists between two
-// pictures on one handle: the second picture uses the new lists.
-TEST(H264Decode, ParameterSetsReplacedBetweenPictures) {
-  Handle d;
-  for (const char *name : {"cabac_cqm_jvt", "cavlc_cqm_custom", "cabac_8x8", "cabac_cqm_jvt"}) {
-    std::vector<uint8_t> es = read_fixture(std::string(name) + ".264");
-    ASSERT_EQ(decode_bytes(d.h, es), 0) << name;
-    EXPECT_EQ(planes_of(d.h), read_fixture(std::string(name) + ".yuv")) << name;
   }
 }
 

@@ -1,0 +1,63 @@
+/* What the video key-frame decoders share: result codes, the argument
+ * checks of decode, length-record framing, the macroblock work block, the
+ * frame view handed to the resizer and the result record. */
+#ifndef SVDT_SVDT_CONV_H
+#define SVDT_SVDT_CONV_H
+
+#include <stdint.h>
+
+#include "sthmb/sthmb_codec.h"
+
+STHMB_BEGIN_DECLS
+
+enum {
+  SVDT_OK = 0,
+  SVDT_ERR_ARG = -1,         /* null or foreign handle, no data, count 0 or less, no request */
+  SVDT_ERR_MEMORY = -2,      /* (re)allocating the frame buffer or a size-dependent store */
+  SVDT_ERR_UNSUPPORTED = -3, /* a feature the decoder does not support */
+  SVDT_ERR_SYNTAX = -6,      /* syntax, range, a picture that is not intra, data ending in a unit */
+  SVDT_ERR_SHORT = -7,       /* no complete picture, or a length record that does not fit */
+  SVDT_ERR_LENGTH = -100     /* a length prefix of zero or with its top bit set */
+};
+
+/* Checks decode's arguments other than the handle; on success *data and
+ * *len give the access unit (len = low 32 bits of its length, above 0). */
+STHMB_HIDDEN int svdt_check_args(const bitb *au, const sthmbcd_info *info, const uint8_t **data,
+                                 int32_t *len);
+
+/* The length record at p with remain bytes left: 0 with *rec, *rec_len and
+ * *step (prefix + record); -7 for fewer than 5 bytes or a record that does
+ * not fit; -100 for a length of 0 or with its top bit set. */
+STHMB_HIDDEN int svdt_next_record(const uint8_t *p, int32_t remain, const uint8_t **rec,
+                                  int32_t *rec_len, int32_t *step);
+
+/* The coefficients of one macroblock: 16 x 24 values, luma blocks 0-3 in
+ * the top 16 rows (0 and 1 side by side), Cb at rows 16-23 columns 0-7, Cr
+ * at columns 8-15; every 8x8 block has a row pitch of 16. Then per-block
+ * counts and flags and the macroblock's position, quantiser, type and
+ * coded-block pattern. */
+typedef struct svdt_mb {
+  int16_t coef[24 * 16];
+  uint8_t count[6];
+  uint8_t dc_only[6];
+  int32_t mb_x, mb_y, mb_index;
+  int32_t quant, type, cbp;
+} svdt_mb;
+
+/* Zero-filled, 32-byte aligned; NULL when memory is exhausted. */
+STHMB_HIDDEN svdt_mb *svdt_mb_alloc(void);
+STHMB_HIDDEN void svdt_mb_free(svdt_mb *mb);
+
+/* The view of a frame buffer as planar 4:2:0 of width x height (chroma
+ * halved), with the buffer's pitches and allocated rows; owns nothing. */
+STHMB_HIDDEN void svdt_frame_view(const sthmbc_frmbuf *frame, int width, int height,
+                                  sthmbc_dbuf *view);
+
+/* Hands a decoded picture on: to sthmbcd_rsz when dst is given, then the
+ * frame size and 1 into the result record when that is given. */
+STHMB_HIDDEN void svdt_deliver(const sthmbc_frmbuf *frame, int width, int height,
+                               sthmbcd_info *info, sthmbc_dbuf *dst, sthmbcd_out *out);
+
+STHMB_END_DECLS
+
+#endif

@@ -1,0 +1,72 @@
+// Argument checks, length records, work block and picture hand-off shared
+// by the video decoders.
+#include <string.h>
+
+#include "qorvcmn/scmn_mem.h"
+#include "svdt/svdt_conv.h"
+
+extern "C" {
+
+int svdt_check_args(const bitb *au, const sthmbcd_info *info, const uint8_t **data, int32_t *len) {
+  if (au == nullptr || au->data == nullptr || info == nullptr) return SVDT_ERR_ARG;
+  int32_t n = static_cast<int32_t>(static_cast<uint32_t>(au->length & 0xFFFFFFFF));
+  if (n <= 0) return SVDT_ERR_ARG;
+  *data = au->data;
+  *len = n;
+  return SVDT_OK;
+}
+
+int svdt_next_record(const uint8_t *p, int32_t remain, const uint8_t **rec, int32_t *rec_len,
+                     int32_t *step) {
+  if (remain < 5) return SVDT_ERR_SHORT;
+  uint32_t l = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+               (static_cast<uint32_t>(p[2]) << 8) | p[3];
+  if (l == 0 || (l & 0x80000000u)) return SVDT_ERR_LENGTH;
+  if (l > static_cast<uint32_t>(remain - 4)) return SVDT_ERR_SHORT;
+  *rec = p + 4;
+  *rec_len = static_cast<int32_t>(l);
+  *step = static_cast<int32_t>(l) + 4;
+  return SVDT_OK;
+}
+
+svdt_mb *svdt_mb_alloc(void) {
+  svdt_mb *mb = static_cast<svdt_mb *>(scmn_malloc_align32(sizeof(svdt_mb)));
+  if (mb != nullptr) memset(mb, 0, sizeof *mb);
+  return mb;
+}
+
+void svdt_mb_free(svdt_mb *mb) {
+  scmn_mfree_align32(mb);
+}
+
+void svdt_frame_view(const sthmbc_frmbuf *f, int width, int height, sthmbc_dbuf *view) {
+  memset(view, 0, sizeof *view);
+  view->width[0] = width;
+  view->height[0] = height;
+  view->width[1] = view->width[2] = width >> 1;
+  view->height[1] = view->height[2] = height >> 1;
+  view->pitch[0] = f->luma_pitch;
+  view->pitch[1] = view->pitch[2] = f->chroma_pitch;
+  view->rows[0] = f->luma_height;
+  view->rows[1] = view->rows[2] = f->chroma_height;
+  view->plane[0] = f->y;
+  view->plane[1] = f->u;
+  view->plane[2] = f->v;
+  view->format = SIMGP_CS_YUV420;
+}
+
+void svdt_deliver(const sthmbc_frmbuf *frame, int width, int height, sthmbcd_info *info,
+                  sthmbc_dbuf *dst, sthmbcd_out *out) {
+  if (dst != nullptr) {
+    sthmbc_dbuf view;
+    svdt_frame_view(frame, width, height, &view);
+    sthmbcd_rsz(&view, info, dst, out);
+  }
+  if (out != nullptr) {
+    out->frame_width = width;
+    out->frame_height = height;
+    out->word = 1;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,61 @@
+// The CABAC decoding engine's bins, inline for the macroblock parser. The
+// offset is kept with up to 16 look-ahead bits below it (k of them) so that
+// renormalisation loads two bytes at a time; the bins are those of the
+// one-bit-at-a-time engine.
+#ifndef STHMB_VIDEO_H264_S264TD_CABAC_H
+#define STHMB_VIDEO_H264_S264TD_CABAC_H
+
+#include "s264t_tables.h"
+#include "s264td_int.h"
+
+inline void s264td_cabac_refill(s264td_bs *bs, s264td_cabac *c) {
+  c->value = (c->value << 16) | s264td_bs_read(bs, 16);
+  c->k += 16;
+}
+
+// Brings range back to 9 bits (range is never 0).
+inline void s264td_cabac_renorm(s264td_bs *bs, s264td_cabac *c) {
+  int n = __builtin_clz(c->range) - 23;
+  if (n <= 0) return;
+  c->range <<= n;
+  c->k -= n;
+  if (c->k < 0) s264td_cabac_refill(bs, c);
+}
+
+inline int s264td_cabac_bin(s264td_bs *bs, s264td_cabac *c, int ctx) {
+  uint8_t st = c->ctx[ctx].state;
+  int s = st >> 1, mps = st & 1;
+  uint32_t lps = s264t_tbl_range_lps[4 * s + ((c->range >> 6) & 3)];
+  c->range -= lps;
+  if (c->value < (c->range << c->k)) {
+    c->ctx[ctx].state = static_cast<uint8_t>((s264t_tbl_trans_mps[s] << 1) | mps);
+    if (c->range < 256) s264td_cabac_renorm(bs, c);
+    return mps;
+  }
+  c->value -= c->range << c->k;
+  c->range = lps;
+  int bin = 1 - mps;
+  if (s == 0) mps = 1 - mps;
+  c->ctx[ctx].state = static_cast<uint8_t>((s264t_tbl_trans_lps[s] << 1) | mps);
+  s264td_cabac_renorm(bs, c);
+  return bin;
+}
+
+inline int s264td_cabac_bypass(s264td_bs *bs, s264td_cabac *c) {
+  if (--c->k < 0) s264td_cabac_refill(bs, c);
+  uint32_t r = c->range << c->k;
+  if (c->value >= r) {
+    c->value -= r;
+    return 1;
+  }
+  return 0;
+}
+
+inline int s264td_cabac_term(s264td_bs *bs, s264td_cabac *c) {
+  c->range -= 2;
+  if (c->value >= (c->range << c->k)) return 1;
+  if (c->range < 256) s264td_cabac_renorm(bs, c);
+  return 0;
+}
+
+#endif

@@ -1,0 +1,146 @@
+// In-loop deblocking of an intra picture, run once over the whole picture:
+// bS 4 on macroblock edges, 3 inside; each macroblock with the controls of
+// its own slice.
+#include "s264t_tables.h"
+#include "s264td_int.h"
+
+namespace {
+
+inline int iabs(int v) {
+  return v < 0 ? -v : v;
+}
+inline uint8_t clip1(int v) {
+  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+inline int clip3(int lo, int hi, int v) {
+  return v < lo ? lo : v > hi ? hi : v;
+}
+
+struct params {
+  int alpha, beta, tc0;
+};
+
+params derive(int qp_p, int qp_q, int off_a, int off_b, int bs) {
+  int av = (qp_p + qp_q + 1) >> 1;
+  int ia = av + off_a + 14, ib = av + off_b + 14;
+  params p;
+  p.alpha = s264t_tbl_df_alpha_w_clip51[ia];
+  p.beta = s264t_tbl_df_beta_w_clip51[ib];
+  p.tc0 = s264t_tbl_df_tc0_w_clip51[5 * ia + bs];
+  return p;
+}
+
+// One edge of `lines` lines. Vertical edges (V true) step one byte from q0
+// to q1 and a pitch to the next line; horizontal ones the other way round.
+template <bool V>
+void filt_luma(uint8_t *q, int pitch, int lines, int bs, const params &pr) {
+  const int across = V ? 1 : pitch, along = V ? pitch : 1;
+  const int alpha = pr.alpha, beta = pr.beta, tc0 = pr.tc0;
+  for (int l = 0; l < lines; ++l, q += along) {
+    int p0 = q[-across], q0 = q[0];
+    int d0 = p0 - q0;
+    if (iabs(d0) >= alpha) continue;
+    int p1 = q[-2 * across], q1 = q[across];
+    if (iabs(p1 - p0) >= beta || iabs(q1 - q0) >= beta) continue;
+    int p2 = q[-3 * across], q2 = q[2 * across];
+    bool ap = iabs(p2 - p0) < beta, aq = iabs(q2 - q0) < beta;
+    if (bs < 4) {
+      int tc = tc0 + ap + aq;
+      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+      q[-across] = clip1(p0 + d);
+      q[0] = clip1(q0 - d);
+      int avg = (p0 + q0 + 1) >> 1;
+      if (ap)
+        q[-2 * across] = static_cast<uint8_t>(p1 + clip3(-tc0, tc0, (p2 + avg - (p1 << 1)) >> 1));
+      if (aq) q[across] = static_cast<uint8_t>(q1 + clip3(-tc0, tc0, (q2 + avg - (q1 << 1)) >> 1));
+      continue;
+    }
+    bool strong = iabs(d0) < ((alpha >> 2) + 2);
+    if (ap && strong) {
+      int p3 = q[-4 * across];
+      q[-across] = static_cast<uint8_t>((p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3);
+      q[-2 * across] = static_cast<uint8_t>((p2 + p1 + p0 + q0 + 2) >> 2);
+      q[-3 * across] = static_cast<uint8_t>((2 * p3 + 3 * p2 + p1 + p0 + q0 + 4) >> 3);
+    } else {
+      q[-across] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
+    }
+    if (aq && strong) {
+      int q3 = q[3 * across];
+      q[0] = static_cast<uint8_t>((p1 + 2 * p0 + 2 * q0 + 2 * q1 + q2 + 4) >> 3);
+      q[across] = static_cast<uint8_t>((p0 + q0 + q1 + q2 + 2) >> 2);
+      q[2 * across] = static_cast<uint8_t>((2 * q3 + 3 * q2 + q1 + q0 + p0 + 4) >> 3);
+    } else {
+      q[0] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
+    }
+  }
+}
+
+template <bool V>
+void filt_chroma(uint8_t *q, int pitch, int lines, int bs, const params &pr) {
+  const int across = V ? 1 : pitch, along = V ? pitch : 1;
+  for (int l = 0; l < lines; ++l, q += along) {
+    int p0 = q[-across], q0 = q[0];
+    if (iabs(p0 - q0) >= pr.alpha) continue;
+    int p1 = q[-2 * across], q1 = q[across];
+    if (iabs(p1 - p0) >= pr.beta || iabs(q1 - q0) >= pr.beta) continue;
+    if (bs < 4) {
+      int tc = pr.tc0 + 1;
+      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+      q[-across] = clip1(p0 + d);
+      q[0] = clip1(q0 - d);
+    } else {
+      q[-across] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
+      q[0] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
+    }
+  }
+}
+
+// All edges of one direction of a macroblock (V: the vertical edges). nb is
+// the neighbour across edge 0, or null when that edge is not filtered.
+template <bool V>
+void mb_dir(const s264td *h, const s264td_mbinfo *cur, const s264td_mbinfo *nb, int mx, int my) {
+  int py = h->pic.pitch_y, pc = h->pic.pitch_c;
+  uint8_t *y = h->pic.y + 16 * my * py + 16 * mx;
+  int step_y = V ? 4 : 4 * py;
+  bool t8 = cur->kind == S264_I8x8;
+  params inner = derive(cur->qp, cur->qp, cur->df_a, cur->df_b, 3);
+  for (int e = 0; e < 4; ++e) {
+    if (e == 0 && nb == nullptr) continue;
+    if (t8 && (e & 1)) continue;
+    int bs = e == 0 ? 4 : 3;
+    params pr = e == 0 ? derive(nb->qp, cur->qp, cur->df_a, cur->df_b, 4) : inner;
+    if (pr.alpha == 0 || pr.beta == 0) continue;
+    filt_luma<V>(y + e * step_y, py, 16, bs, pr);
+  }
+  for (int p = 0; p < 2; ++p) {
+    uint8_t *c = (p ? h->pic.v : h->pic.u) + 8 * my * pc + 8 * mx;
+    int qq = s264td_qpc(cur->qp, cur->cqp[p]);
+    for (int e = 0; e < 2; ++e) {
+      if (e == 0 && nb == nullptr) continue;
+      int bs = e == 0 ? 4 : 3;
+      int qpp = e == 0 ? s264td_qpc(nb->qp, cur->cqp[p]) : qq;
+      params pr = derive(qpp, qq, cur->df_a, cur->df_b, bs);
+      if (pr.alpha == 0 || pr.beta == 0) continue;
+      filt_chroma<V>(c + e * (V ? 4 : 4 * pc), pc, 8, bs, pr);
+    }
+  }
+}
+
+}  // namespace
+
+void s264td_deblock(s264td *h) {
+  int w = h->width_mbs;
+  for (int addr = 0; addr < h->mb_count; ++addr) {
+    const s264td_mbinfo *cur = &h->mbinfo[addr];
+    if (cur->df_idc == 1) continue;
+    int mx = addr % w, my = addr / w;
+    const s264td_mbinfo *left = mx > 0 ? &h->mbinfo[addr - 1] : nullptr;
+    const s264td_mbinfo *up = my > 0 ? &h->mbinfo[addr - w] : nullptr;
+    if (cur->df_idc == 2) {
+      if (left != nullptr && left->slice != cur->slice) left = nullptr;
+      if (up != nullptr && up->slice != cur->slice) up = nullptr;
+    }
+    mb_dir<true>(h, cur, left, mx, my);
+    mb_dir<false>(h, cur, up, mx, my);
+  }
+}

@@ -1,0 +1,43 @@
+// Helpers shared by the CAVLC and CABAC macroblock parsers.
+#ifndef STHMB_VIDEO_H264_S264TD_MB_H
+#define STHMB_VIDEO_H264_S264TD_MB_H
+
+#include "s264td_int.h"
+
+// Raster position (x + 4y, in 4x4 blocks) of luma block n in decoding order.
+inline int s264t_blk_ras(int n) {
+  return ((n >> 2) & 1) * 2 + (n & 1) + 4 * (((n >> 3) & 1) * 2 + ((n >> 1) & 1));
+}
+
+inline bool s264t_is_nxn(uint8_t kind) {
+  return kind == S264_I4x4 || kind == S264_I8x8;
+}
+
+// Starts a macroblock: its slice number, the neighbour availability and a
+// cleared work record.
+void s264td_mb_begin(s264td *h, s264td_mb *mb);
+
+// Predicted Intra4x4/8x8 mode of the block whose top-left 4x4 block is at
+// raster position ras.
+int s264td_pred_mode(const s264td *h, const s264td_mb *mb, int ras);
+
+// Stores a mode into the raster 4x4 entries of a 4x4 (size 1) or 8x8 (2) block.
+void s264td_store_mode(s264td *h, const s264td_mb *mb, int ras, int size, int mode);
+
+// Checks the decoded prediction modes against the neighbours present.
+int s264td_check_modes(const s264td *h, const s264td_mb *mb);
+
+// Applies mb_qp_delta.
+int s264td_mb_qp(s264td *h, s264td_mb *mb, int32_t dqp);
+
+// Finishes a macroblock of the given kind without residual (I_PCM).
+void s264td_mb_pcm_info(s264td *h, s264td_mb *mb);
+
+inline const s264td_mbinfo *s264td_nb_left(const s264td *h, const s264td_mb *mb) {
+  return (mb->avail & S264_AV_A) ? &h->mbinfo[mb->mb_addr - 1] : nullptr;
+}
+inline const s264td_mbinfo *s264td_nb_up(const s264td *h, const s264td_mb *mb) {
+  return (mb->avail & S264_AV_B) ? &h->mbinfo[mb->mb_addr - h->width_mbs] : nullptr;
+}
+
+#endif

@@ -123,3 +123,14 @@ function(handset_add_fuzz name)
   set_property(GLOBAL APPEND PROPERTY HANDSET_FUZZ_TARGETS
                "${name}|${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
 endfunction()
+
+# Link checks of a shared library the product ships: no undefined symbols and
+# no symbols re-exported from static archives. Clang's sanitizer runtimes live
+# in the executables only, so fuzz builds leave the undefined-symbol check out.
+function(handset_shared_library_checks target)
+  if(HANDSET_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  else()
+    target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  endif()
+endfunction()

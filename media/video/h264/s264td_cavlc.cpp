@@ -11,6 +11,8 @@ inline int vlc_get(s264td_bs *bs, const s264t_vlc *t) {
   uint32_t p = s264td_bs_peek(bs, 16) << 16;
   int lz = p != 0 ? scmn_bsr_clz_in_code(p) : 32;
   if (lz > t->maxlz) lz = t->maxlz + 1;
+  // maxlz is at most 16 in every table; the cap keeps a corrupt table inside too
+  if (lz >= static_cast<int>(sizeof t->sufbits)) lz = sizeof t->sufbits - 1;
   int sb = t->sufbits[lz];
   uint32_t rest = lz < 31 ? p << (lz + 1) : 0;
   uint32_t idx = sb > 0 ? rest >> (32 - sb) : 0;

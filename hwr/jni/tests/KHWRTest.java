@@ -101,17 +101,12 @@ public class KHWRTest {
     }
     expect(k.EndStroke(), 0, "EndStroke o");
     char[] out = new char[64];
-    int r = k.Recognize(out);
-    if (r == 0) {
-      int n = countStrings(out);
-      expect(n, cands[0], "strings delivered against the count array");
-      check(n >= 1 && n <= 5, "between one and five candidates: " + n);
-      for (int i = 0; i < n; i++) check(out[2 * i] != 0 && out[2 * i + 1] == 0, "candidate " + i);
-      check(out[2 * n] == 0, "an empty string ends the list");
-    } else {
-      expect(cands[0], 0, "nothing delivered");
-      check(out[0] == 0 && out[1] == 0, "empty list when nothing was recognised");
-    }
+    expect(k.Recognize(out), 0, "Recognize a circle");
+    int n = countStrings(out);
+    expect(n, cands[0], "strings delivered against the count array");
+    check(n >= 2 && n <= 5, "between two and five candidates: " + n);
+    for (int i = 0; i < n; i++) check(out[2 * i] != 0 && out[2 * i + 1] == 0, "candidate " + i);
+    check(out[2 * n] == 0, "an empty string ends the list");
     // Room for one candidate only: the list still ends with an empty string.
     char[] three = new char[3];
     if (k.Recognize(three) == 0 && cands[0] > 0) {

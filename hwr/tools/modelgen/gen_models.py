@@ -133,8 +133,11 @@ def build_set(tool, name, codes, samples, rng, per_group):
             gesture = False
         if base is None:
             raise SystemExit("no shape for U+%04X" % shape_code)
-        for _ in range(samples):
-            inks.append(variation.vary(base, rng, gesture))
+        forms = [base] + ([] if gesture else shapes.variants(shape_code))
+        for n in range(samples):
+            # The main shape keeps half the samples when variants exist.
+            form = forms[0] if n % 2 == 0 or len(forms) == 1 else forms[1 + (n // 2) % (len(forms) - 1)]
+            inks.append(variation.vary(form, rng, gesture))
             owners.append(model_code)
     fets = features(tool, inks)
     groups = {}

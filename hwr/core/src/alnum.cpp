@@ -2,6 +2,7 @@
 // sets the languages ask for, merged, then the pairwise stage.
 #include "hwr/adapter.h"
 #include "hwr/char_class.h"
+#include "hwr/euro_ranges.h"
 #include "hwr/features.h"
 #include "hwr/matching.h"
 #include "hwr/model_set.h"
@@ -12,8 +13,6 @@ namespace hwr {
 
 namespace {
 
-constexpr uint32_t kCyrillicLangs = 0x3FB;
-constexpr uint32_t kGreekLang = 0x4;
 constexpr uint32_t kLatinExALangs = 0x77962131;
 constexpr int kMaxAspect = 5;
 

@@ -11,8 +11,6 @@ namespace hwr {
 namespace {
 
 constexpr uint32_t kLatinDeciderLangs = 0x7FBF7FFF;
-constexpr uint32_t kCyrillicLangs = 0x3FB;
-constexpr uint32_t kGreekLang = 0x4;
 constexpr uint32_t kMixedMarks = 0x3F8;
 constexpr int kAddedRankStep = 50;
 

@@ -81,8 +81,10 @@ TEST_F(OneCharTest, GestureShortCut) {
 }
 
 TEST_F(OneCharTest, InkLimits) {
-  std::vector<Stroke> many(100, Stroke{{1, 1}, {2, 2}});
-  EXPECT_EQ(Recognize(MakeInk(many), 0x1C0), 0);
+  // 100 strokes: one more than the ink's stroke table holds ends for.
+  VRKINK many = MakeInk(std::vector<Stroke>(99, Stroke{{1, 1}, {2, 2}}));
+  many.nStroke = 100;
+  EXPECT_EQ(Recognize(many, 0x1C0), 0);
   VRKINK big = MakeInk({Line(0, 0, 0, 0, kMaxInkPoints)});
   big.nPoint = kMaxInkPoints + 1;
   big.strokeStart[1] = big.nPoint;

@@ -143,6 +143,10 @@ TEST_F(ApiTest, RecognizeEdges) {
   CreateWith(0, 0, 0xC, 0);
   KHWRAddPoint(1, 1);
   KHWREndStroke();
+  g_recognizers.oneChar = [](VRKRC *, VRKINK *, RCRESULT *r) {
+    r->count = 0;
+    return 0;
+  };
   EXPECT_EQ(KHWRecognize(&result), KHWR_ADAPTER_ERR(1));  // nothing recognised
   EXPECT_NE(result, nullptr);
   EXPECT_EQ(cands_, 0);

@@ -1,6 +1,6 @@
 # Checks that libkhwr.so exports its C interface and nothing else.
 cmake_minimum_required(VERSION 3.25)
-# Called with -DNM=<nm for the target> -DLIB=<library>.
+# Called with -DNM=<nm for the target> -DLIB=<library> [-DJNI=1].
 execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIB}")
@@ -13,12 +13,22 @@ foreach(line ${lines})
     continue()
   endif()
   list(APPEND names ${name})
-  if(NOT name MATCHES "^(KHWR[A-Za-z0-9]*|vrkHwrGetInkBuff|vrkSetRamBuff|vrkSetDBFile|Java_[A-Za-z0-9_]+)$")
+  if(NOT name MATCHES "^(KHWR[A-Za-z0-9]*|vrkHwrGetInkBuff|vrkSetRamBuff|vrkSetDBFile|Java_[A-Za-z0-9_]+|JNI_OnLoad)$")
     message(SEND_ERROR "unexpected export: ${name}")
   endif()
 endforeach()
 foreach(required KHWRCreate KHWRClose KHWRAddPoint KHWREndStroke KHWRecognize KHWRSetAttribute
         KHWRSetWritingArea KHWRInkClear KHWRSetParam KHWRGetRevision vrkHwrGetInkBuff)
+  if(NOT required IN_LIST names)
+    message(SEND_ERROR "missing export: ${required}")
+  endif()
+endforeach()
+# With its JNI layer the library also answers the Java class's natives.
+if(NOT JNI)
+  return()
+endif()
+foreach(required JNI_OnLoad Java_com_varnik_khwr_eur_b2b_KHWR_Create
+        Java_com_varnik_khwr_eur_b2b_KHWR_Recognize Java_com_varnik_khwr_eur_b2b_KHWR_SetAttribute)
   if(NOT required IN_LIST names)
     message(SEND_ERROR "missing export: ${required}")
   endif()

@@ -86,7 +86,7 @@ TEST(ModelFormat, SwappableTableAndGroupLookup) {
   vrkSetModelSets(nullptr);
   ASSERT_EQ(GetCurModelInfo(MS_ALNUM, nullptr, &stream, &offset, &count, 1), 1);
   EXPECT_EQ(stream, g_builtinModelSets.sets[MS_ALNUM]->stream);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, g_builtinModelSets.sets[MS_ALNUM]->models[0]);
 }
 
 }  // namespace

@@ -9,30 +9,11 @@
 #include "hwr_testing/feature_recognizer.h"
 #include "hwr_testing/model_fixture.h"
 #include "ink_builder.h"
+#include "template_builder.h"
 
 using namespace hwr;
 
 namespace {
-
-FixtureModel Template(uint16_t code, const std::vector<Stroke> &strokes) {
-  INKC ink = MakeInkC(strokes);
-  VRKRC ctx{};
-  ctx.recMode = 0x2C8;
-  static ENGDATA eng;
-  STROKEFET fet[6];
-  EXPECT_EQ(Ink2engData(&ctx, &ink, &eng), 1);
-  GetFeature(&eng, fet);
-  FixtureModel m{code, 0, {}};
-  for (int s = 0; s < eng.nStroke; s++) {
-    std::vector<uint8_t> pts;
-    for (const KPOINTB &p : fet[s].points) {
-      pts.push_back(p.x);
-      pts.push_back(p.y);
-    }
-    m.strokes.push_back(FixtureStroke{0xFFFF, pts});
-  }
-  return m;
-}
 
 class PipelineTest : public EngineTest {
  protected:

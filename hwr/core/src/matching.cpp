@@ -4,6 +4,7 @@
 
 #include "hwr/char_class.h"
 #include "hwr/features.h"
+#include "hwr/model_record.h"
 
 namespace hwr {
 
@@ -12,45 +13,6 @@ namespace {
 constexpr int kMaxStrokes = kMaxFetStrokes;
 constexpr int kTurnPenalty = 200;
 constexpr uint16_t kSquareRoot = 0x221A;
-
-uint16_t Load16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-// One record read with every length checked against the end of the stream.
-struct Record {
-  uint16_t code;
-  uint16_t info;
-  uint16_t masks[kMaxStrokes];
-  const uint8_t *points;  // the first stroke's points; the others follow at n + 4
-  uint16_t n;
-  bool uniform;  // every stroke carries n bytes of points
-  const uint8_t *next;
-};
-
-bool ReadRecord(const uint8_t *p, const uint8_t *end, int wide, int strokes, Record *r) {
-  const uint32_t header = wide ? 6 : 4;
-  if (end - p < static_cast<ptrdiff_t>(header)) return false;
-  r->code = wide ? Load16(p + 2) : p[2];
-  r->info = wide ? Load16(p + 4) : p[3];
-  p += header;
-  r->uniform = true;
-  for (int s = 0; s < strokes; s++) {
-    if (end - p < 4) return false;
-    const uint16_t n = Load16(p);
-    r->masks[s] = Load16(p + 2);
-    if (s == 0) {
-      r->n = n;
-      r->points = p + 4;
-    } else if (n != r->n) {
-      r->uniform = false;
-    }
-    if (end - (p + 4) < n) return false;
-    p += 4 + n;
-  }
-  r->next = p;
-  return true;
-}
 
 bool TakesTurnPenalty(uint16_t code) {
   return code == 'v' || code == 'm' || code == 'n' || code == 0x00DF || code == 'r';
@@ -148,8 +110,8 @@ int newTestLetter(const VRKRC *ctx, const STROKEFET *fet, int strokes, int count
   const bool turning = strokes > 1 || GetYTurnCount(&fet[0]);
   const uint8_t *p = records;
   for (int m = 0; m < count && p != nullptr; m++) {
-    Record r;
-    if (!ReadRecord(p, end, wide, strokes, &r)) break;
+    ModelRecord r;
+    if (!ReadModelRecord(p, end, wide, strokes, &r)) break;
     p = r.next;
     uint16_t code = r.code;
     if (!IsSameMode(ctx, code) && !GetSharedModel(ctx, &code, r.info)) continue;

@@ -1,20 +1,31 @@
-// Built-in model sets. Until the template data is in place every set is
-// empty: each group holds a count of 0.
+// Built-in model sets. The templates are generated (core/src/models/, made
+// by tools/modelgen) in the engine's own feature space.
 #include "hwr/model_set.h"
 
 namespace hwr {
 
+#define HWR_MODEL_SET(name)                                 \
+  extern const uint16_t _un##name##Models[kModelGroups];    \
+  extern const uint16_t _un##name##Modelbase[kModelGroups]; \
+  extern const uint32_t _ul##name##ModelBytes;              \
+  extern const uint8_t _uc##name##Model[];
+
+HWR_MODEL_SET(Alnum)
+HWR_MODEL_SET(LatinExA)
+HWR_MODEL_SET(Greek)
+HWR_MODEL_SET(Cyrillic)
+HWR_MODEL_SET(Gesture)
+
 namespace {
 
-const uint16_t kNoModels[kModelGroups] = {0, 0, 0, 0, 0, 0};
-const uint16_t kBases[kModelGroups] = {0, 1, 2, 3, 4, 5};
-const uint8_t kEmptyGroups[2 * kModelGroups] = {};
-
-const MODELSET kAlnum = {kNoModels, kBases, kEmptyGroups, sizeof kEmptyGroups, 0};
-const MODELSET kLatinExA = {kNoModels, kBases, kEmptyGroups, sizeof kEmptyGroups, 1};
-const MODELSET kGreek = {kNoModels, kBases, kEmptyGroups, sizeof kEmptyGroups, 1};
-const MODELSET kCyrillic = {kNoModels, kBases, kEmptyGroups, sizeof kEmptyGroups, 1};
-const MODELSET kGesture = {kNoModels, kBases, kEmptyGroups, sizeof kEmptyGroups, 0};
+const MODELSET kAlnum = {_unAlnumModels, _unAlnumModelbase, _ucAlnumModel, _ulAlnumModelBytes, 0};
+const MODELSET kLatinExA = {_unLatinExAModels, _unLatinExAModelbase, _ucLatinExAModel,
+                            _ulLatinExAModelBytes, 1};
+const MODELSET kGreek = {_unGreekModels, _unGreekModelbase, _ucGreekModel, _ulGreekModelBytes, 1};
+const MODELSET kCyrillic = {_unCyrillicModels, _unCyrillicModelbase, _ucCyrillicModel,
+                            _ulCyrillicModelBytes, 1};
+const MODELSET kGesture = {_unGestureModels, _unGestureModelbase, _ucGestureModel,
+                           _ulGestureModelBytes, 0};
 
 }  // namespace
 

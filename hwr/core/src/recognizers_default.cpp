@@ -1,13 +1,8 @@
-// Recognisers the adapter reaches until the one-character and sentence
-// paths are in place: they recognise nothing.
+// The sentence recogniser the adapter reaches until the line and word paths
+// are in place: it recognises nothing.
 #include "hwr/adapter.h"
 
 namespace hwr {
-
-int vrkRecognizeOneChar(VRKRC *, VRKINK *, RCRESULT *result) {
-  result->count = 0;
-  return 0;
-}
 
 int vrkRecognizeSentence(VRKRC *, VRKINK *, RCRESULT *, int) {
   return 0;

@@ -21,6 +21,10 @@ struct EUROCODEINFO {
   const EUROCODE *table;
 };
 
+// Other-language bits of the Cyrillic-script languages and of Greek.
+constexpr uint32_t kCyrillicLangs = 0x3FB;
+constexpr uint32_t kGreekLang = 0x4;
+
 enum EuroRange { ER_LATIN1 = 0, ER_LATINEXA = 1, ER_GREEK = 2, ER_CYRILLIC = 3, ER_OTHER = 4 };
 
 extern const EUROCODE _unLatin1[62];

@@ -1,0 +1,33 @@
+// Deciders whose geometry rules are not in place yet: each leaves the work
+// arrays as they are, which the dispatch reads as "undecided".
+#include "hwr/deciders.h"
+
+namespace hwr {
+
+int Eng_Latin1_EX_PairWiseRecognition(const INKC *, STROKEFET *, const VRKRC *) {
+  return 0;
+}
+
+int CyrillicPairWiseRecognition(const VRKRC *, const INKC *, STROKEFET *) {
+  return 0;
+}
+
+int GreekPairWiseRecognition(const INKC *, STROKEFET *) {
+  return 0;
+}
+
+int AlnumPairWiseRecognition(const VRKRC *, const INKC *, STROKEFET *) {
+  return 0;
+}
+
+// Belongs to the mixed Hangul/Latin confirmation; no penalty until then.
+int MIXPAIR_AddShapePenalty(const VRKRC *, const INKC *, ENGDATA *, STROKEFET *, RCRESULT *) {
+  return 0;
+}
+
+const Deciders kEngineDeciders = {Eng_Latin1_EX_PairWiseRecognition, CyrillicPairWiseRecognition,
+                                  GreekPairWiseRecognition, AlnumPairWiseRecognition,
+                                  MIXPAIR_AddShapePenalty};
+Deciders g_deciders = kEngineDeciders;
+
+}  // namespace hwr

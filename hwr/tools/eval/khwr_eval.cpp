@@ -1,0 +1,179 @@
+// Accuracy of the engine on a held-out ink file, through the public
+// interface only: top-1 and top-5 per mode, the worst confusions and the
+// time per character. Every figure is of synthetic ink.
+//
+//   khwr_eval <ink file> [<baseline>]
+// With a baseline (lines "<mode> <top-1 %> <top-5 %>", as this tool writes
+// them after "baseline"), exits 1 when any mode falls below it.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "khwr.h"
+
+namespace {
+
+struct Char {
+  std::string mode;
+  int code = 0;
+  std::vector<std::vector<std::pair<int, int>>> strokes;
+};
+
+struct Mode {
+  const char *name;
+  std::vector<std::string> sources;  // ink modes it is measured on
+  std::vector<KHWR_MODE> attributes;
+};
+
+const std::vector<Mode> &Modes() {
+  static const std::vector<Mode> modes = {
+      {"letters", {"letters"}, {{0, 0xC}}},
+      {"letters_digits", {"letters", "digits"}, {{0, 0xC}, {130, 0}}},
+      {"digits", {"digits"}, {{130, 0}}},
+      {"symbols", {"symbols"}, {{132, 0}}},
+      {"greek", {"greek"}, {{34, 0xC}}},
+      {"cyrillic", {"cyrillic"}, {{32, 0xC}}},
+      {"gestures", {"gestures"}, {{127, 0}}},
+  };
+  return modes;
+}
+
+bool Load(const char *path, std::vector<Char> *chars) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream hs(line);
+    std::string word;
+    Char c;
+    int n = 0;
+    if (!(hs >> word >> c.mode >> c.code >> n) || word != "char" || n < 1 || n > 100) return false;
+    for (int k = 0; k < n; k++) {
+      if (!std::getline(in, line)) return false;
+      std::istringstream ps(line);
+      std::vector<std::pair<int, int>> s;
+      int x = 0, y = 0;
+      while (ps >> x >> y) s.emplace_back(x, y);
+      c.strokes.push_back(s);
+    }
+    chars->push_back(c);
+  }
+  return true;
+}
+
+struct Score {
+  int inks = 0, top1 = 0, top5 = 0;
+  double seconds = 0;
+  std::map<std::pair<int, int>, int> confusions;
+};
+
+// The candidates of one character, best first.
+std::vector<int> Recognize(const Char &c, const Mode &m) {
+  int type = 0, cands = 5;
+  std::vector<KHWR_MODE> attrs = m.attributes;
+  std::vector<int> out;
+  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0)
+    return out;
+  for (const auto &s : c.strokes) {
+    for (auto [x, y] : s) KHWRAddPoint(x, y);
+    KHWREndStroke();
+  }
+  uint16_t *result = nullptr;
+  if (KHWRecognize(&result) == 0 && result != nullptr) {
+    for (int i = 0; i < cands; i++) out.push_back(result[2 * i]);
+  }
+  KHWRInkClear();
+  return out;
+}
+
+double Percent(int n, int of) {
+  return of > 0 ? 100.0 * n / of : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: khwr_eval <ink file> [<baseline>]\n");
+    return 2;
+  }
+  std::vector<Char> chars;
+  if (!Load(argv[1], &chars)) {
+    fprintf(stderr, "khwr_eval: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, 40) != 0) return 2;
+  std::map<std::string, Score> scores;
+  for (const Mode &m : Modes()) {
+    Score &s = scores[m.name];
+    for (const Char &c : chars) {
+      if (std::find(m.sources.begin(), m.sources.end(), c.mode) == m.sources.end()) continue;
+      const int want = m.name == std::string("gestures") && c.code == 1 ? 16 : c.code;
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::vector<int> got = Recognize(c, m);
+      s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      s.inks++;
+      const bool first = !got.empty() && got[0] == want;
+      if (first) s.top1++;
+      if (std::find(got.begin(), got.end(), want) != got.end()) s.top5++;
+      if (!first) s.confusions[{want, got.empty() ? 0 : got[0]}]++;
+    }
+  }
+  KHWRClose();
+  printf("# Handwriting accuracy on the synthetic held-out ink (generated, not real writers)\n");
+  printf("# mode inks top-1%% top-5%% microseconds-per-character\n");
+  for (const Mode &m : Modes()) {
+    const Score &s = scores[m.name];
+    printf("mode %-15s %4d %6.1f %6.1f %8.1f\n", m.name, s.inks, Percent(s.top1, s.inks),
+           Percent(s.top5, s.inks), s.inks ? 1e6 * s.seconds / s.inks : 0.0);
+  }
+  for (const Mode &m : Modes()) {
+    std::vector<std::pair<int, std::pair<int, int>>> worst;
+    for (const auto &[pair, n] : scores[m.name].confusions) worst.push_back({n, pair});
+    std::sort(worst.begin(), worst.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    printf("confusions %s:", m.name);
+    for (size_t i = 0; i < worst.size() && i < 8; i++) {
+      printf(" U+%04X>U+%04X x%d", worst[i].second.first, worst[i].second.second, worst[i].first);
+    }
+    printf("\n");
+  }
+  printf("baseline\n");
+  for (const Mode &m : Modes()) {
+    const Score &s = scores[m.name];
+    printf("%s %.1f %.1f\n", m.name, Percent(s.top1, s.inks), Percent(s.top5, s.inks));
+  }
+  if (argc < 3) return 0;
+  std::ifstream base(argv[2]);
+  std::string line;
+  bool in = false, regressed = false;
+  while (std::getline(base, line)) {
+    if (line == "baseline") {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::istringstream ls(line);
+    std::string name;
+    double top1 = 0, top5 = 0;
+    if (!(ls >> name >> top1 >> top5) || !scores.count(name)) continue;
+    const Score &s = scores[name];
+    // The figures are printed to one decimal; compare as printed.
+    const double now1 = Percent(s.top1, s.inks), now5 = Percent(s.top5, s.inks);
+    if (now1 + 0.05 < top1 || now5 + 0.05 < top5) {
+      fprintf(stderr, "regression in %s: top-1 %.1f (was %.1f), top-5 %.1f (was %.1f)\n",
+              name.c_str(), now1, top1, now5, top5);
+      regressed = true;
+    }
+  }
+  return regressed ? 1 : 0;
+}

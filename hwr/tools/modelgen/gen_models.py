@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Writes the engine's five built-in model sets as C++ source.
+
+Every code's stroke shape (shapes.py) is written many times with seeded
+variation (variation.py); the engine's own feature program (khwr_features)
+turns each ink into 12-point strokes and pre-class masks; per code and
+stroke count the inks are clustered on the engine's template distance and
+the cluster medoids become the templates, each carrying the union of its
+cluster's masks.
+
+usage: gen_models.py <khwr_features> <output dir> [samples per code]
+"""
+import random
+import subprocess
+import sys
+
+import shapes
+import variation
+
+SEED = 20261221
+LATIN1_SYMBOL = [0x20AC, 0x203B, 0x00B8, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                 0x0160, 0x2039, 0x0152, 0x20B4, 0x2116, 0x0020, 0x0020, 0x201B, 0x2032, 0x201C,
+                 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020,
+                 0x0020, 0x0178]
+# Shapes other codes share: case pairs of one shape and digit look-alikes.
+SHARED = set(map(ord, "oOcCsSuUvVwWxXzZpPkK0l1I")) | {0xE7, 0xC7} | set(range(0xF2, 0xF7)) | \
+    set(range(0xD2, 0xD7)) | set(range(0xF9, 0xFD)) | set(range(0xD9, 0xDD))
+
+GESTURES = {
+    1: [(46, 100), (50, 60), (54, 38), (56, 0)],
+    3: [(100, 21), (45, 53), (1, 82)],
+    4: [(12, 100), (35, 55), (58, 17), (75, 60), (90, 99)],
+    5: [(6, 91), (55, 45), (93, 9)],
+    6: [(95, 87), (90, 40), (82, 17), (40, 14), (0, 13)],
+    7: [(100, 93), (50, 90), (1, 84), (3, 40), (5, 3)],
+    8: [(100, 60), (40, 43), (0, 43)],
+    9: [(32, 80), (32, 40), (32, 22), (70, 25), (100, 29)],
+    10: [(9, 47), (50, 49), (100, 51), (50, 53), (1, 54)],
+    11: [(6, 0), (55, 53), (95, 100)],
+    12: [(4, 100), (20, 40), (35, 90), (50, 30), (65, 80), (80, 20), (96, 0)],
+    13: [(67, 0), (67, 40), (66, 73), (66, 98), (33, 98), (0, 98)],
+    14: [(98, 84), (46, 46), (0, 16)],
+    15: [(25, 98), (50, 50), (75, 0), (55, 45), (37, 87)],
+    31: [(0, 90), (50, 92), (100, 94), (97, 50), (95, 7)],
+    32: [(9, 49), (56, 48), (98, 51)],
+}
+
+
+def euro_codes(name):
+    import re
+    import os
+    src = os.path.join(os.path.dirname(__file__), "..", "..", "pairwise", "src", "euro_tables.cpp")
+    s = open(src).read()
+    i = s.index(name + "[")
+    j = s.index("};", i)
+    return [int(c, 0) for c in re.findall(r"\{\s*(0x[0-9A-Fa-f]+|\d+)\s*,", s[i:j])]
+
+
+def set_codes():
+    """(name, wide, [(model code, shape code)]) for each set."""
+    alnum = [(c, c) for c in range(33, 127)] + [(10, 10), (26, 26)]
+    alnum += [(c, LATIN1_SYMBOL[c - 128]) for c in range(128, 157)
+              if LATIN1_SYMBOL[c - 128] != 0x20]
+    alnum += [(c, c) for c in range(0xA1, 0x100)]
+    return [
+        ("Alnum", False, alnum),
+        ("LatinExA", True, [(c, c) for c in euro_codes("_unLatinExA")]),
+        ("Greek", True, [(c, c) for c in euro_codes("_unGreek")]),
+        ("Cyrillic", True, [(c, c) for c in euro_codes("_unCyrillic")]),
+        ("Gesture", False, [(c, -c) for c in sorted(GESTURES)]),
+    ]
+
+
+def features(tool, inks):
+    """Engine features of each ink: a list of (mask, 24 values) per stroke."""
+    lines = []
+    for i, ink in enumerate(inks):
+        lines.append("%d %d" % (i, len(ink)))
+        lines.extend(" ".join("%d %d" % p for p in s) for s in ink)
+    out = subprocess.run([tool], input="\n".join(lines) + "\n", capture_output=True, text=True,
+                         check=True).stdout.split("\n")
+    result, k = [], 0
+    while k < len(out) and out[k]:
+        _, n = out[k].split()
+        n = int(n)
+        strokes = []
+        for s in range(n):
+            v = list(map(int, out[k + 1 + s].split()))
+            strokes.append((v[0], v[1:]))
+        result.append(strokes)
+        k += 1 + n
+    return result
+
+
+def distance(a, b):
+    """The engine's template distance between two feature records."""
+    total = 0
+    for (_, p), (_, q) in zip(a, b):
+        s = sum((x - y) * (x - y) for x, y in zip(p, q))
+        total += min((s + 6) // 12, 5000)
+    return min(total, 5000)
+
+
+def medoids(group, k, rng):
+    """k-medoids on the engine's distance; returns clusters as index lists."""
+    n = len(group)
+    d = [[distance(group[i], group[j]) for j in range(n)] for i in range(n)]
+    centres = [min(range(n), key=lambda i: sum(d[i]))]
+    while len(centres) < k:
+        centres.append(max(range(n), key=lambda i: min(d[i][c] for c in centres)))
+    for _ in range(6):
+        clusters = {c: [] for c in centres}
+        for i in range(n):
+            clusters[min(centres, key=lambda c: d[i][c])].append(i)
+        new = [min(m, key=lambda i: sum(d[i][j] for j in m)) for m in clusters.values() if m]
+        if sorted(new) == sorted(centres):
+            break
+        centres = new
+    clusters = {c: [] for c in centres}
+    for i in range(n):
+        clusters[min(centres, key=lambda c: d[i][c])].append(i)
+    return [(c, m) for c, m in clusters.items() if m]
+
+
+def build_set(tool, name, codes, samples, rng, per_group):
+    inks, owners = [], []
+    for model_code, shape_code in codes:
+        if shape_code < 0:
+            base = [[(x * 0.21 - 10.5, y * 0.21 - 12) for x, y in GESTURES[-shape_code]]]
+            gesture = True
+        else:
+            base = shapes.shape(shape_code)
+            gesture = False
+        if base is None:
+            raise SystemExit("no shape for U+%04X" % shape_code)
+        forms = [base] + ([] if gesture else shapes.variants(shape_code))
+        for n in range(samples):
+            # The main shape keeps half the samples when variants exist.
+            form = forms[0] if n % 2 == 0 or len(forms) == 1 else forms[1 + (n // 2) % (len(forms) - 1)]
+            inks.append(variation.vary(form, rng, gesture))
+            owners.append(model_code)
+    fets = features(tool, inks)
+    groups = {}
+    for code, f in zip(owners, fets):
+        if 1 <= len(f) <= 6:
+            groups.setdefault((len(f), code), []).append(f)
+    models = {k: [] for k in range(1, 7)}
+    # Each code keeps at least its most common stroke count.
+    commonest = {}
+    for (strokes, code), group in groups.items():
+        if code not in commonest or len(group) > len(groups[(commonest[code], code)]):
+            commonest[code] = strokes
+    missing = [c for c, _ in codes if c not in commonest]
+    if missing:
+        raise SystemExit("%s: no template for %s" % (name, " ".join("%d" % c for c in missing)))
+    for (strokes, code), group in sorted(groups.items()):
+        # Rare stroke counts of a code are noise of the variation.
+        if len(group) < max(2, samples // 10) and commonest[code] != strokes:
+            continue
+        k = min(per_group, max(1, len(group) // 6))
+        for variant, (centre, members) in enumerate(medoids(group, k, rng)):
+            masks = [0] * strokes
+            for i in members:
+                for s in range(strokes):
+                    masks[s] |= group[i][s][0]
+            info = variant & 0x7F
+            if code in SHARED:
+                info |= 0x80
+            models[strokes].append((code, info, masks, [p for _, p in group[centre]]))
+    return models
+
+
+def fixed_records(name, models):
+    """Records the library has always carried first in its sets."""
+    if name == "Alnum":
+        pts = [10, 52, 26, 52, 32, 66, 37, 82, 44, 100, 51, 84, 57, 68, 65, 53, 71, 39, 76, 25,
+               83, 10, 87, 0]
+        models[1].insert(0, (26, 0, [0x8428], [pts]))
+    if name == "Cyrillic":
+        djes = [m for m in models[1] if m[0] == 0x0402]
+        if djes:
+            code, info, _, pts = djes[0]
+            models[1].remove(djes[0])
+        else:
+            # Written in one stroke: the bar, then down the stem and the bowl.
+            code, info, pts = 0x0402, 0, [[0, 0, 50, 0, 100, 0, 50, 0, 50, 25, 50, 50, 50, 75,
+                                           50, 100, 60, 40, 90, 50, 90, 90, 70, 100]]
+        models[1].insert(0, (code, info, [0x3856], pts))
+
+
+def stream(models, wide):
+    data, bases, counts = bytearray(), [], []
+    for strokes in range(1, 7):
+        group = models[strokes]
+        bases.append(len(data) // 2)
+        counts.append(len(group))
+        data += len(group).to_bytes(2, "little")
+        for number, (code, info, masks, pts) in enumerate(group):
+            data += number.to_bytes(2, "little")
+            if wide:
+                data += code.to_bytes(2, "little") + info.to_bytes(2, "little")
+            else:
+                data += bytes([code, info])
+            for s in range(strokes):
+                data += (24).to_bytes(2, "little") + masks[s].to_bytes(2, "little")
+                data += bytes(pts[s])
+    return data, bases, counts
+
+
+def write_set(path, name, data, bases, counts):
+    with open(path, "w") as f:
+        f.write("// Generated by hwr/tools/modelgen/gen_models.py; do not edit.\n")
+        f.write("// Model set %s: %d templates.\n" % (name, sum(counts)))
+        f.write('#include "hwr/model_set.h"\n\nnamespace hwr {\n\n')
+        f.write("extern const uint16_t _un%sModels[kModelGroups] = {%s};\n" %
+                (name, ", ".join(map(str, counts))))
+        f.write("extern const uint16_t _un%sModelbase[kModelGroups] = {%s};\n" %
+                (name, ", ".join(map(str, bases))))
+        f.write("extern const uint32_t _ul%sModelBytes = %d;\n" % (name, len(data)))
+        f.write("extern const uint8_t _uc%sModel[%d] = {\n" % (name, len(data)))
+        for i in range(0, len(data), 16):
+            f.write("    " + ", ".join("0x%02x" % b for b in data[i:i + 16]) + ",\n")
+        f.write("};\n\n}  // namespace hwr\n")
+
+
+def main():
+    tool, outdir = sys.argv[1], sys.argv[2]
+    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 100
+    for name, wide, codes in set_codes():
+        rng = random.Random("%d-%s" % (SEED, name))
+        models = build_set(tool, name, codes, samples, rng, 3)
+        if name == "Gesture":
+            models = {k: (models[k] if k == 1 else []) for k in range(1, 7)}
+        fixed_records(name, models)
+        data, bases, counts = stream(models, wide)
+        write_set("%s/model_%s.cpp" % (outdir, name.lower()), name, data, bases, counts)
+        print("%s: %s templates, %d bytes, bases %s" % (name, counts, len(data), bases))
+
+
+if __name__ == "__main__":
+    main()

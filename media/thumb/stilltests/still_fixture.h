@@ -10,26 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "qorvcmn/simgp_dbuf.h"
+#include "still_dbuf.h"
 
 namespace still_test {
 
 inline std::vector<uint8_t> read_fixture(const std::string &name) {
   std::ifstream in(std::string(STILL_FIXTURES) + "/" + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A destination descriptor over `pixels`, with plane 0 only.
-inline sthmbc_dbuf dbuf(std::vector<uint8_t> &pixels, int width, int height, int format, int bpp) {
-  pixels.assign(static_cast<size_t>(width) * height * bpp, 0xA5);
-  sthmbc_dbuf d{};
-  d.width[0] = width;
-  d.height[0] = height;
-  d.pitch[0] = width * bpp;
-  d.rows[0] = height;
-  d.plane[0] = pixels.data();
-  d.format = format;
-  return d;
 }
 
 // Peak signal-to-noise ratio in dB over equal-length byte pictures.

@@ -101,7 +101,7 @@ inline bool top_down(const Decoder *d) {
   return d->ih.height < 0;
 }
 // Bytes of one stored row, padding included.
-uint32_t row_stride(const Decoder *d);
+uint64_t row_stride(const Decoder *d);
 // Pointer to `bytes` bytes at file offset `off`; when some lie past the end
 // of the file, the ones there are copied to scratch and the rest zeroed.
 const uint8_t *file_bytes(const Decoder *d, uint64_t off, uint32_t bytes, uint8_t *scratch);

@@ -105,6 +105,8 @@ STHMB_API int sbmpd_dec(void *handle, sthmbc_dbuf *dst, sthmb_still_result *resu
 
   const int32_t w = d->wbmp ? d->info.width : d->ih.width;
   const int32_t h = d->wbmp ? d->info.height : sbmp::pic_height(d);
+  // Rows are read through buffers of one stored row.
+  if (!d->wbmp && sbmp::row_stride(d) > kMaxPicture) return SBMPD_ERR_MEMORY;
   const bool resize = dst->width[0] != w || dst->height[0] != h;
   *d->rsz = resize ? sbmp::ResizeRecord{1, w, h, dst->width[0], dst->height[0]}
                    : sbmp::ResizeRecord{0, 0, 0, 0, 0};

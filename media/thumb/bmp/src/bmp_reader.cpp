@@ -39,9 +39,9 @@ const uint8_t *file_bytes(const Decoder *d, uint64_t off, uint32_t bytes, uint8_
   return scratch;
 }
 
-uint32_t row_stride(const Decoder *d) {
+uint64_t row_stride(const Decoder *d) {
   uint64_t bits = static_cast<uint64_t>(d->ih.width) * d->ih.bits;
-  return static_cast<uint32_t>((bits + 31) / 32 * 4);
+  return (bits + 31) / 32 * 4;
 }
 
 }  // namespace sbmp

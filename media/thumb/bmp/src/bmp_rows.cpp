@@ -11,7 +11,7 @@ namespace {
 // Walks the stored rows, handing each (at its picture line) to `put`.
 template <class Put>
 int for_each_row(Decoder *d, const Target &t, uint32_t row_bytes, Put put) {
-  const uint32_t stride = row_stride(d);
+  const uint32_t stride = static_cast<uint32_t>(row_stride(d));  // bounded by decode
   auto *scratch = static_cast<uint8_t *>(std::malloc(row_bytes == 0 ? 1 : row_bytes));
   if (scratch == nullptr) return SBMPD_ERR_MEMORY;
   const uint64_t off = d->fh.offset;

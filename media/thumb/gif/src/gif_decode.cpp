@@ -9,6 +9,9 @@
 namespace sgif {
 namespace {
 
+// Largest index buffer one image may need.
+constexpr uint64_t kMaxIndexes = uint64_t{64} << 20;
+
 // Codes least significant bit first from the concatenated data sub-blocks.
 struct Codes {
   const uint8_t *p;
@@ -135,6 +138,7 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, int *done) {
   const uint8_t *pal = im.has_local ? d->locals[index] : d->global;
   const uint64_t frame_bytes = uint64_t{d->width} * d->height * 3;
   const uint64_t count = uint64_t{im.width} * im.height;
+  if (count > kMaxIndexes) return SGIFD_ERR_RESIZE;
   auto *idx = static_cast<uint8_t *>(std::calloc(1, count > 0 ? static_cast<size_t>(count) : 1));
   if (idx == nullptr) return SGIFD_ERR_RESIZE;
   int rc = lzw(d, im, idx, count);

@@ -205,6 +205,9 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
       dst->reserved2[1] =
           static_cast<uint32_t>(static_cast<uint64_t>(f.y) * dst->height[0] / d->height);
     }
+    // At the frame's own size the destination must hold the frame.
+    if (!resize && static_cast<uint64_t>(dw) * dh < static_cast<uint64_t>(w) * h)
+      return SPNGD_ERR_UNSUPPORTED;
   } else if (index < 0) {
     return SPNGD_ERR_HANDLE;
   }

@@ -273,6 +273,14 @@ TEST(BmpFaults, RleEndsAtTheDataEnd) {
   EXPECT_EQ(decode(absolute).rc, 0);
 }
 
+TEST(BmpFaults, RowsWiderThanAnyPictureAreRefused) {
+  std::vector<uint8_t> f = bmp_header(0x7FFFFFFF, 1, 32, 0, 0, 0);
+  f.insert(f.end(), 64, 0x11);
+  Decoded d = decode(f, 23, 17);
+  EXPECT_EQ(d.create_err, 0);
+  EXPECT_EQ(d.rc, SBMPD_ERR_MEMORY);
+}
+
 TEST(BmpResize, SingleColourStaysExact) {
   std::vector<uint8_t> f = bmp_header(6, 5, 16, 3, 0, 0);
   const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};

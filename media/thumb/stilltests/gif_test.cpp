@@ -119,7 +119,17 @@ TEST(GifFaults, TransparentFirstImageShowsTheBackground) {
     }
 }
 
+TEST(GifDecode, FullTableKeepsTwelveBitCodes) {
+  Decoded d = decode("gif/full.gif");
+  ASSERT_EQ(d.rc, 0);
+  EXPECT_EQ(d.px, read_fixture("gif/full.rgb"));
+}
+
 TEST(GifFaults, DamagedStreams) {
+  // An image of 65535 x 65535 needs more index buffer than any picture may have.
+  Decoded huge = decode("gif/huge.gif");
+  EXPECT_EQ(huge.create_err, 0);
+  EXPECT_EQ(huge.rc, SGIFD_ERR_RESIZE);
   EXPECT_EQ(decode("gif/cut.gif").create_err, SGIFD_ERR_FORMAT);
   Decoded bad = decode("gif/badcode.gif");
   EXPECT_EQ(bad.rc, SGIFD_ERR_FORMAT);

@@ -96,7 +96,8 @@ TEST(PngDecode, FormatsAndHeaderFields) {
 }
 
 TEST(PngDecode, InterlacedPassRowsNeverOverrunTheRing) {
-  for (const char *name : {"png/ring_32x32_d1", "png/ring_32x32_d2", "png/ring_9x8_d1"}) {
+  for (const char *name :
+       {"png/ring_32x32_d1", "png/ring_32x32_d2", "png/ring_9x8_d1", "png/one_i"}) {
     SCOPED_TRACE(name);
     Decoded d = decode(read_fixture(std::string(name) + ".png"));
     ASSERT_EQ(d.rc, 0);
@@ -189,6 +190,26 @@ TEST(PngApng, FramesDelaysAndBounds) {
   ASSERT_EQ(f2.rc, 0);
   EXPECT_EQ(f2.px, read_fixture("png/apng_frame2.raw"));
 
+  // A frame at its own size needs a destination that holds it.
+  {
+    std::vector<uint8_t> file = read_fixture("png/apng.png"), px;
+    spng_init();
+    sthmb_still_src src{};
+    src.picture.data = file.data();
+    src.picture.length = static_cast<int64_t>(file.size());
+    spngd_info info{};
+    int err = 0;
+    void *dec = spngd_create(&src, &info, &err);
+    ASSERT_NE(dec, nullptr);
+    sthmbc_dbuf dst = dbuf(px, 8, 6, SIMGP_CS_RGB888, 3);
+    sthmb_still_result res{};
+    ASSERT_EQ(spngd_decode(dec, 0, &dst, &res), 0);
+    dst = dbuf(px, 2, 2, SIMGP_CS_RGB888, 3);
+    EXPECT_EQ(spngd_decode(dec, 2, &dst, &res), SPNGD_ERR_UNSUPPORTED);
+    EXPECT_EQ(spngd_decode(dec, 3, &dst, &res), SPNGD_ERR_HANDLE);  // no such frame
+    spngd_delete(dec);
+    spng_deinit();
+  }
   Decoded d0 = decode(read_fixture("png/apng0.png"));
   EXPECT_EQ(d0.info.frame_count, 2);
   EXPECT_EQ(d0.info.flags & SPNGD_INFO_DEFAULT_APART, 0u);

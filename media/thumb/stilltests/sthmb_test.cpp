@@ -1,12 +1,13 @@
 // Still pictures extracted through the library's front end: open from memory,
 // extract into destinations of the decoder's own format and of another.
+#include "sthmb/sthmb.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "still_fixture.h"
-#include "sthmb/sthmb.h"
 
 using still_test::dbuf;
 using still_test::psnr;
@@ -65,10 +66,12 @@ TEST(StillThroughFrontEnd, DISABLED_ThumbnailsInAnotherFormat) {
     std::vector<uint8_t> rgb;
     for (size_t i = 0; i + 1 < px.size(); i += 2) {
       unsigned v = px[i] | (px[i + 1] << 8);
-      rgb.insert(rgb.end(), {static_cast<uint8_t>((v >> 11) << 3), static_cast<uint8_t>(((v >> 5) & 63) << 2),
-                             static_cast<uint8_t>((v & 31) << 3)});
+      rgb.insert(rgb.end(),
+                 {static_cast<uint8_t>((v >> 11) << 3), static_cast<uint8_t>(((v >> 5) & 63) << 2),
+                  static_cast<uint8_t>((v & 31) << 3)});
     }
-    std::string ref = std::string(file).substr(0, 4) + "m_40x30." + (file[0] == 'p' ? "raw" : "rgb");
+    std::string ref =
+        std::string(file).substr(0, 4) + "m_40x30." + (file[0] == 'p' ? "raw" : "rgb");
     EXPECT_GE(psnr(rgb, read_fixture(ref)), 28.0);
   }
 }

@@ -46,6 +46,10 @@ struct Decoder {
   uint8_t *frame;
   uint8_t *previous;
   DecFn dec;
+  // LZW tables, kept here so that decoding allocates nothing per code.
+  uint16_t prefix[4096];
+  uint8_t suffix[4096];
+  uint8_t stack[4097];
 };
 
 int decode(Decoder *d, int index, sthmbc_dbuf *dst, int *done);

@@ -46,15 +46,15 @@ struct Codes {
 };
 
 // 0, or -5 for a stream error or one that ends before its end code.
-int lzw(const Decoder *d, const Image &im, uint8_t *out, uint64_t count) {
+int lzw(Decoder *d, const Image &im, uint8_t *out, uint64_t count) {
   Codes c{d->file, d->length, im.data};
   if (c.pos >= c.len) return SGIFD_ERR_FORMAT;
   const int m = d->file[c.pos++];
   if (m > 11) return SGIFD_ERR_FORMAT;
   const int clear = 1 << m, end = clear + 1, first_free = clear + 2;
-  static thread_local uint16_t prefix[4096];
-  static thread_local uint8_t suffix[4096];
-  static thread_local uint8_t stack[4097];
+  uint16_t *prefix = d->prefix;
+  uint8_t *suffix = d->suffix;
+  uint8_t *stack = d->stack;
   for (int i = 0; i < clear && i < 4096; ++i) {
     prefix[i] = 0;
     suffix[i] = static_cast<uint8_t>(i);

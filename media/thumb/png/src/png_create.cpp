@@ -304,10 +304,24 @@ STHMB_API void *spngd_create(const sthmb_still_src *src, spngd_info *info, int *
   spng::fill_info(d, &local);
   if (info != nullptr) *info = local;
   d->src = *src;
-  d->installed = true;
+  spngd_platform_init(d, nullptr);
   sthmb_tag_set(d, SPNGD_TAG, d);
   if (error != nullptr) *error = 0;
   return d;
+}
+
+STHMB_API int spngd_platform_init(void *handle, int *error) {
+  auto *d = static_cast<Decoder *>(handle);
+  if (d == nullptr || d->src.zero != 0) {
+    if (error != nullptr) *error = SPNGD_ERR_UNSUPPORTED;
+    return -1;
+  }
+  d->installed = true;
+  return 0;
+}
+
+STHMB_API void spngd_platform_deinit(void *handle) {
+  if (handle != nullptr) static_cast<Decoder *>(handle)->installed = false;
 }
 
 STHMB_API int spngd_decode(void *handle, int index, sthmbc_dbuf *dst, sthmb_still_result *result) {
@@ -321,7 +335,7 @@ STHMB_API void spngd_delete(void *handle) {
   if (!sthmb_tag_ok(handle, SPNGD_TAG)) return;
   auto *d = static_cast<Decoder *>(handle);
   sthmb_tag_set(d, 0, nullptr);
-  d->installed = false;
+  spngd_platform_deinit(d);
   scmn_mfree_align32(d);
 }
 

@@ -28,6 +28,10 @@ enum {
 
 STHMB_API int spng_platform_init(int *out);
 STHMB_API void spng_platform_deinit(void);
+/* Puts a created handle's decode stages in place (create does); -1 with
+ * *error = -2 when the source record's last word is not 0. */
+STHMB_API int spngd_platform_init(void *handle, int *error);
+STHMB_API void spngd_platform_deinit(void *handle);
 
 /* Inflates a whole zlib stream (header, blocks; the checksum is not read)
  * into out. Returns the bytes written (at most capacity), or -4 for a bad

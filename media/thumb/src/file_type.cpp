@@ -1,7 +1,7 @@
 // File-type detection: the probes in their fixed order, first match wins.
-#include "probe.h"
 #include "qorvcmn/scmn_mt.h"
 #include "sthmb/sthmb.h"
+#include "sthmb/sthmb_probe.h"
 
 namespace {
 const sthmb_probe_fn kProbes[] = {

@@ -2,8 +2,8 @@
 #include <string.h>
 
 #include "mem.h"
-#include "probe.h"
 #include "qorvcmn/scmn_mt.h"
+#include "sthmb/sthmb_probe.h"
 
 namespace {
 bool at(const uint8_t *p, int offset, const char *text) {
@@ -27,13 +27,13 @@ class keep_position {
   int64_t pos_ = 0;
   bool ok_;
 };
-}  // namespace
-
-extern "C" {
 
 bool sthmb_read_all(const mfal_ops *io, void *handle, void *buf, int n) {
   return io->read(handle, buf, n) == n;
 }
+}  // namespace
+
+extern "C" {
 
 int sthmb_skip_id3v2(const mfal_ops *io, void *handle) {
   int64_t start;

@@ -1,8 +1,8 @@
 // MPEG audio probe: two consecutive frame headers within a 4096-byte window,
 // after any ID3v2 tags.
 #include "mem.h"
-#include "probe.h"
 #include "qorvcmn/scmn_mt.h"
+#include "sthmb/sthmb_probe.h"
 
 namespace {
 constexpr int kWindow = 4096;

@@ -6,8 +6,10 @@
 
 #if defined(__GNUC__)
 #define STHMB_API __attribute__((visibility("default")))
+#define STHMB_HIDDEN __attribute__((visibility("hidden")))
 #else
 #define STHMB_API
+#define STHMB_HIDDEN
 #endif
 
 #ifdef __cplusplus

@@ -44,11 +44,12 @@ struct sthmb_ctx {
  * _extract and _release (words: mp123 flac aac amr wav jpg bmp png gif; avi
  * mp4 wmf flv mkv ogg). Referred to weakly: a type whose four functions are
  * not all linked in is refused at open with STHMB_ERR_UNSUPPORTED. */
-#define STHMB_DECLARE_FORMAT(word)                                                             \
-  int sthmb_##word##_open(sthmb_ctx *ctx, sthmb_details *details);                             \
-  void sthmb_##word##_close(sthmb_ctx *ctx);                                                   \
-  int sthmb_##word##_extract(sthmb_ctx *ctx, const sthmb_req *req, bitb *au, int64_t *actual); \
-  void sthmb_##word##_release(sthmb_ctx *ctx, bitb *au)
+#define STHMB_DECLARE_FORMAT(word)                                                     \
+  int sthmb_##word##_open(sthmb_ctx *ctx, sthmb_details *details);                     \
+  STHMB_API void sthmb_##word##_close(sthmb_ctx *ctx);                                 \
+  STHMB_API int sthmb_##word##_extract(sthmb_ctx *ctx, const sthmb_req *req, bitb *au, \
+                                       int64_t *actual);                               \
+  STHMB_API void sthmb_##word##_release(sthmb_ctx *ctx, bitb *au)
 
 STHMB_DECLARE_FORMAT(mp123);
 STHMB_DECLARE_FORMAT(flac);

@@ -7,6 +7,8 @@
  * that reaches a decoder through the dispatcher links the object libraries
  * (not the archives, whose members a weak reference does not pull in).
  *
+ * The decoders are internal to the library (hidden).
+ *
  * Each decoder: create(mode, err) -> handle or null (err 0, -1 mode not
  * accepted, -2 no memory); decode(handle, au, info, dst or null, out or null)
  * -> 0 or -1, -2, -3, -6, -7, -100; delete(handle), null or foreign ignored.
@@ -18,11 +20,11 @@
 
 STHMB_BEGIN_DECLS
 
-#define STHMB_DECLARE_VIDEO_DECODER(prefix)                                               \
-  void *prefix##_create(int mode, int *err);                                              \
-  int prefix##_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst, \
-                      sthmbcd_out *out);                                                  \
-  void prefix##_delete(void *handle)
+#define STHMB_DECLARE_VIDEO_DECODER(prefix)                                          \
+  STHMB_HIDDEN void *prefix##_create(int mode, int *err);                            \
+  STHMB_HIDDEN int prefix##_decode(void *handle, const bitb *au, sthmbcd_info *info, \
+                                   sthmbc_dbuf *dst, sthmbcd_out *out);              \
+  STHMB_HIDDEN void prefix##_delete(void *handle)
 
 STHMB_DECLARE_VIDEO_DECODER(smp4vtd); /* 102 MPEG-4 Part 2 */
 STHMB_DECLARE_VIDEO_DECODER(s263td);  /* 103 H.263 and Sorenson */

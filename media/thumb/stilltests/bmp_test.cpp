@@ -312,7 +312,7 @@ TEST(BmpResize, OtherSizesMatchAnIndependentResize) {
   }
 }
 
-TEST(BmpAdapter, DISABLED_DecodesThroughTheDispatcherInterface) {
+TEST(BmpAdapter, DecodesThroughTheDispatcherInterface) {
   std::vector<uint8_t> f = read_fixture("bmp/b24.bmp");
   int err = 1;
   void *a = sbmptd_create(0, &err);

@@ -32,7 +32,7 @@ int extract(std::vector<uint8_t> file, int w, int h, int format, int bpp, std::v
   return rc;
 }
 
-TEST(StillThroughFrontEnd, DISABLED_NativeSizeAndFormatEqualsReference) {
+TEST(StillThroughFrontEnd, NativeSizeAndFormatEqualsReference) {
   struct Case {
     const char *file, *ref;
     int w, h, type;
@@ -56,7 +56,7 @@ TEST(StillThroughFrontEnd, DISABLED_NativeSizeAndFormatEqualsReference) {
   }
 }
 
-TEST(StillThroughFrontEnd, DISABLED_ThumbnailsInAnotherFormat) {
+TEST(StillThroughFrontEnd, ThumbnailsInAnotherFormat) {
   for (const char *file : {"bmp/m24.bmp", "png/m.png", "gif/m.gif"}) {
     SCOPED_TRACE(file);
     std::vector<uint8_t> px;

@@ -61,8 +61,8 @@ enum {
 
 typedef struct sbmpd_rsz_t sbmpd_rsz_t;
 
-/* Same weights as the incremental resizer's table. */
-STHMB_API extern const uint8_t tbl_bmp_rsz_weight[256];
+/* Same weights as the incremental resizer's table; inside the library only. */
+extern const uint8_t tbl_bmp_rsz_weight[256];
 
 /* NULL when memory runs out or a size is below 1. */
 STHMB_API sbmpd_rsz_t *sbmpd_rsz_create(const sbmpd_rsz_param *param);

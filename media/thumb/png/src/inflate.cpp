@@ -1,0 +1,284 @@
+// Deflate decoding (stored, fixed and dynamic Huffman blocks) into the row ring.
+#include "inflate.h"
+
+#include <cstring>
+
+namespace spng {
+namespace {
+
+constexpr int kErr = -4;
+
+constexpr uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+uint32_t reverse(uint32_t code, int len) {
+  uint32_t r = 0;
+  for (int i = 0; i < len; ++i, code >>= 1) r = (r << 1) | (code & 1);
+  return r;
+}
+
+}  // namespace
+
+int build_huffman(Huffman *h, const uint8_t *lengths, int n) {
+  std::memset(h, 0, sizeof(*h));
+  for (int i = 0; i < n; ++i) h->count[lengths[i]]++;
+  h->count[0] = 0;
+  int left = 1;
+  for (int len = 1; len < 16; ++len) {
+    left = (left << 1) - h->count[len];
+    if (left < 0) return -1;
+  }
+  uint16_t offs[16];
+  offs[1] = 0;
+  for (int len = 1; len < 15; ++len)
+    offs[len + 1] = static_cast<uint16_t>(offs[len] + h->count[len]);
+  for (int i = 0; i < n; ++i)
+    if (lengths[i] != 0) h->symbol[offs[lengths[i]]++] = static_cast<uint16_t>(i);
+  // Short codes straight from the table.
+  uint32_t code = 0;
+  int index = 0;
+  for (int len = 1; len <= Huffman::kFast; ++len) {
+    for (int k = 0; k < h->count[len]; ++k, ++code, ++index) {
+      uint32_t r = reverse(code, len);
+      for (uint32_t fill = r; fill < (1u << Huffman::kFast); fill += 1u << len)
+        h->fast[fill] = static_cast<uint16_t>((h->symbol[index] << 4) | len);
+    }
+    code <<= 1;
+  }
+  return 0;
+}
+
+Inflater::Inflater(const uint8_t *in, uint32_t in_len, uint8_t *ring, uint32_t ring_size, void *ctx,
+                   RowFn on_row, NextRowFn next_row)
+    : p_(in),
+      end_(in + in_len),
+      ring_(ring),
+      size_(ring_size),
+      ctx_(ctx),
+      on_row_(on_row),
+      next_row_(next_row) {
+  int32_t first = next_row_(ctx_);
+  if (first <= 0) {
+    done_ = true;
+  } else {
+    row_len_ = missing_ = static_cast<uint32_t>(first);
+  }
+}
+
+bool Inflater::need(int n) {
+  while (nbits_ < n) {
+    if (p_ >= end_) return false;
+    buf_ |= static_cast<uint64_t>(*p_++) << nbits_;
+    nbits_ += 8;
+  }
+  return true;
+}
+
+int Inflater::bits(int n) {
+  if (!need(n)) return -1;
+  int v = static_cast<int>(buf_ & ((uint64_t{1} << n) - 1));
+  buf_ >>= n;
+  nbits_ -= n;
+  return v;
+}
+
+int Inflater::header() {
+  int cmf = bits(8);
+  int flg = bits(8);
+  if (cmf < 0 || flg < 0 || ((cmf << 8) | flg) % 31 != 0) return kErr;
+  window_ = 1u << ((cmf >> 4) + 8);
+  if (flg & 0x20) bits(32);  // preset dictionary identifier: decoded without it
+  return 0;
+}
+
+int Inflater::decode(const Huffman &h) {
+  need(Huffman::kFast);
+  uint16_t e = h.fast[buf_ & ((1u << Huffman::kFast) - 1)];
+  if (e != 0 && (e & 15) <= nbits_) {
+    buf_ >>= (e & 15);
+    nbits_ -= (e & 15);
+    return e >> 4;
+  }
+  // Longer codes one bit at a time, in code order.
+  int code = 0, first = 0, index = 0;
+  for (int len = 1; len < 16; ++len) {
+    int b = bits(1);
+    if (b < 0) return -1;
+    code |= b;
+    int count = h.count[len];
+    if (code - count < first) return h.symbol[index + (code - first)];
+    index += count;
+    first = (first + count) << 1;
+    code <<= 1;
+  }
+  return -1;
+}
+
+int Inflater::end_row() {
+  int rc = on_row_(ctx_, ring_ + wp_ - row_len_);
+  if (rc != 0) return rc;
+  int32_t next = next_row_(ctx_);
+  if (next <= 0) {
+    done_ = true;
+    return 0;
+  }
+  row_len_ = missing_ = static_cast<uint32_t>(next);
+  if (wp_ + row_len_ > size_) {  // the next row would run past the ring: start over
+    ring_end_ = wp_;
+    wp_ = 0;
+  }
+  return 0;
+}
+
+int Inflater::put(uint8_t b) {
+  ring_[wp_++] = b;
+  if (wp_ > ring_end_) ring_end_ = wp_;
+  ++total_;
+  return --missing_ == 0 ? end_row() : 0;
+}
+
+int Inflater::copy(uint32_t dist, uint32_t len) {
+  if (dist > total_ || dist > ring_end_) return kErr;
+  uint32_t s = wp_ >= dist ? wp_ - dist : ring_end_ - (dist - wp_);
+  while (len-- > 0 && !done_) {
+    uint8_t b = ring_[s++];
+    int rc = put(b);
+    if (rc != 0) return rc;
+    if (s >= ring_end_) s = 0;
+  }
+  return 0;
+}
+
+int Inflater::stored() {
+  buf_ >>= (nbits_ & 7);
+  nbits_ -= nbits_ & 7;
+  int len = bits(16);
+  int nlen = bits(16);
+  if (len < 0 || nlen < 0) return kErr;
+  // Whole bytes still in the bit buffer come first.
+  while (len > 0 && nbits_ >= 8 && !done_) {
+    int rc = put(static_cast<uint8_t>(buf_));
+    if (rc != 0) return rc;
+    buf_ >>= 8;
+    nbits_ -= 8;
+    --len;
+  }
+  while (len > 0 && p_ < end_ && !done_) {
+    int rc = put(*p_++);
+    if (rc != 0) return rc;
+    --len;
+  }
+  return len > 0 && !done_ ? kErr : 0;
+}
+
+int Inflater::codes(const Huffman &lit, const Huffman &dist) {
+  while (!done_) {
+    int sym = decode(lit);
+    if (sym < 0) return kErr;
+    if (sym < 256) {
+      int rc = put(static_cast<uint8_t>(sym));
+      if (rc != 0) return rc;
+      continue;
+    }
+    if (sym == 256) return 0;
+    sym -= 257;
+    if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
+    int extra = bits(kLenExtra[sym]);
+    if (extra < 0) return kErr;
+    uint32_t len = kLenBase[sym] + static_cast<uint32_t>(extra);
+    int dsym = decode(dist);
+    if (dsym < 0 || dsym >= 30) return kErr;
+    int dextra = bits(kDistExtra[dsym]);
+    if (dextra < 0) return kErr;
+    int rc = copy(kDistBase[dsym] + static_cast<uint32_t>(dextra), len);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+int Inflater::dynamic(Huffman *lit, Huffman *dist) {
+  int hlit = bits(5), hdist = bits(5), hclen = bits(4);
+  if (hlit < 0 || hdist < 0 || hclen < 0 || hlit > 29) return kErr;
+  const int nlit = hlit + 257, ndist = hdist + 1, ncl = hclen + 4;
+  uint8_t lengths[320] = {};
+  for (int i = 0; i < ncl; ++i) {
+    int v = bits(3);
+    if (v < 0) return kErr;
+    lengths[kOrder[i]] = static_cast<uint8_t>(v);
+  }
+  Huffman cl;
+  if (build_huffman(&cl, lengths, 19) != 0) return kErr;
+  std::memset(lengths, 0, sizeof lengths);
+  int i = 0;
+  while (i < nlit + ndist) {
+    int sym = decode(cl);
+    if (sym < 0) return kErr;
+    if (sym < 16) {
+      lengths[i++] = static_cast<uint8_t>(sym);
+      continue;
+    }
+    int rep, value = 0;
+    if (sym == 16) {
+      if (i == 0) return kErr;
+      value = lengths[i - 1];
+      rep = 3 + bits(2);
+    } else if (sym == 17) {
+      rep = 3 + bits(3);
+    } else {
+      rep = 11 + bits(7);
+    }
+    if (rep < 3 || i + rep > nlit + ndist) return kErr;
+    while (rep-- > 0) lengths[i++] = static_cast<uint8_t>(value);
+  }
+  if (lengths[256] == 0) return kErr;
+  if (build_huffman(lit, lengths, nlit) != 0 || build_huffman(dist, lengths + nlit, ndist) != 0)
+    return kErr;
+  return codes(*lit, *dist);
+}
+
+int Inflater::run() {
+  static Huffman fixed_lit, fixed_dist;
+  static bool fixed_ready = [] {
+    uint8_t l[288];
+    for (int i = 0; i < 288; ++i) l[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    build_huffman(&fixed_lit, l, 288);
+    uint8_t d[30];
+    std::memset(d, 5, sizeof d);
+    build_huffman(&fixed_dist, d, 30);
+    return true;
+  }();
+  (void)fixed_ready;
+  Huffman lit, dist;
+  while (!done_) {
+    int last = bits(1);
+    int type = bits(2);
+    if (last < 0 || type < 0) return kErr;
+    int rc;
+    if (type == 0)
+      rc = stored();
+    else if (type == 1)
+      rc = codes(fixed_lit, fixed_dist);
+    else if (type == 2)
+      rc = dynamic(&lit, &dist);
+    else
+      return kErr;
+    if (rc != 0) return rc;
+    if (last) break;
+  }
+  return 0;
+}
+
+const uint8_t *Inflater::partial(uint32_t *len) const {
+  *len = done_ ? 0 : row_len_ - missing_;
+  return ring_ + wp_ - *len;
+}
+
+}  // namespace spng

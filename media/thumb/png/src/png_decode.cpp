@@ -1,0 +1,333 @@
+// Decode driver and scanline output: unfiltering, unpacking of low depths,
+// palette expansion and grey widening, Adam7 placement, and resizing on the
+// fly in strips (or of the whole picture for interlaced ones).
+#include <cstdlib>
+#include <cstring>
+
+#include "inflate.h"
+#include "png_dec.h"
+
+namespace spng {
+namespace {
+
+constexpr uint64_t kMaxBuffer = uint64_t{64} << 20;
+constexpr int kStripRows = 8;
+
+struct Pass {
+  uint32_t w, h, x0, y0, dx, dy;
+  uint32_t row_bytes;
+};
+
+struct Out {
+  const Decoder *d;
+  uint32_t w, h;
+  uint32_t bpp;   // bytes per output pixel
+  uint32_t fbpp;  // bytes per pixel for the filters
+  Pass passes[7];
+  int npasses;
+  int pass = 0;
+  uint32_t row = 0;  // rows done in the current pass
+  uint8_t *prev = nullptr;
+  uint8_t *line = nullptr;
+  uint8_t *picture = nullptr;  // direct destination or whole-picture buffer
+  ScmnIrsz *rsz = nullptr;
+  uint8_t *strip = nullptr;
+  uint32_t strip_first = 0;
+  uint32_t strip_rows = 0;
+};
+
+uint64_t row_bytes_of(uint64_t w, const Decoder *d) {
+  return d->depth < 8 ? (w * d->depth + 7) / 8 : w * d->channels;
+}
+
+// Unfilters `src` (filter byte first) into prev, which holds the row above.
+int unfilter(Out *o, const uint8_t *src, uint32_t n) {
+  const uint8_t type = src[0];
+  const uint8_t *x = src + 1;
+  uint8_t *r = o->prev;
+  const uint32_t b = o->fbpp;
+  const bool first = o->row == 0;
+  switch (type) {
+    case 0:
+      std::memcpy(r, x, n);
+      break;
+    case 1:
+      for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + (i >= b ? r[i - b] : 0));
+      break;
+    case 2:
+      if (first)
+        std::memcpy(r, x, n);
+      else
+        for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i]);
+      break;
+    case 3:
+      for (uint32_t i = 0; i < n; ++i) {
+        unsigned a = i >= b ? r[i - b] : 0, up = first ? 0 : r[i];
+        r[i] = static_cast<uint8_t>(x[i] + ((a + up) >> 1));
+      }
+      break;
+    case 4:
+      for (uint32_t i = 0; i < n; ++i) {
+        int a = i >= b ? r[i - b] : 0, up = first ? 0 : r[i];
+        int c = (i >= b && !first) ? o->line[i - b] : 0;  // old upper-left, kept in line
+        int p = a + up - c;
+        int pa = abs(p - a), pb = abs(p - up), pc = abs(p - c);
+        int pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? up : c;
+        o->line[i] = static_cast<uint8_t>(up);
+        r[i] = static_cast<uint8_t>(x[i] + pred);
+      }
+      break;
+    default:
+      return -10;
+  }
+  return 0;
+}
+
+// The reconstructed row as output pixels in line.
+void expand(Out *o, uint32_t pw) {
+  const Decoder *d = o->d;
+  const uint8_t *r = o->prev;
+  uint8_t *out = o->line;
+  if (d->depth == 8 && d->colour != 3) {
+    std::memcpy(out, r, static_cast<size_t>(pw) * d->channels);
+    return;
+  }
+  const unsigned depth = d->depth, mask = (1u << depth) - 1;
+  for (uint32_t x = 0; x < pw; ++x) {
+    unsigned v = depth == 8 ? r[x] : (r[x * depth / 8] >> (8 - depth - (x * depth) % 8)) & mask;
+    if (d->colour == 3) {
+      // An index beyond the palette gives black.
+      const uint8_t *e = v < d->palette_count ? d->palette + 3 * v : nullptr;
+      out[3 * x] = e ? e[0] : 0;
+      out[3 * x + 1] = e ? e[1] : 0;
+      out[3 * x + 2] = e ? e[2] : 0;
+    } else {  // grey below 8 bits, widened by shifting
+      out[x] = static_cast<uint8_t>(depth == 1 ? (v ? 0xFF : 0) : v << (8 - depth));
+    }
+  }
+}
+
+void place_row(Out *o, const uint8_t *pixels, uint32_t y) {
+  const size_t bytes = static_cast<size_t>(o->w) * o->bpp;
+  if (o->rsz == nullptr) {
+    std::memcpy(o->picture + y * bytes, pixels, bytes);
+    return;
+  }
+  std::memcpy(o->strip + static_cast<size_t>(o->strip_rows) * bytes, pixels, bytes);
+  if (++o->strip_rows == kStripRows || y + 1 == o->h) {
+    scmn_irsz(o->rsz, o->strip, static_cast<int>(o->strip_first), static_cast<int>(o->strip_rows));
+    o->strip_first += o->strip_rows;
+    o->strip_rows = 0;
+  }
+}
+
+int32_t next_row(void *ctx) {
+  auto *o = static_cast<Out *>(ctx);
+  while (o->pass < o->npasses && (o->row >= o->passes[o->pass].h || o->passes[o->pass].w == 0)) {
+    ++o->pass;
+    o->row = 0;
+  }
+  return o->pass < o->npasses ? static_cast<int32_t>(o->passes[o->pass].row_bytes + 1) : 0;
+}
+
+int on_row(void *ctx, const uint8_t *src) {
+  auto *o = static_cast<Out *>(ctx);
+  const Pass &p = o->passes[o->pass];
+  if (o->row == 0) std::memset(o->line, 0, static_cast<size_t>(o->w) * o->bpp);
+  int rc = unfilter(o, src, p.row_bytes);
+  if (rc != 0) return rc;
+  uint8_t *pixels = o->line + static_cast<size_t>(o->w) * o->bpp;  // second half of line
+  uint8_t *keep = o->line;
+  o->line = pixels;
+  expand(o, p.w);
+  o->line = keep;
+  if (o->npasses == 1) {
+    place_row(o, pixels, o->row);
+  } else {
+    const uint32_t y = p.y0 + o->row * p.dy;
+    for (uint32_t x = 0; x < p.w; ++x)
+      std::memcpy(o->picture + (static_cast<size_t>(y) * o->w + p.x0 + x * p.dx) * o->bpp,
+                  pixels + static_cast<size_t>(x) * o->bpp, o->bpp);
+  }
+  ++o->row;
+  return 0;
+}
+
+void set_passes(Out *o, bool interlaced) {
+  static const uint32_t k[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  o->npasses = interlaced ? 7 : 1;
+  for (int i = 0; i < o->npasses; ++i) {
+    Pass &p = o->passes[i];
+    if (!interlaced) {
+      p = Pass{o->w, o->h, 0, 0, 1, 1, 0};
+    } else {
+      p.x0 = k[i][0], p.y0 = k[i][1], p.dx = k[i][2], p.dy = k[i][3];
+      p.w = o->w > p.x0 ? (o->w - p.x0 + p.dx - 1) / p.dx : 0;
+      p.h = o->h > p.y0 ? (o->h - p.y0 + p.dy - 1) / p.dy : 0;
+    }
+    p.row_bytes = static_cast<uint32_t>(row_bytes_of(p.w, o->d));
+  }
+}
+
+int irsz_format(uint8_t colour) {
+  return colour == 0 ? SCMN_IRSZ_8B : colour == 6 ? SCMN_IRSZ_8B8B8B8B : SCMN_IRSZ_8B8B8B;
+}
+
+}  // namespace
+
+int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) {
+  if (result != nullptr) *result = sthmb_still_result{};
+  if (dst == nullptr || dst->plane[0] == nullptr) return SPNGD_ERR_UNSUPPORTED;
+  uint32_t w = d->width, h = d->height, start = 0, len = d->idat_len;
+  uint32_t dw = static_cast<uint32_t>(dst->width[0] > 0 ? dst->width[0] : 0);
+  uint32_t dh = static_cast<uint32_t>(dst->height[0] > 0 ? dst->height[0] : 0);
+  // Frames keep the resize setting of the last decode of the default image.
+  const bool resize = index > 0 ? (d->flags & kResize) != 0 : dw != d->width || dh != d->height;
+  if (resize && (dw == 0 || dh == 0 || static_cast<uint64_t>(dw) * 32 < d->width ||
+                 static_cast<uint64_t>(dh) * 32 < d->height))
+    return SPNGD_ERR_UNSUPPORTED;
+  if (resize && d->colour == 4) return SPNGD_ERR_UNSUPPORTED;
+  if (index == 0)
+    d->flags = static_cast<uint8_t>(resize ? d->flags | kResize : d->flags & ~kResize);
+  if (index > 0) {
+    const uint32_t k = static_cast<uint32_t>(index) - ((d->flags & kDefaultIsFrame0) ? 0 : 1);
+    if (k >= d->frame_count) return SPNGD_ERR_HANDLE;
+    const Frame &f = d->frames[k];
+    w = f.width, h = f.height, start = f.start, len = f.length;
+    if (resize) {
+      uint64_t sw = static_cast<uint64_t>(f.width) * dw / d->width;
+      uint64_t sh = static_cast<uint64_t>(f.height) * dh / d->height;
+      dw = sw > 0 ? static_cast<uint32_t>(sw) : 1;
+      dh = sh > 0 ? static_cast<uint32_t>(sh) : 1;
+      dst->reserved2[0] =
+          static_cast<uint32_t>(static_cast<uint64_t>(f.x) * dst->width[0] / d->width);
+      dst->reserved2[1] =
+          static_cast<uint32_t>(static_cast<uint64_t>(f.y) * dst->height[0] / d->height);
+    }
+    // At the frame's own size the destination must hold the frame.
+    if (!resize && static_cast<uint64_t>(dw) * dh < static_cast<uint64_t>(w) * h)
+      return SPNGD_ERR_UNSUPPORTED;
+  } else if (index < 0) {
+    return SPNGD_ERR_HANDLE;
+  }
+
+  Out o;
+  o.d = d;
+  o.w = w;
+  o.h = h;
+  o.bpp = d->colour == 3 ? 3 : d->channels;
+  o.fbpp = d->depth < 8 ? 1 : d->channels;
+  const bool interlaced = d->interlace != 0;
+  set_passes(&o, interlaced);
+  uint64_t total = 0, max_row = 0;
+  for (int i = 0; i < o.npasses; ++i) {
+    const Pass &p = o.passes[i];
+    if (p.w == 0 || p.h == 0) continue;
+    total += static_cast<uint64_t>(p.h) * (row_bytes_of(p.w, d) + 1);
+    if (row_bytes_of(p.w, d) + 1 > max_row) max_row = row_bytes_of(p.w, d) + 1;
+  }
+  const uint64_t pic_bytes = static_cast<uint64_t>(w) * h * o.bpp;
+  const uint64_t line_bytes = static_cast<uint64_t>(w) * o.bpp;
+  if (max_row > kMaxBuffer || 2 * line_bytes > kMaxBuffer ||
+      (resize && interlaced && pic_bytes > kMaxBuffer))
+    return SPNGD_ERR_MEMORY;
+  if (!resize && index == 0) {
+    dst->width[0] = static_cast<int32_t>(w);
+    dst->height[0] = static_cast<int32_t>(h);
+  }
+
+  Inflater probe(
+      d->data + start, len, nullptr, 0, &o, [](void *, const uint8_t *) { return 0; },
+      [](void *) -> int32_t { return 0; });
+  if (probe.header() != 0) return SPNGD_ERR_FORMAT;
+  // The ring holds one window and one row, or the whole stream when smaller.
+  uint64_t ring = probe.window() + max_row;
+  if (ring > total) ring = total;
+  auto *ring_buf = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(ring > 0 ? ring : 1)));
+  o.prev = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(max_row)));
+  o.line = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(2 * line_bytes)));
+  int rc = ring_buf && o.prev && o.line ? 0 : SPNGD_ERR_MEMORY;
+  ScmnIrszParam param{irsz_format(d->colour),   interlaced ? SCMN_IRSZ_FULL : SCMN_IRSZ_LINE,
+                      static_cast<int32_t>(w),  static_cast<int32_t>(h),
+                      static_cast<int32_t>(w),  interlaced ? 1 : kStripRows,
+                      static_cast<int32_t>(dw), static_cast<int32_t>(dh),
+                      static_cast<int32_t>(dw), dst->plane[0]};
+  if (rc == 0 && resize) {
+    int err = 0;
+    o.rsz = scmn_irsz_create(&param, &err);
+    if (interlaced)
+      o.picture = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(pic_bytes)));
+    else
+      o.strip = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(kStripRows * line_bytes)));
+    if (o.rsz == nullptr || (o.picture == nullptr && o.strip == nullptr)) rc = SPNGD_ERR_MEMORY;
+  } else if (rc == 0) {
+    o.picture = dst->plane[0];
+    if (interlaced) std::memset(o.picture, 0, static_cast<size_t>(pic_bytes));
+  }
+  if (rc == 0) {
+    Inflater inf(d->data + start, len, ring_buf, static_cast<uint32_t>(ring), &o, on_row, next_row);
+    inf.header();
+    inf.run();  // damage keeps the rows decoded so far
+    if (!interlaced) {
+      // Rows the stream did not reach are black (zero).
+      std::memset(o.line, 0, static_cast<size_t>(line_bytes));
+      uint32_t y = o.pass == 0 ? o.row : h;
+      for (; y < h; ++y) place_row(&o, o.line, y);
+    } else if (resize) {
+      scmn_irsz(o.rsz, o.picture, 0, static_cast<int>(h));
+    }
+    if (result != nullptr)
+      *result =
+          sthmb_still_result{1, static_cast<int32_t>(d->width), static_cast<int32_t>(d->height),
+                             static_cast<int32_t>(d->length - 1)};
+  }
+  scmn_irsz_delete(o.rsz);
+  if (resize) std::free(o.picture);
+  std::free(o.strip);
+  std::free(o.line);
+  std::free(o.prev);
+  std::free(ring_buf);
+  return rc;
+}
+
+}  // namespace spng
+
+namespace {
+struct Collect {
+  uint8_t *out;
+  int32_t cap;
+  int32_t n;
+};
+constexpr int32_t kChunk = 4096;
+}  // namespace
+
+extern "C" STHMB_API int32_t spngd_inflate(const uint8_t *in, int32_t in_len, uint8_t *out,
+                                           int32_t capacity) {
+  if (in == nullptr || in_len < 0 || out == nullptr || capacity < 0) return -4;
+  Collect c{out, capacity, 0};
+  const uint32_t ring = 32768 + kChunk;
+  auto *buf = static_cast<uint8_t *>(std::malloc(ring));
+  if (buf == nullptr) return -1;
+  spng::Inflater inf(
+      in, static_cast<uint32_t>(in_len), buf, ring, &c,
+      [](void *ctx, const uint8_t *row) {
+        auto *k = static_cast<Collect *>(ctx);
+        int32_t n = kChunk < k->cap - k->n ? kChunk : k->cap - k->n;
+        std::memcpy(k->out + k->n, row, static_cast<size_t>(n));
+        k->n += n;
+        return 0;
+      },
+      [](void *ctx) -> int32_t {
+        return static_cast<Collect *>(ctx)->n < static_cast<Collect *>(ctx)->cap ? kChunk : 0;
+      });
+  int rc = inf.header();
+  if (rc == 0) rc = inf.run();
+  uint32_t tail = 0;
+  const uint8_t *p = inf.partial(&tail);
+  if (tail > static_cast<uint32_t>(c.cap - c.n)) tail = static_cast<uint32_t>(c.cap - c.n);
+  std::memcpy(out + c.n, p, tail);
+  c.n += static_cast<int32_t>(tail);
+  std::free(buf);
+  return rc != 0 ? -4 : c.n;
+}

@@ -47,13 +47,8 @@ MOBEX_HANDLER(smldsMObexHandlerCalendarSyncSetID) {
     text = smldsMObexTakeText(body);
     if (!text) return smldsMObexPutStatus(replyAppParams, MOBEX_BAD_REQUEST);
   }
-  tMobexStatus status = MOBEX_OK;
-  if (smldsPimAdapterSetSyncID(SMLDS_DB_CALENDAR, text) != SMLDS_PIM_OK) {
-    tncLogText("ERROR : SET SYNC ID FAIL");
-    status = MOBEX_BAD_REQUEST;
-  } else if (smldsPimAdapterCalendarInitSyncInfo() != SMLDS_PIM_OK) {
-    status = MOBEX_BAD_REQUEST;
-  }
+  tMobexStatus status =
+      smldsMObexStoreSyncId(SMLDS_DB_CALENDAR, text, smldsPimAdapterCalendarInitSyncInfo);
   tncMemFree(text);
   smldsMObexPutStatus(replyAppParams, status);
 }
@@ -74,13 +69,7 @@ MOBEX_HANDLER(smldsMObexHandlerCalendarSyncGetID) {
     valid = 0;
     smldsPimAdapterCalendarResetSyncInfo();
   }
-  smldsMObexPutU8(replyBody, valid);
-  if (text && text[0])
-    tncBufferAppendString(replyBody, text);
-  else
-    smldsMObexPutU8(replyBody, 0);
-  tncMemFree(text);
-  smldsMObexPutStatus(replyAppParams, MOBEX_OK);
+  smldsMObexAnswerSyncId(valid, text, replyBody, replyAppParams);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerCalendarSyncCount) {

@@ -65,13 +65,8 @@ MOBEX_HANDLER(smldsMObexHandlerContactsSyncSetID) {
   tncLogPrint("smldsMObexHandlerContactsSyncSetID DataBuffer=%s", text);
   const char *syncId = strcmp(text, "0") == 0 ? nullptr : text;
   tncLogPrint("smldsMObexHandlerContactsSyncSetID syncID=%s", syncId ? syncId : "(null)");
-  tMobexStatus status = MOBEX_OK;
-  if (smldsPimAdapterSetSyncID(SMLDS_DB_CONTACTS, syncId) != SMLDS_PIM_OK) {
-    tncLogText("ERROR : SET SYNC ID FAIL");
-    status = MOBEX_BAD_REQUEST;
-  } else if (smldsPimAdapterPhonebookInitSyncInfo() != SMLDS_PIM_OK) {
-    status = MOBEX_BAD_REQUEST;
-  }
+  tMobexStatus status =
+      smldsMObexStoreSyncId(SMLDS_DB_CONTACTS, syncId, smldsPimAdapterPhonebookInitSyncInfo);
   tncMemFree(text);
   smldsMObexPutStatus(replyAppParams, status);
 }
@@ -97,13 +92,7 @@ MOBEX_HANDLER(smldsMObexHandlerContactsSyncGetID) {
     valid = 0;
     smldsPimAdapterPhonebookResetSyncInfo();
   }
-  smldsMObexPutU8(replyBody, valid);
-  if (text && text[0])
-    tncBufferAppendString(replyBody, text);
-  else
-    smldsMObexPutU8(replyBody, 0);
-  tncMemFree(text);
-  smldsMObexPutStatus(replyAppParams, MOBEX_OK);
+  smldsMObexAnswerSyncId(valid, text, replyBody, replyAppParams);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerContactsSyncCount) {

@@ -3,6 +3,9 @@
 // changed since the sync identifier was set.
 #include "smlds_mobex_sync_listing.h"
 
+#include "tnc_log.h"
+#include "tnc_mem.h"
+
 tMobexStatus smldsMObexSyncListing(tMobexListing listing, uint8_t control,
                                    const tMobexSyncSource &source, TncDataBuffer *replyBody) {
   if (control == 255) {
@@ -28,4 +31,23 @@ tMobexStatus smldsMObexSyncListing(tMobexListing listing, uint8_t control,
   }
   if (!source.fetch) return smldsMObexIdPage(listing, source.rule.itemMax, replyBody);
   return smldsMObexPage(listing, source.rule, source.fetch, source.context, replyBody);
+}
+
+tMobexStatus smldsMObexStoreSyncId(int32_t store, const char *text, tPimResult (*initSyncInfo)()) {
+  if (smldsPimAdapterSetSyncID(store, text) != SMLDS_PIM_OK) {
+    tncLogText("ERROR : SET SYNC ID FAIL");
+    return MOBEX_BAD_REQUEST;
+  }
+  return initSyncInfo() == SMLDS_PIM_OK ? MOBEX_OK : MOBEX_BAD_REQUEST;
+}
+
+void smldsMObexAnswerSyncId(uint8_t valid, char *text, TncDataBuffer *replyBody,
+                            TncDataBuffer *replyAppParams) {
+  smldsMObexPutU8(replyBody, valid);
+  if (text && text[0])
+    tncBufferAppendString(replyBody, text);
+  else
+    smldsMObexPutU8(replyBody, 0);
+  tncMemFree(text);
+  smldsMObexPutStatus(replyAppParams, MOBEX_OK);
 }

@@ -202,7 +202,11 @@ TEST_F(MobexHandlers, CalendarInfoIsTheFullFieldList) {
 TEST_F(MobexHandlers, CountsOfPhoneSimAndAbsentCalendar) {
   EXPECT_EQ(get("m-obex/contacts/count", be8(1)).body.size(), 8u);
   EXPECT_EQ(get("m-obex/contacts/count", be8(2)).body.size(), 40u);
-  EXPECT_EQ(get("m-obex/contacts/info", be8(1)).body.size(), 58u);
+  MobexResult info = get("m-obex/contacts/info", be8(1));
+  ASSERT_EQ(info.body.size(), 58u);
+  // Words 0 to 26 in order, then word 28 before word 27: first year, last year.
+  EXPECT_EQ(Bytes(info.body.begin() + 52, info.body.end()),
+            join({be16(0), be16(1902), be16(2037)}));
   EXPECT_EQ(get("m-obex/contacts/info", be8(2)).body.size(), 14u);
   EXPECT_EQ(get("m-obex/calendar/count", be8(255)).body.size(), 16u);
   provider.phone().calendarPresent = false;
@@ -211,6 +215,29 @@ TEST_F(MobexHandlers, CountsOfPhoneSimAndAbsentCalendar) {
   MobexResult absent = get("m-obex/calendar/count", be8(1));
   EXPECT_TRUE(absent.body.empty());
   EXPECT_NE(absent.status(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MobexHandlers, SimContactsAreListedCreatedAndRead) {
+  for (int i = 0; i < 3; ++i)
+    provider.phone().sim.add("BEGIN:VCARD\r\nN:Sim" + std::to_string(i) + "\r\nEND:VCARD");
+  provider.phone().simCounts[1] = 3;  // the SIM's own count of used entries
+  MobexResult page = get("m-obex/contacts/load", join({be8(2), be16(0)}));
+  EXPECT_EQ(page.status(), 0);
+  EXPECT_EQ(u32At(page.body, 0), 1u);
+  EXPECT_NE(page.text().find("N:Sim2"), std::string::npos);
+
+  MobexResult created = put("m-obex/contacts/create", be8(2),
+                            textBytes("BEGIN:VCARD\r\nN:New\r\nTEL:1\r\nEND:VCARD"));
+  ASSERT_EQ(created.status(), 0);
+  uint32_t id = u32At(created.body, 0);
+  EXPECT_EQ(provider.phone().sim.items.count(static_cast<int32_t>(id)), 1u);
+  MobexResult read = get("m-obex/contacts/read", join({be8(2), be32(id)}));
+  EXPECT_EQ(read.status(), 0);
+  EXPECT_NE(read.text().find("New"), std::string::npos);
 }
 
 }  // namespace

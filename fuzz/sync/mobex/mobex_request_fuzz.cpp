@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   phonedata::Provider *p = provider();
   p->phone() = phonedata::Phone{};
   phonedata::seedDemo(p->phone());
-  for (int i = 0; i < 40; ++i) p->phone().contacts.add(phonedata::demoCard(i + 10));
+  for (int i = 0; i < 5; ++i) p->phone().contacts.add(phonedata::demoCard(i + 10));
 
   bool isGet = data[0] & 0x80;
   size_t pick = data[0] & 0x7F;

@@ -61,8 +61,8 @@ TEST_F(ShippingAgent, ConnectPutAndDisconnectByteForByte) {
   expected.insert(expected.end(), target.begin(), target.end());
   ASSERT_EQ(router_->receive(), expected) << agent_.log();
 
-  // The real agent's stand-in services answer every m-obex PUT with status 1,
-  // after the whole body has come in.
+  // A contacts create without its storage parameter is a bad request
+  // (status 1), answered after the whole body has come in.
   pc.connect(0x2000);
   Exchange x = pc.put({textHeader(kType, "m-obex/contacts/create"), u32Header(kLength, 50000)},
                       pattern(50000));

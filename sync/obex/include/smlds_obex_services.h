@@ -19,6 +19,7 @@ int smldsMObexHandlerGet(const char *szHeadType, const char *szHeadName, TncData
 int smldsMObexHandlerAbout(const char *szHeadType, const char *szHeadName);
 int smldsMObexHandlerDisconnect(const char *szHeadType, const char *szHeadName);
 int smldsMObexHandlerDBStart();
+int smldsMObexHandlerDBEnd();
 
 // Parses a server-alerted message into the profile's sync information; 0 on
 // success.

@@ -1,0 +1,177 @@
+// Shared pieces of the m-obex handlers: the reply encodings (status word,
+// item record, tagged fields, error texts), bounded request readers, the
+// result-to-status tables and the paging state of the listings.
+#pragma once
+
+#include <stdint.h>
+
+#include "smlds_pim_adapter.h"
+#include "tnc_buffer.h"
+
+typedef uint16_t tMobexStatus;
+constexpr tMobexStatus MOBEX_OK = 0;
+constexpr tMobexStatus MOBEX_BAD_REQUEST = 1;
+constexpr tMobexStatus MOBEX_MORE = 2;
+constexpr tMobexStatus MOBEX_READ_FAIL = 3;
+constexpr tMobexStatus MOBEX_NOT_FOUND = 4;
+constexpr tMobexStatus MOBEX_BATCH_FULL = 6;
+constexpr tMobexStatus MOBEX_WRITE_FAIL = 7;
+constexpr tMobexStatus MOBEX_FULL = 15;
+
+// Request fields read from the front of a buffer; a field the buffer does not
+// hold whole is absent and reads as 0.
+uint8_t smldsMObexReadU8(TncDataBuffer *buffer);
+uint16_t smldsMObexReadU16(TncDataBuffer *buffer);
+uint32_t smldsMObexReadU32(TncDataBuffer *buffer);
+// The body's text up to its first zero byte or its end, as a new zero-ended
+// block (tncMemFree); the text is consumed.
+char *smldsMObexTakeText(TncDataBuffer *body);
+
+// Reply encodings, big-endian.
+void smldsMObexPutStatus(TncDataBuffer *replyAppParams, tMobexStatus status);
+void smldsMObexPutU8(TncDataBuffer *buffer, uint8_t value);
+void smldsMObexPutU16(TncDataBuffer *buffer, uint16_t value);
+void smldsMObexPutU32(TncDataBuffer *buffer, uint32_t value);
+// Item record: u32 identifier, u32 length, the text without terminator.
+void smldsMObexPutItem(TncDataBuffer *buffer, int32_t id, const char *text, uint32_t length);
+// "ERROR:%d" (message services) or "ERROR%d" (file services), no terminator.
+void smldsMObexPutErrorText(TncDataBuffer *buffer, bool colon, int32_t code);
+
+// Tagged fields of the message services: the front field is taken when it
+// carries `tag` and the buffer holds it whole; otherwise the buffer stays as
+// it is and the field is absent (0, or NULL for a text).
+struct tMobexTlv {
+  uint32_t tag;
+  uint32_t value;
+  char *text;  // type 0x01 only: the L - 2 bytes after the encoding code in a zeroed block of L
+};
+bool smldsMObexTlvTake(TncDataBuffer *buffer, uint32_t tag, tMobexTlv *out);
+void smldsMObexTlvPutText(TncDataBuffer *buffer, uint32_t tag, const char *text);
+void smldsMObexTlvPutNumber(TncDataBuffer *buffer, uint32_t tag, uint32_t value);
+
+// Result-to-status tables, indexed by tPimResult 0..7; -1 where a table has
+// no entry. A result with no entry, or outside 0..7, counts as the table's
+// failure (its entry for 2) rather than as success.
+typedef int8_t tMobexResultTable[8];
+extern const tMobexResultTable g_mobexContactCreate, g_mobexGroupCreate, g_mobexReplace,
+    g_mobexContactDelete, g_mobexCalendarDelete, g_mobexDeleteAll, g_mobexRead;
+tMobexStatus smldsMObexStatusOf(const tMobexResultTable &table, tPimResult result);
+
+// One listing's identifiers between GETs.
+struct tMobexListing {
+  int32_t *&array;
+  uint32_t &size;
+  uint32_t &cur;
+};
+void smldsMObexListingDrop(tMobexListing listing);
+// A new array of `count` identifiers filled by `fill`; false when it fails.
+typedef tPimResult (*tMobexListFill)(int32_t *array, uint32_t capacity, uint32_t *count,
+                                     void *context);
+bool smldsMObexListingStart(tMobexListing listing, uint32_t count, tMobexListFill fill,
+                            void *context);
+
+// One page of item records from the cursor. `fetch` gives the item text;
+// `itemMax` items at most. `bodyMax` > 0: the page ends before an item once
+// the body holds that many bytes (contacts); `textMax` > 0: the page ends
+// before an item whose text would bring the body past it, unless the page is
+// still empty, so a listing always advances (groups, accounts).
+typedef tPimResult (*tMobexFetch)(int32_t id, char **text, void *context);
+struct tMobexPageRule {
+  uint32_t itemMax;
+  uint32_t bodyMax;
+  uint32_t textMax;
+};
+tMobexStatus smldsMObexPage(tMobexListing listing, const tMobexPageRule &rule, tMobexFetch fetch,
+                            void *context, TncDataBuffer *replyBody);
+// One page of at most `idMax` u32 identifiers.
+tMobexStatus smldsMObexIdPage(tMobexListing listing, uint32_t idMax, TncDataBuffer *replyBody);
+
+// Paging state, process-wide.
+extern int32_t *g_pnContactLoadIndexArray;
+extern uint32_t g_nContactLoadIndexArraySize, g_nContactLoadIndexArrayCur;
+extern int32_t *g_pnGroupLoadIndexArray;
+extern uint32_t g_nGroupLoadIndexArraySize, g_nGroupLoadIndexArrayCur;
+extern int32_t *g_pnAccountLoadIndexArray;
+extern uint32_t g_nAccountLoadIndexArraySize, g_nAccountLoadIndexArrayCur;
+extern int32_t *g_pnCalendarLoadIndexArray;
+extern uint32_t g_nCalendarLoadIndexArraySize, g_nCalendarLoadIndexArrayCur;
+extern int32_t *g_pnContactLoadSyncIndexArray;
+extern uint32_t g_nContactLoadSyncIndexArraySize, g_nContactLoadSyncIndexArrayCur;
+extern int32_t *g_pnGroupLoadSyncIndexArray;
+extern uint32_t g_nGroupLoadSyncIndexArraySize, g_nGroupLoadSyncIndexArrayCur;
+extern int32_t *g_pnCalendarLoadSyncIndexArray;
+extern uint32_t g_nCalendarLoadSyncIndexArraySize, g_nCalendarLoadSyncIndexArrayCur;
+extern int32_t *g_pnContactBatchLuidArray;
+extern int32_t *g_pnContactBatchIdArray;
+// Set while a large file upload is arriving in early deliveries; only then
+// do Abort and Disconnect throw the partial file away.
+extern int g_bMObexUploadInProgress;
+
+#define MOBEX_LISTING(name)                                                     \
+  tMobexListing {                                                               \
+    g_pn##name##IndexArray, g_n##name##IndexArraySize, g_n##name##IndexArrayCur \
+  }
+
+// Handlers: (request body, request parameters, reply body, reply parameters).
+typedef void (*tMobexHandler)(TncDataBuffer *body, TncDataBuffer *appParams,
+                              TncDataBuffer *replyBody, TncDataBuffer *replyAppParams);
+#define MOBEX_HANDLER(name)                                                                  \
+  void name([[maybe_unused]] TncDataBuffer *body, [[maybe_unused]] TncDataBuffer *appParams, \
+            [[maybe_unused]] TncDataBuffer *replyBody,                                       \
+            [[maybe_unused]] TncDataBuffer *replyAppParams)
+
+MOBEX_HANDLER(smldsMObexHandlerContactsCreate);
+MOBEX_HANDLER(smldsMObexHandlerContactsWrite);
+MOBEX_HANDLER(smldsMObexHandlerContactsDelete);
+MOBEX_HANDLER(smldsMObexHandlerContactsDeleteAll);
+MOBEX_HANDLER(smldsMObexHandlerContactsBatchCreate);
+MOBEX_HANDLER(smldsMObexHandlerContactsBatchDelete);
+MOBEX_HANDLER(smldsMObexHandlerContactsSyncSetID);
+MOBEX_HANDLER(smldsMObexHandlerContactsSession);
+MOBEX_HANDLER(smldsMObexHandlerContactsInfo);
+MOBEX_HANDLER(smldsMObexHandlerContactsCount);
+MOBEX_HANDLER(smldsMObexHandlerContactsRead);
+MOBEX_HANDLER(smldsMObexHandlerContactsSyncGetID);
+MOBEX_HANDLER(smldsMObexHandlerContactsSyncCount);
+MOBEX_HANDLER(smldsMObexHandlerContactsSyncLoad);
+void smldsMObexHandlerContactsLoad(TncDataBuffer *body, TncDataBuffer *appParams,
+                                   TncDataBuffer *replyBody, TncDataBuffer *replyAppParams,
+                                   int32_t backup);
+MOBEX_HANDLER(smldsMObexHandlerGroupCreate);
+MOBEX_HANDLER(smldsMObexHandlerGroupWrite);
+MOBEX_HANDLER(smldsMObexHandlerGroupDelete);
+MOBEX_HANDLER(smldsMObexHandlerGroupInfo);
+MOBEX_HANDLER(smldsMObexHandlerGroupCount);
+MOBEX_HANDLER(smldsMObexHandlerGroupRead);
+void smldsMObexHandlerGroupLoad(TncDataBuffer *body, TncDataBuffer *appParams,
+                                TncDataBuffer *replyBody, TncDataBuffer *replyAppParams,
+                                int32_t backup);
+MOBEX_HANDLER(smldsMObexHandlerAccountCount);
+MOBEX_HANDLER(smldsMObexHandlerAccountLoad);
+MOBEX_HANDLER(smldsMObexHandlerCalendarCreate);
+MOBEX_HANDLER(smldsMObexHandlerCalendarWrite);
+MOBEX_HANDLER(smldsMObexHandlerCalendarDelete);
+MOBEX_HANDLER(smldsMObexHandlerCalendarDeleteAll);
+MOBEX_HANDLER(smldsMObexHandlerCalendarSyncSetID);
+MOBEX_HANDLER(smldsMObexHandlerCalendarInfo);
+MOBEX_HANDLER(smldsMObexHandlerCalendarCount);
+MOBEX_HANDLER(smldsMObexHandlerCalendarLoad);
+MOBEX_HANDLER(smldsMObexHandlerCalendarRead);
+MOBEX_HANDLER(smldsMObexHandlerCalendarSyncGetID);
+MOBEX_HANDLER(smldsMObexHandlerCalendarSyncCount);
+MOBEX_HANDLER(smldsMObexHandlerCalendarSyncLoad);
+
+// Families that are not served yet answer with their failure form.
+enum tMobexFailureForm {
+  MOBEX_FAIL_STATUS,      // status word 1
+  MOBEX_FAIL_ERROR_TEXT,  // "ERROR:1" in the reply parameters
+  MOBEX_FAIL_FILE_PUT,    // "FAIL" in the reply body
+  MOBEX_FAIL_FILE_GET,    // "ERROR1" in the reply parameters
+};
+void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
+                             TncDataBuffer *replyAppParams);
+// Store life cycle of the families served elsewhere (file, SMS, MMS) and the
+// partial-upload clean-up; no-ops until those services stand.
+void smldsMObexOtherStoresStart();
+void smldsMObexOtherStoresEnd();
+void smldsMObexUploadAbandon(const char *szHeadName);

@@ -3,7 +3,9 @@
 
 //                                           0  1  2  3  4  5  6   7
 const tMobexResultTable g_mobexContactCreate = {0, 0, 7, 6, 0, 0, 7, 15};
-const tMobexResultTable g_mobexGroupCreate = {0, 0, 7, 6, 0, 0, 7, 0};
+// A full or absent group store is a failure (7), not a success: the PC would
+// take the group as stored.
+const tMobexResultTable g_mobexGroupCreate = {0, 0, 7, 6, 0, 0, 7, 7};
 const tMobexResultTable g_mobexReplace = {0, 0, 7, 0, 0, 4, 7, -1};
 const tMobexResultTable g_mobexContactDelete = {0, 0, 3, 0, 0, 4, -1, -1};
 const tMobexResultTable g_mobexCalendarDelete = {0, 0, 1, 0, 0, 4, -1, -1};

@@ -83,6 +83,9 @@ TEST_F(MobexHandlers, FullStoreAndLostProviderAreFailures) {
   EXPECT_EQ(full.status(), 15);
   EXPECT_TRUE(full.body.empty());
   EXPECT_EQ(put("m-obex/calendar/create", be8(1), vcard).status(), 15);
+  MobexResult group = put("m-obex/group/create", {}, textBytes("BEGIN:VCARD\r\nN:g\r\nEND:VCARD"));
+  EXPECT_EQ(group.status(), 7);
+  EXPECT_TRUE(group.body.empty());
 
   // No provider at all: the bridge's failure is never reported as success.
   refuseConnections();

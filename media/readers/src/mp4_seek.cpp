@@ -237,6 +237,13 @@ int mp4_seek_core(smp4fds *s, uint32_t k) {
 int mp4_seek_keyfrm(smp4fds *s, int dir) {
   const smp4fd_sh &t = s->track;
   uint32_t S = static_cast<uint32_t>(s->sample);
+  if (t.sync_count == 0 || t.sync == nullptr) {
+    // Without a sync table every sample is a sync sample.
+    uint32_t n = static_cast<uint32_t>(t.stsz.count);
+    if (dir > 0 ? S + 1 >= n : S == 0 || S > n) return -1;
+    uint32_t target = dir > 0 ? S + 1 : S - 1;
+    return mp4_sample_to_time(s, target) == 0 && mp4_seek_core(s, target) == 0 ? 0 : -1;
+  }
   uint32_t last = t.sync[t.sync_count - 1];
   uint32_t count = static_cast<uint32_t>(t.stsz.count);
   if (dir < 0 ? !(S > 0 && S > t.sync[0]) : !(S + 1 < count && S < last)) return -1;

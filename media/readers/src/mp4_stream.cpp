@@ -350,9 +350,6 @@ int smp4fds_seek(smp4fds *s, const int64_t *time_in, int64_t *time_out, int mode
   if (!ok(s)) return SMP4FD_ERR_HANDLE;
   const smp4fd_sh &t = s->track;
   if (mode == 1 || mode == 2) {
-    if (t.sync_count == 0 || t.sync == nullptr) {
-      return t.handler == MP4_FCC('v', 'i', 'd', 'e') ? SMP4FD_ERR_NOSYNC : SMP4FD_ERR_PARSE;
-    }
     if (mp4_seek_keyfrm(s, mode == 1 ? 1 : -1) != 0) return SMP4FD_END;
     s->pending = 1;
     if (time_out != nullptr) *time_out = s->time;

@@ -115,11 +115,12 @@ TEST_P(Mp4Fixture, PacketsAgreeWithFfprobe) {
   int64_t at;
   int rc;
   while ((rc = smp4fds_seek(s, &zero, &at, 1)) == 0) got.push_back(at);
-  if (fx.has_sync) {
-    EXPECT_EQ(rc, 1);
-    EXPECT_EQ(got, keys);
-  } else {
-    EXPECT_EQ(rc, fx.video > 0 ? -3 : -2);  // no sync table: video -3, audio -2
+  // Without a sync table every sample is a sync sample, as ffprobe flags them.
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(got, keys);
+  smp4fd_info_vid v{};
+  if (fx.video > 0 && smp4fd_get_info_vid(r.d, 0, &v) == 0) {
+    EXPECT_EQ(v.has_sync, fx.has_sync);
   }
   smp4fds_close(s);
 }

@@ -203,7 +203,10 @@ TEST(Mp4Seek, WithoutSyncTableWalksBackToAKeyFrame) {
     ASSERT_EQ(smp4fd_get_info_vid(o.d, 0, &v), 0);
     EXPECT_EQ(v.has_sync, 0);
     EXPECT_EQ(o.info.seek, 1);
-    EXPECT_EQ(o.seek(0, 1), -3);  // key-frame mode needs a sync table
+    int64_t one = -1;
+    EXPECT_EQ(o.seek(0, 1, &one), 0);  // every sample counts as a sync sample
+    EXPECT_EQ(one, 1000000);
+    ASSERT_EQ(o.seek(0, 0), 0);  // fresh again: the walk starts from sample 0
     int64_t at = -1;
     EXPECT_EQ(o.seek(int64_t{c.target} * 1000000 + 7, 0, &at), c.rc) << c.target;
     if (c.rc != 0) continue;

@@ -56,7 +56,10 @@ sthmb_ctx *sthmb_open_mfal(const mfal_ops *table, sthmb_details *details, int *e
   ctx->io = *table;
   memset(details, 0, sizeof *details);
   details->file_type = MT_FILE_UNKNOWN;
-  void *handle = ctx->io.open != nullptr ? ctx->io.open(&ctx->io, 0) : nullptr;
+  // Every slot the front end and the readers call must be there.
+  const mfal_ops &io = ctx->io;
+  bool complete = io.open && io.close && io.read && io.tell && io.seek && io.skip && io.size;
+  void *handle = complete ? ctx->io.open(&ctx->io, 0) : nullptr;
   if (handle == nullptr) {
     sthmb_free(ctx);
     set_err(err, STHMB_ERR_OPEN);

@@ -24,6 +24,15 @@ int sthmb_mem_fail_at(int n) {
   return before;
 }
 
+bool sthmb_block_size(int64_t a, int64_t b, int64_t c, size_t *size) {
+  if (a < 0 || b < 0 || c < 0 || a > STHMB_SIZE_LIMIT || b > STHMB_SIZE_LIMIT ||
+      c > STHMB_SIZE_LIMIT || a + b + c > STHMB_SIZE_LIMIT) {
+    return false;
+  }
+  *size = static_cast<size_t>(a + b + c);
+  return true;
+}
+
 void *sthmb_malloc(size_t size) {
   if (fails() || size == 0 || (int64_t)size > STHMB_SIZE_LIMIT) return nullptr;
   return malloc(size);

@@ -55,8 +55,13 @@ void crop_fill(sthmbc_dbuf *src, sthmbc_dbuf *dview) {
   offset_planes(src, x, y);
   src->width[0] = fw - 2 * x;
   src->height[0] = fh - 2 * y;
-  src->width[1] = src->width[2] = (src->width[0] + 1) >> 1;
-  src->height[1] = src->height[2] = (src->height[0] + 1) >> 1;
+  // Rounded up, but never past the chroma the frame has from the offset on.
+  for (int i = 1; i < 3; ++i) {
+    int32_t cw = (src->width[0] + 1) >> 1, ch = (src->height[0] + 1) >> 1;
+    int32_t left = src->width[i] - (x >> 1), below = src->height[i] - (y >> 1);
+    src->width[i] = cw < left ? cw : left;
+    src->height[i] = ch < below ? ch : below;
+  }
   dview->width[1] = dview->width[2] = (dw + 1) >> 1;
   dview->height[1] = dview->height[2] = (dh + 1) >> 1;
 }

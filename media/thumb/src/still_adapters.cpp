@@ -38,6 +38,32 @@ int decode_status(int rc, int32_t done) {
   if (rc != 0) return STHMB_ERR_PARSE;
   return done == 0 ? STHMB_ERR_SHORT : 0;
 }
+
+// JPEG and BMP: init, create on the picture, one decode into the destination,
+// delete, deinit; the decoded format is word 2 of their information records.
+template <typename Info, typename Init>
+int decode_simple(Init init, void (*deinit)(),
+                  void *(*create)(const sthmb_still_src *, Info *, int *),
+                  int (*decode)(void *, sthmbc_dbuf *, sthmb_still_result *), void (*del)(void *),
+                  const bitb *picture, sthmbc_dbuf *dst, sthmbcd_out *out) {
+  if (picture == nullptr) return STHMB_ERR_PARAM;
+  if (init() != 0) return STHMB_ERR_PARAM;
+  sthmb_still_src src{*picture, 0};
+  Info info{};
+  int err = 0;
+  void *dec = create(&src, &info, &err);
+  if (dec == nullptr) {
+    deinit();
+    return create_failure(err, STHMB_ERR_MEMORY);
+  }
+  sthmb_still_result res{};
+  int rc = decode(dec, dst, &res);
+  rc = decode_status(rc, res.done);
+  if (rc == 0) report(out, res.width, res.height, info.format);
+  del(dec);
+  deinit();
+  return rc;
+}
 }  // namespace
 
 extern "C" {
@@ -52,23 +78,9 @@ void sjpgtd_delete(void *handle) {
 int sjpgtd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf *dst,
                   sthmbcd_out *out) {
   if (!sthmb_still_adapter_ok(handle, STHMB_TAG_JPTD)) return STHMB_ERR_ARG;
-  if (!LINKED(sjpg, sjpgd) || picture == nullptr) return STHMB_ERR_PARAM;
-  if (sjpg_init() != 0) return STHMB_ERR_PARAM;
-  sthmb_still_src src{*picture, 0};
-  sjpgd_info info{};
-  int err = 0;
-  void *dec = sjpgd_create(&src, &info, &err);
-  if (dec == nullptr) {
-    sjpg_deinit();
-    return create_failure(err, STHMB_ERR_MEMORY);
-  }
-  sthmb_still_result res{};
-  int rc = sjpgd_decode(dec, dst, &res);
-  rc = decode_status(rc, res.done);
-  if (rc == 0) report(out, res.width, res.height, info.format);
-  sjpgd_delete(dec);
-  sjpg_deinit();
-  return rc;
+  if (!LINKED(sjpg, sjpgd)) return STHMB_ERR_PARAM;
+  return decode_simple(sjpg_init, sjpg_deinit, sjpgd_create, sjpgd_decode, sjpgd_delete, picture,
+                       dst, out);
 }
 
 void *sbmptd_create(int mode, int *err) {
@@ -81,23 +93,9 @@ void sbmptd_delete(void *handle) {
 int sbmptd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf *dst,
                   sthmbcd_out *out) {
   if (!sthmb_still_adapter_ok(handle, STHMB_TAG_BMTD)) return STHMB_ERR_ARG;
-  if (!LINKED(sbmp, sbmpd) || picture == nullptr) return STHMB_ERR_PARAM;
-  if (sbmp_init(nullptr, nullptr, nullptr, nullptr) != 0) return STHMB_ERR_PARAM;
-  sthmb_still_src src{*picture, 0};
-  sbmpd_info info{};
-  int err = 0;
-  void *dec = sbmpd_create(&src, &info, &err);
-  if (dec == nullptr) {
-    sbmp_deinit();
-    return create_failure(err, STHMB_ERR_MEMORY);
-  }
-  sthmb_still_result res{};
-  int rc = sbmpd_decode(dec, dst, &res);
-  rc = decode_status(rc, res.done);
-  if (rc == 0) report(out, res.width, res.height, info.format);
-  sbmpd_delete(dec);
-  sbmp_deinit();
-  return rc;
+  if (!LINKED(sbmp, sbmpd)) return STHMB_ERR_PARAM;
+  return decode_simple([] { return sbmp_init(nullptr, nullptr, nullptr, nullptr); }, sbmp_deinit,
+                       sbmpd_create, sbmpd_decode, sbmpd_delete, picture, dst, out);
 }
 
 void *spngtd_create(int mode, int *err) {

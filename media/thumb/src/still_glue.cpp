@@ -37,8 +37,10 @@ int open_read(sthmb_ctx *ctx, sthmb_details *details, int type, info_fn info) {
   if (ctx->handle == nullptr) return STHMB_ERR_NOTHING;
   int64_t size;
   if (ctx->io.size(ctx->handle, &size) != 0) return STHMB_ERR_PARSE;
-  if (size <= 0 || size > STHMB_SIZE_LIMIT) return size <= 0 ? STHMB_ERR_PARSE : STHMB_ERR_MEMORY;
-  auto *data = static_cast<uint8_t *>(sthmb_malloc(static_cast<size_t>(size)));
+  size_t bytes;
+  if (size <= 0) return STHMB_ERR_PARSE;
+  if (!sthmb_block_size(size, 0, 0, &bytes)) return STHMB_ERR_MEMORY;
+  auto *data = static_cast<uint8_t *>(sthmb_malloc(bytes));
   if (data == nullptr) return STHMB_ERR_MEMORY;
   ctx->picture = bitb{};
   ctx->picture.data = data;

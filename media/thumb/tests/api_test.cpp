@@ -5,14 +5,13 @@
 
 #include <cstring>
 
+#include "../src/mem.h"
 #include "picture.h"
 #include "qorvcmn/scmn_mt.h"
 #include "standins.h"
 #include "sthmb/sthmb_ctx.h"
 #include "sthmb/sthmb_still.h"
 #include "thumb_test.h"
-
-extern "C" int sthmb_mem_fail_at(int n);
 
 using thumb_test::kSentinel;
 using thumb_test::Picture;
@@ -65,7 +64,7 @@ TEST(Api, StillPicturesAlwaysStretch) {
   sthmb_ctx *ctx = open_mem(bytes, &d, nullptr);
   ASSERT_NE(ctx, nullptr);
   for (uint32_t flags : {0u, 0x4u, 0x6u, 0x4104u, 0x4004u}) {
-    Picture out = Picture::packed(10, 10, 2, 20, SIMGP_CS_RGB565);
+    Picture out = Picture::packed(10, 10, 20, SIMGP_CS_RGB565);
     sthmb_req req{0, -1, flags};
     ASSERT_EQ(sthmb_extract(ctx, &req, out.desc(), nullptr), 0) << flags;
     int untouched = 0;
@@ -87,7 +86,7 @@ TEST(Api, ExtractRefusals) {
   sthmb_details d;
   sthmb_ctx *ctx = open_mem(bytes, &d, nullptr);
   ASSERT_NE(ctx, nullptr);
-  Picture rgb = Picture::packed(6, 4, 3, 18, SIMGP_CS_RGB888);
+  Picture rgb = Picture::packed(6, 4, 18, SIMGP_CS_RGB888);
   struct Case {
     const char *what;
     int index;
@@ -107,7 +106,7 @@ TEST(Api, ExtractRefusals) {
   EXPECT_EQ(sthmb_extract(ctx, nullptr, rgb.desc(), nullptr), STHMB_ERR_ARG);
   EXPECT_EQ(sthmb_extract(ctx, &req, nullptr, nullptr), STHMB_ERR_ARG);
   // GIF into RGB565: an RGB888 intermediate, then conversion.
-  Picture rgb565 = Picture::packed(6, 4, 2, 12, SIMGP_CS_RGB565);
+  Picture rgb565 = Picture::packed(6, 4, 12, SIMGP_CS_RGB565);
   EXPECT_EQ(sthmb_extract(ctx, &req, rgb565.desc(), nullptr), 0);
   EXPECT_NE(rgb565.at(0, 0, 0), kSentinel);
   sthmb_close(ctx);
@@ -120,7 +119,7 @@ TEST(Api, PicturesWithoutADecoderFailToExtract) {
     sthmb_details d;
     sthmb_ctx *ctx = open_mem(bytes, &d, nullptr);
     ASSERT_NE(ctx, nullptr);
-    Picture rgb = Picture::packed(6, 4, 3, 18, SIMGP_CS_RGB888);
+    Picture rgb = Picture::packed(6, 4, 18, SIMGP_CS_RGB888);
     sthmb_req req{0, 0, 0};
     EXPECT_EQ(sthmb_extract(ctx, &req, rgb.desc(), nullptr), STHMB_ERR_PARSE) << name;
     sthmb_close(ctx);
@@ -173,7 +172,7 @@ TEST(Api, ForeignContextsAreRefusedEverywhere) {
   std::vector<uint8_t> copy(sizeof(sthmb_ctx));
   std::memcpy(copy.data(), ctx, copy.size());
   auto *forged = reinterpret_cast<sthmb_ctx *>(copy.data());
-  Picture rgb = Picture::packed(6, 4, 3, 18, SIMGP_CS_RGB888);
+  Picture rgb = Picture::packed(6, 4, 18, SIMGP_CS_RGB888);
   sthmb_req req{0, 0, 0};
   EXPECT_EQ(sthmb_extract(forged, &req, rgb.desc(), nullptr), STHMB_ERR_ARG);
   EXPECT_EQ(sthmb_extract(nullptr, &req, rgb.desc(), nullptr), STHMB_ERR_ARG);
@@ -219,7 +218,7 @@ TEST(Api, DecoderFailuresMapToApiCodes) {
   standin::jpeg_fail_create(-3);
   EXPECT_EQ(sthmb_extract(ctx, &req, yuv.desc(), nullptr), STHMB_ERR_PARSE);
   // A destination format no conversion from the decoder's format reaches.
-  Picture ya = Picture::packed(12, 8, 2, 24, SIMGP_CS_YA88);
+  Picture ya = Picture::packed(12, 8, 24, SIMGP_CS_YA88);
   EXPECT_EQ(sthmb_extract(ctx, &req, ya.desc(), nullptr), STHMB_ERR_PARSE);
   EXPECT_EQ(sthmb_extract(ctx, &req, yuv.desc(), nullptr), 0);  // still usable
   sthmb_close(ctx);
@@ -229,7 +228,7 @@ TEST(Api, DecoderFailuresMapToApiCodes) {
 int round_trip(sthmb_ctx *(*open)(void *), void *arg) {
   sthmb_ctx *ctx = open(arg);
   if (ctx == nullptr) return -1000;
-  Picture rgb = Picture::packed(10, 6, 2, 20, SIMGP_CS_RGB565);
+  Picture rgb = Picture::packed(10, 6, 20, SIMGP_CS_RGB565);
   sthmb_req req{0, 0, 0x4};
   int rc = sthmb_extract(ctx, &req, rgb.desc(), nullptr);
   sthmb_close(ctx);
@@ -273,14 +272,13 @@ TEST(FailureInjection, EveryAllocationInTurn) {
 struct FaultyTable {
   static int fail_at, calls;
   std::vector<uint8_t> bytes;
-  sthmb_memsrc src{};
-  mfal_ops ops{};
+  thumb_test::MemTable mem;
+  mfal_ops &ops = mem.ops;
 
   static bool fail() { return ++calls == fail_at; }
   static void *open(const mfal_ops *t, int mode) {
     return fail() ? nullptr : sthmb_bitb_open(t, mode);
   }
-  static void close(void *h) { sthmb_bitb_close(h); }
   static int read(void *h, void *buf, int len) {
     if (fail()) return len > 1 ? sthmb_bitb_read(h, buf, len / 2) : -1;
     return sthmb_bitb_read(h, buf, len);
@@ -290,18 +288,13 @@ struct FaultyTable {
   static int skip(void *h, const int64_t *n) { return fail() ? -1 : sthmb_bitb_skip(h, n); }
   static int size(void *h, int64_t *s) { return fail() ? -1 : sthmb_bitb_size(h, s); }
 
-  explicit FaultyTable(std::vector<uint8_t> b) : bytes(std::move(b)) {
-    src.data = bytes.data();
-    src.size = static_cast<int64_t>(bytes.size());
+  explicit FaultyTable(std::vector<uint8_t> b) : bytes(std::move(b)), mem(bytes) {
     ops.open = open;
-    ops.close = close;
     ops.read = read;
-    ops.write = sthmb_bitb_write;
     ops.tell = tell;
     ops.seek = seek;
     ops.skip = skip;
     ops.size = size;
-    ops.priv = &src;
   }
 };
 int FaultyTable::fail_at = 0;
@@ -336,6 +329,38 @@ TEST(FailureInjection, EveryCallOfTheCallersTable) {
     }
     FaultyTable::fail_at = 0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Sizes from a file or a container are summed in 64 bits and held to the
+// library's limit, so a frame length near 2^31 plus padding cannot wrap.
+TEST(SizeLimit, BlockSizesAreCheckedIn64Bits) {
+  size_t size = 0;
+  EXPECT_TRUE(sthmb_block_size(36, 1000, 32, &size));
+  EXPECT_EQ(size, 1068u);
+  EXPECT_FALSE(sthmb_block_size(12, 0x7FFFFFFF, 32, &size));
+  EXPECT_FALSE(sthmb_block_size(0, (int64_t)1 << 62, (int64_t)1 << 62, &size));
+  EXPECT_FALSE(sthmb_block_size(-1, 10, 0, &size));
+  EXPECT_FALSE(sthmb_block_size(STHMB_SIZE_LIMIT, 1, 0, &size));
+}
+
+TEST(SizeLimit, APictureOverTheLimitIsRefused) {
+  std::vector<uint8_t> bytes = corpus("baseline.jpg");
+  thumb_test::MemTable t(bytes);
+  t.ops.size = [](void *, int64_t *size) {
+    *size = (int64_t)3 << 30;
+    return 0;
+  };
+  sthmb_details d;
+  int err = 0;
+  EXPECT_EQ(sthmb_open_mfal(&t.ops, &d, &err), nullptr);
+  EXPECT_EQ(err, STHMB_ERR_MEMORY);
+  t.ops.size = nullptr;  // a table without its size slot cannot be opened
+  EXPECT_EQ(sthmb_open_mfal(&t.ops, &d, &err), nullptr);
+  EXPECT_EQ(err, STHMB_ERR_OPEN);
 }
 
 }  // namespace

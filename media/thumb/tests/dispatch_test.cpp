@@ -93,7 +93,7 @@ TEST(Dispatcher, FitIntoPackedRgbLandsAtThePlacedRectangle) {
                {"BGRA8888", SIMGP_CS_BGRA8888, 4}};
   for (const Case &c : cases) {
     // 128x72 fitted into 32x32, centred: 32x18 at y = 6.
-    Picture d = Picture::packed(32, 32, c.bpp, 32 * c.bpp + 8, c.format);
+    Picture d = Picture::packed(32, 32, 32 * c.bpp + 8, c.format);
     Decoded r = decode_video(d.desc(), 128, 72, 0x4);
     ASSERT_EQ(r.rc, 0) << c.what;
     EXPECT_EQ(r.out.x, 0) << c.what;
@@ -106,7 +106,7 @@ TEST(Dispatcher, FitIntoPackedRgbLandsAtThePlacedRectangle) {
 }
 
 TEST(Dispatcher, CompactFitIsPackedAtTheStartOfTheMemory) {
-  Picture d = Picture::packed(32, 32, 2, 80, SIMGP_CS_RGB565);
+  Picture d = Picture::packed(32, 32, 80, SIMGP_CS_RGB565);
   Decoded r = decode_video(d.desc(), 128, 72, 0x4004);
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(r.info.flags, 0x4904);
@@ -126,7 +126,7 @@ TEST(Dispatcher, CompactFitIsPackedAtTheStartOfTheMemory) {
 }
 
 TEST(Dispatcher, DitheredConversionFillsTheDestination) {
-  Picture d = Picture::packed(20, 12, 2, 40, SIMGP_CS_RGB565);
+  Picture d = Picture::packed(20, 12, 40, SIMGP_CS_RGB565);
   Decoded r = decode_video(d.desc(), 40, 24, 0, 1);
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(written_in(d, 2, 0, 0, 20, 12, true), 20 * 12);

@@ -33,7 +33,7 @@ struct Picture {
     return p;
   }
 
-  static Picture packed(int w, int h, int bpp, int pitch, int format) {
+  static Picture packed(int w, int h, int pitch, int format) {
     Picture p;
     p.mem[0].assign(static_cast<size_t>(pitch) * h, kSentinel);
     p.d.width[0] = w;
@@ -42,7 +42,6 @@ struct Picture {
     p.d.rows[0] = h;
     p.d.plane[0] = p.mem[0].data();
     p.d.format = format;
-    (void)bpp;
     return p;
   }
 

@@ -147,10 +147,21 @@ int mp4_start(smp4fds *s);
 int mp4_tbl_seek(mp4_tbl *r, int32_t n);
 int mp4_tbl_read(mp4_tbl *r, uint32_t *out, int32_t n);
 int mp4_sample_offset(smp4fds *s);
+// Reads the offset of chunk `chunk`, moves the data handle there, chunk + 1.
+int mp4_load_chunk(smp4fds *s);
 int mp4_sample_to_time(smp4fds *s, uint32_t k);
 int mp4_time_to_sample(smp4fds *s, int64_t t);
 int mp4_seek_core(smp4fds *s, uint32_t k);
 int64_t mp4_delta_time(uint32_t delta, int64_t timescale);
+
+// Media-time arithmetic on values from the file, held at INT64_MAX instead
+// of wrapping (times are never negative).
+inline int64_t mp4_add(int64_t a, int64_t b) {
+  return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
+inline int64_t mp4_mul(int64_t a, int64_t b) {
+  return a != 0 && b > INT64_MAX / a ? INT64_MAX : a * b;
+}
 
 inline bool mp4_is_h264(uint32_t c) {
   return c == MP4_FCC('h', '2', '6', '4') || c == MP4_FCC('a', 'v', 'c', '1') ||

@@ -155,11 +155,11 @@ int mp4_time_to_sample(smp4fds *s, int64_t t) {
   int64_t A = 0;
   uint64_t B = 0;
   int32_t idx = 0;
-  if (r->count > 1 && static_cast<int64_t>(e[0]) * D <= t) {
+  if (r->count > 1 && mp4_mul(e[0], D) <= t) {
     for (;;) {
-      int64_t span = static_cast<int64_t>(e[0]) * D;
-      if (idx + 1 >= r->count || A + span > t) break;
-      A += span;
+      int64_t span = mp4_mul(e[0], D);
+      if (idx + 1 >= r->count || mp4_add(A, span) > t) break;
+      A = mp4_add(A, span);
       B += e[0];
       ++idx;
       if (mp4_tbl_read(r, e, idx) != 0) return -1;
@@ -169,7 +169,7 @@ int mp4_time_to_sample(smp4fds *s, int64_t t) {
   int64_t n = (t - A) / D;
   uint64_t k = B + static_cast<uint64_t>(n);
   s->sample = k > INT32_MAX ? INT32_MAX : static_cast<int32_t>(k);
-  s->time = A + n * D;
+  s->time = mp4_add(A, mp4_mul(n, D));
   s->duration = D;
   int64_t left = static_cast<int64_t>(e[0]) - n;
   s->left_in_time = left > 0 ? static_cast<int32_t>(left) : 0;
@@ -189,7 +189,7 @@ int mp4_sample_to_time(smp4fds *s, uint32_t k) {
     if (mp4_tbl_read(r, e, idx) != 0) return -1;
     if (k < B + e[0]) {
       int64_t D = per_sample(e[1], s->track.timescale);
-      s->time = sum + static_cast<int64_t>(k - B) * D;
+      s->time = mp4_add(sum, mp4_mul(static_cast<int64_t>(k - B), D));
       s->duration = D;
       s->left_in_time = static_cast<int32_t>(e[0] - (k - B));
       s->sample = static_cast<int32_t>(k);
@@ -198,8 +198,9 @@ int mp4_sample_to_time(smp4fds *s, uint32_t k) {
       s->next_stts = idx + 1;
       return 0;
     }
-    sum += static_cast<int64_t>(
-        sflv_conv_time(uint64_t{e[0]} * e[1], static_cast<uint64_t>(s->track.timescale)));
+    uint64_t span =
+        sflv_conv_time(uint64_t{e[0]} * e[1], static_cast<uint64_t>(s->track.timescale));
+    sum = mp4_add(sum, span > INT64_MAX ? INT64_MAX : static_cast<int64_t>(span));
     B += e[0];
   }
   return -1;
@@ -208,20 +209,7 @@ int mp4_sample_to_time(smp4fds *s, uint32_t k) {
 int mp4_seek_core(smp4fds *s, uint32_t k) {
   if (listed(s) && mp4_tbl_seek(&s->tbl[kStsz], static_cast<int32_t>(k)) != 0) return -1;
   if (sample_to_chunk(s, k) != 0) return -1;
-  uint32_t off[3] = {0, 0, 0};
-  if (mp4_tbl_seek(&s->tbl[kStco], s->chunk) != 0 ||
-      mp4_tbl_read(&s->tbl[kStco], off, s->chunk) != 0) {
-    return -1;
-  }
-  if (s->track.chunk_offset_size == 8) {
-    uint64_t v;
-    memcpy(&v, off, sizeof v);
-    s->chunk_offset = v > INT64_MAX ? INT64_MAX : static_cast<int64_t>(v);
-  } else {
-    s->chunk_offset = off[0];
-  }
-  s->chunk++;
-  if (s->ops.seek(s->data, &s->chunk_offset) != 0) return -1;
+  if (mp4_tbl_seek(&s->tbl[kStco], s->chunk) != 0 || mp4_load_chunk(s) != 0) return -1;
   uint32_t m = static_cast<uint32_t>(s->run[1] - s->left_in_chunk);
   if (listed(s)) {
     if (skip_sizes(s, k, m) != 0) return -1;

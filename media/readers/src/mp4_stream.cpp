@@ -165,7 +165,7 @@ int sample_data(smp4fds *s, uint8_t *buf, int bufsize, int *size) {
 
 int sample_next(smp4fds *s) {
   if (s->sample >= s->track.stsz.count) return -1;
-  s->time += s->duration;
+  s->time = mp4_add(s->time, s->duration);
   if (s->left_in_time > 0) s->left_in_time--;
   if (s->left_in_chunk > 0) s->left_in_chunk--;
   s->sample++;
@@ -197,6 +197,21 @@ int mp4_tbl_read(mp4_tbl *r, uint32_t *out, int32_t n) {
   r->decode(e, out);
   r->left--;
   return 0;
+}
+
+int mp4_load_chunk(smp4fds *s) {
+  uint32_t off[3] = {0, 0, 0};
+  int rc = mp4_tbl_read(&s->tbl[kStco], off, s->chunk);
+  if (rc != 0) return rc;
+  if (s->track.chunk_offset_size == 8) {
+    uint64_t v;
+    memcpy(&v, off, sizeof v);
+    s->chunk_offset = v > INT64_MAX ? INT64_MAX : static_cast<int64_t>(v);
+  } else {
+    s->chunk_offset = off[0];
+  }
+  s->chunk++;
+  return s->ops.seek(s->data, &s->chunk_offset) == 0 ? 0 : -1;
 }
 
 int mp4_start(smp4fds *s) {
@@ -262,18 +277,8 @@ int mp4_sample_offset(smp4fds *s) {
       s->next_stsc++;
     }
     s->left_in_chunk = s->run[1];
-    uint32_t off[3] = {0, 0, 0};
-    int rc = mp4_tbl_read(&s->tbl[kStco], off, s->chunk);
+    int rc = mp4_load_chunk(s);
     if (rc != 0) return rc;
-    if (t.chunk_offset_size == 8) {
-      uint64_t v;
-      memcpy(&v, off, sizeof v);
-      s->chunk_offset = v > INT64_MAX ? INT64_MAX : static_cast<int64_t>(v);
-    } else {
-      s->chunk_offset = off[0];
-    }
-    s->chunk++;
-    if (s->ops.seek(s->data, &s->chunk_offset) != 0) return -1;
   }
   if (listed(s)) {
     uint32_t v;
@@ -334,7 +339,7 @@ int smp4fds_get_frm(smp4fds *s, void *buf, int bufsize, int *size, int64_t *t_st
   }
   int rc = sample_data(s, static_cast<uint8_t *>(buf), bufsize, size);
   if (t_start != nullptr) *t_start = s->time;
-  if (t_end != nullptr) *t_end = s->time + s->duration;
+  if (t_end != nullptr) *t_end = mp4_add(s->time, s->duration);
   if (buf == nullptr) return rc;
   if (rc == 0 || rc == SMP4FD_ERR_BUFFER) {
     if (sample_next(s) != 0) {

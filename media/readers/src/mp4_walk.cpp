@@ -41,7 +41,8 @@ struct row {
 };
 
 int64_t to_100ns(uint64_t v, uint64_t scale) {
-  return static_cast<int64_t>(sflv_conv_time(v, scale));
+  uint64_t t = sflv_conv_time(v, scale);
+  return t > INT64_MAX ? INT64_MAX : static_cast<int64_t>(t);
 }
 
 bool pos_after(const io &f, int64_t *p) {

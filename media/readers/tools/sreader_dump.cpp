@@ -8,54 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "mem_table.h"
 #include "sreaders/smp4fd.h"
 
 namespace {
-struct src {
-  std::vector<uint8_t> bytes;
-};
-struct hnd {
-  src *s;
-  int64_t pos;
-};
-src *of(const mfal_ops *t) {
-  return static_cast<src *>(t->priv);
-}
-void *f_open(const mfal_ops *t, int) {
-  return new hnd{of(t), 0};
-}
-void f_close(void *h) {
-  delete static_cast<hnd *>(h);
-}
-int f_read(void *h, void *buf, int n) {
-  auto *x = static_cast<hnd *>(h);
-  int64_t size = static_cast<int64_t>(x->s->bytes.size());
-  if (n < 1) return -1;
-  int64_t left = x->pos < size ? size - x->pos : 0;
-  int k = n < left ? n : static_cast<int>(left);
-  for (int i = 0; i < k; ++i) static_cast<uint8_t *>(buf)[i] = x->s->bytes[x->pos + i];
-  x->pos += k;
-  return k;
-}
-int f_tell(void *h, int64_t *p) {
-  *p = static_cast<hnd *>(h)->pos;
-  return 0;
-}
-int f_seek(void *h, const int64_t *p) {
-  if (*p < 0) return -1;
-  static_cast<hnd *>(h)->pos = *p;
-  return 0;
-}
-int f_skip(void *h, const int64_t *n) {
-  if (*n <= 0) return -1;
-  static_cast<hnd *>(h)->pos += *n;
-  return 0;
-}
-int f_size(void *h, int64_t *s) {
-  *s = static_cast<int64_t>(static_cast<hnd *>(h)->s->bytes.size());
-  return 0;
-}
-
 uint32_t fnv(const std::vector<uint8_t> &v) {
   uint32_t h = 2166136261u;
   for (uint8_t b : v) h = (h ^ b) * 16777619u;
@@ -90,22 +46,17 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: %s <file>\n", argv[0]);
     return 2;
   }
-  src s;
+  struct {
+    std::vector<uint8_t> bytes;
+  } s;
   FILE *f = fopen(argv[1], "rb");
   if (f == nullptr) return 1;
   uint8_t buf[65536];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.bytes.insert(s.bytes.end(), buf, buf + n);
   fclose(f);
-  mfal_ops ops{};
-  ops.open = f_open;
-  ops.close = f_close;
-  ops.read = f_read;
-  ops.tell = f_tell;
-  ops.seek = f_seek;
-  ops.skip = f_skip;
-  ops.size = f_size;
-  ops.priv = &s;
+  sthmb_memsrc mem{s.bytes.data(), static_cast<int64_t>(s.bytes.size())};
+  mfal_ops ops = sreader_mem_table(&mem);
   smp4fd_info info{};
   int err = 0;
   smp4fd *d = smp4fd_create(&ops, nullptr, &info, &err);

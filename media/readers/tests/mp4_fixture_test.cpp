@@ -4,6 +4,7 @@
 // and bytes; the faststart walk; tags and cover pictures.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "mem_ops.h"
 #include "sreaders/smp4fd.h"
@@ -228,5 +229,46 @@ TEST(Mp4Fixture, TagsAndCoverPicture) {
   reader plain("mpeg4.mp4");
   int len = -1;
   ASSERT_EQ(smp4fd_get_udta(plain.d, nullptr, &len), 0);
+}
+}  // namespace
+
+namespace {
+// The fixture with the four bytes at `at` bytes after the n-th `type` box
+// type replaced.
+std::vector<uint8_t> patched(const char *file, const char *type, int n, size_t at, uint32_t v) {
+  std::vector<uint8_t> b = read_fixture(file);
+  for (size_t i = 0; i + 4 <= b.size(); ++i) {
+    if (memcmp(&b[i], type, 4) == 0 && n-- == 0) {
+      for (int k = 0; k < 4; ++k)
+        b[i + at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (24 - 8 * k));
+      break;
+    }
+  }
+  return b;
+}
+
+TEST(Mp4Walk, TracksDroppedAtCommitOrAtTheirHandler) {
+  struct {
+    const char *why;
+    std::vector<uint8_t> file;
+    int tracks, video, audio;
+  } cases[] = {
+      // mdhd: type, version and flags, two times, then the timescale.
+      {"media timescale 0", patched("h264_bframes.mp4", "mdhd", 0, 4 + 4 + 8, 0), 0, 0, 0},
+      // hdlr: type, version and flags, pre-defined, then the handler type.
+      {"second video track", patched("mov_aac.mov", "hdlr", 2, 4 + 4 + 4, 0x76696465), 1, 1, 0},
+      {"no sample sizes", patched("h263_aac.3gp", "stsz", 0, 0, 0x78787878), 1, 0, 1},
+  };
+  for (auto &c : cases) {
+    mem_source src(c.file);
+    smp4fd_info info{};
+    smp4fd *d = smp4fd_create(&src.ops, nullptr, &info, nullptr);
+    ASSERT_NE(d, nullptr) << c.why;
+    EXPECT_EQ(info.track_count, c.tracks) << c.why;
+    EXPECT_EQ(info.video_count, c.video) << c.why;
+    EXPECT_EQ(info.audio_count, c.audio) << c.why;
+    smp4fd_delete(d);
+    EXPECT_EQ(src.open_handles, 0);
+  }
 }
 }  // namespace

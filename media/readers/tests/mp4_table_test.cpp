@@ -237,7 +237,7 @@ TEST(Mp4Seek, SampleDurationRoundingToZeroIsOne) {
   EXPECT_EQ(at, 0);
 }
 
-TEST(Mp4Walk, ThirdTrackAndUnknownBoxes) {
+TEST(Mp4Walk, UnknownBoxLimit) {
   // 8194 unknown top-level boxes before the movie box: the walk ends, create
   // succeeds without tracks.
   std::vector<uint8_t> f;

@@ -146,6 +146,18 @@ TEST(Mp4Tables, H264LengthsBecomeStartCodes) {
   }
 }
 
+TEST(Mp4Tables, ParameterSetsBehindStartCodes) {
+  opened o(frames(2, {0}, true));
+  int len = -1;
+  ASSERT_EQ(smp4fd_get_format(o.d, 0, nullptr, &len), 0);  // size only
+  ASSERT_EQ(len, 4 + 4 + 4 + 2);
+  std::vector<uint8_t> cfg(static_cast<size_t>(len));
+  ASSERT_EQ(smp4fds_get_format(o.s, cfg.data(), &len), 0);
+  std::vector<uint8_t> want{0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1E, 0, 0, 0, 1, 0x68, 0xCE};
+  EXPECT_EQ(cfg, want);
+  EXPECT_EQ(smp4fd_get_format(o.d, 1, nullptr, &len), -1);
+}
+
 TEST(Mp4Tables, LengthsPastTheSampleGiveAnEmptySample) {
   mp4_track_spec t;
   t.samples = {{0, 0, 0, 9, 0x65}, {0, 0, 0, 1, 0x41}};

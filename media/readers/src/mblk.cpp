@@ -1,15 +1,9 @@
 // Chunked element list. Blocks are never moved, so element pointers stay
 // valid until the list is destroyed.
-#include "sreaders/mblk.h"
-
 #include <stdlib.h>
 #include <string.h>
 
-struct mblk_block {
-  mblk_block *next;
-  mblk_block *prev;
-  int32_t count;
-};
+#include "mblk_block.h"
 
 namespace {
 struct codes {
@@ -18,16 +12,6 @@ struct codes {
 };
 constexpr codes kFlv{-5, -3};
 constexpr codes kOgg{-1, -1};
-
-// The elements follow the three header words; on the phone's 32-bit ARM a
-// block is exactly 4096 bytes, on a 64-bit host the header is wider and the
-// element area keeps its 4084 bytes.
-constexpr size_t kHead = (sizeof(mblk_block) + 7) / 8 * 8;
-constexpr size_t kBlockAlloc = kHead + MBLK_BLOCK_DATA;
-
-uint8_t *elems(const mblk_block *b) {
-  return reinterpret_cast<uint8_t *>(const_cast<mblk_block *>(b)) + kHead;
-}
 
 int capacity(const mblk *l) {
   return l->elem_size > 0 ? MBLK_BLOCK_DATA / l->elem_size : 0;
@@ -53,7 +37,7 @@ int add(mblk *l, const void *elem, codes c) {
   int cap = capacity(l);
   if (cap < 1) return c.no_memory;
   if (l->last == nullptr || l->last->count >= cap) {
-    auto *b = static_cast<mblk_block *>(calloc(1, kBlockAlloc));
+    auto *b = static_cast<mblk_block *>(calloc(1, kMblkAlloc));
     if (b == nullptr) return c.no_memory;
     b->prev = l->last;
     if (l->last != nullptr) l->last->next = b;
@@ -61,7 +45,7 @@ int add(mblk *l, const void *elem, codes c) {
     if (l->first == nullptr) l->first = b;
     l->block_count++;
   }
-  memcpy(elems(l->last) + static_cast<size_t>(l->last->count) * l->elem_size, elem,
+  memcpy(mblk_elems(l->last) + static_cast<size_t>(l->last->count) * l->elem_size, elem,
          static_cast<size_t>(l->elem_size));
   l->last->count++;
   l->elem_count++;
@@ -77,7 +61,7 @@ int upd_meta(mblk *l, mblk_key_fn key, codes c) {
   int i = 0;
   for (mblk_block *b = l->first; b != nullptr && i < l->block_count; b = b->next, ++i) {
     ix[i].block = b;
-    ix[i].key = key(elems(b));
+    ix[i].key = key(mblk_elems(b));
   }
   l->index = ix;
   return 0;
@@ -105,7 +89,7 @@ void *find(const mblk *l, const int64_t *key, mblk_cmp_fn cmp) {
     b = e->block;
   }
   if (b == nullptr) return nullptr;
-  return sflvd_bsearch(elems(b), b->count, l->elem_size, key, cmp, b);
+  return sflvd_bsearch(mblk_elems(b), b->count, l->elem_size, key, cmp, b);
 }
 }  // namespace
 
@@ -173,7 +157,7 @@ void *sflvd_mblk_elem_first(const mblk *l, mblk_iter *it) {
   *it = mblk_iter{};
   if (l->first == nullptr || l->elem_count == 0 || l->first->count == 0) return nullptr;
   it->block = l->first;
-  return elems(l->first);
+  return mblk_elems(l->first);
 }
 
 void *sflvd_mblk_elem_next(const mblk *l, mblk_iter *it) {
@@ -187,7 +171,7 @@ void *sflvd_mblk_elem_next(const mblk *l, mblk_iter *it) {
       return nullptr;
     }
   }
-  return elems(it->block) + static_cast<size_t>(it->pos) * l->elem_size;
+  return mblk_elems(it->block) + static_cast<size_t>(it->pos) * l->elem_size;
 }
 
 void *sflvd_mblk_elem_nth(const mblk *l, unsigned n) {
@@ -204,17 +188,17 @@ void *sflvd_mblk_elem_nth(const mblk *l, unsigned n) {
   }
   unsigned at = n % cap;
   if (at >= static_cast<unsigned>(b->count)) return nullptr;
-  return elems(b) + static_cast<size_t>(at) * l->elem_size;
+  return mblk_elems(b) + static_cast<size_t>(at) * l->elem_size;
 }
 
 int sflvd_mblk_elem_cnt(const mblk *l) {
   return l->elem_count;
 }
 void *sflvd_mblk_data(const mblk_block *b) {
-  return elems(b);
+  return mblk_elems(b);
 }
 void *sflvd_mblk_data_end(const mblk_block *b, int elem_size) {
-  return elems(b) + static_cast<size_t>(b->count) * elem_size;
+  return mblk_elems(b) + static_cast<size_t>(b->count) * elem_size;
 }
 
 int64_t sflvd_mblk_seek_key(const void *elem) {

@@ -3,6 +3,7 @@
 #include "sreaders/mblk.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 namespace {
 struct list {
@@ -96,5 +97,47 @@ TEST(Bsearch, ProbeOrderDecidesAmongEqualElements) {
   key = 4;
   EXPECT_EQ(sflvd_bsearch(v, 5, sizeof(int), &key, cmp_int, nullptr), nullptr);
   EXPECT_EQ(sflvd_bsearch(v, 0, sizeof(int), &key, cmp_int, nullptr), nullptr);
+}
+}  // namespace
+
+namespace {
+int cmp_u32(const void *key, const void *elem, const void *) {
+  uint32_t k = *static_cast<const uint32_t *>(key), e;
+  memcpy(&e, elem, 4);
+  return k < e ? -1 : k > e ? 1 : 0;
+}
+
+int take_bytes(const void *, int n, void *user) {
+  int *budget = static_cast<int *>(user);
+  int took = n < *budget ? n : *budget;
+  *budget -= took;
+  return took;
+}
+
+TEST(Mp4Mblk, UnsignedKeysWalksBothWaysAndDump) {
+  smp4f_mblk l;
+  smp4f_mblk_ctor(&l, 8);
+  for (uint32_t i = 0; i < 1100; ++i) {
+    uint32_t e[2] = {0x80000000u + i * 2, i};
+    ASSERT_EQ(smp4f_mblk_elem_add(&l, e), 0);
+  }
+  EXPECT_EQ(smp4f_mblk_datasize(&l), 8800);
+  ASSERT_EQ(smp4f_mblk_upd_meta(&l), 0);
+  EXPECT_EQ(smp4f_mblk_upd_meta(&l), -1);
+  uint32_t key = 0x80000000u + 1000 * 2;  // above INT32_MAX: compared unsigned
+  auto *hit = static_cast<uint32_t *>(smp4f_mblk_elem_find(&l, &key, cmp_u32));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit[1], 1000u);
+  mblk_iter it;
+  int n = 0;
+  for (void *e = smp4f_mblk_elem_last(&l, &it); e != nullptr; e = smp4f_mblk_elem_prev(&l, &it)) {
+    EXPECT_EQ(static_cast<uint32_t *>(e)[1], 1099u - static_cast<uint32_t>(n));
+    ++n;
+  }
+  EXPECT_EQ(n, 1100);
+  int budget = 8 * 510 + 3;  // the first block whole, part of the second
+  EXPECT_EQ(smp4f_mblk_dump(&l, take_bytes, &budget), 510);
+  smp4f_mblk_dtor(&l);
+  smp4f_mblk_dtor(&l);
 }
 }  // namespace

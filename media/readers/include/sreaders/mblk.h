@@ -70,4 +70,38 @@ int sflvd_mblk_seek_cmp(const void *key, const void *elem, const void *block);
 
 STHMB_END_DECLS
 
+
+STHMB_BEGIN_DECLS
+
+/* The MP4 reader's form of the list: unsigned 32-bit keys (each element's
+ * first four bytes, host order), failures -1, and walks in both directions. */
+typedef struct smp4f_mblk_index {
+  mblk_block *block;
+  uint32_t key;
+} smp4f_mblk_index;
+
+typedef struct smp4f_mblk {
+  mblk list; /* its index stays null: the MP4 form keeps its own */
+  smp4f_mblk_index *index;
+} smp4f_mblk;
+
+/* (element bytes, byte count, user) -> bytes taken. */
+typedef int (*smp4f_mblk_writer)(const void *bytes, int n, void *user);
+
+int smp4f_mblk_ctor(smp4f_mblk *l, int elem_size);
+void smp4f_mblk_dtor(smp4f_mblk *l);
+int smp4f_mblk_elem_add(smp4f_mblk *l, const void *elem);
+int smp4f_mblk_upd_meta(smp4f_mblk *l);
+void *smp4f_mblk_elem_find(const smp4f_mblk *l, const uint32_t *key, mblk_cmp_fn cmp);
+void *smp4f_mblk_elem_first(const smp4f_mblk *l, mblk_iter *it);
+void *smp4f_mblk_elem_next(const smp4f_mblk *l, mblk_iter *it);
+void *smp4f_mblk_elem_last(const smp4f_mblk *l, mblk_iter *it);
+void *smp4f_mblk_elem_prev(const smp4f_mblk *l, mblk_iter *it);
+int smp4f_mblk_dump(const smp4f_mblk *l, smp4f_mblk_writer w, void *user);
+int64_t smp4f_mblk_datasize(const smp4f_mblk *l);
+void *smp4f_bsearch(const void *base, int count, int size, const void *key, mblk_cmp_fn cmp,
+                    const void *user);
+
+STHMB_END_DECLS
+
 #endif

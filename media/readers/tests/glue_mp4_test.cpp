@@ -202,6 +202,14 @@ TEST(GlueMp4, TagsAndCoversOfAFileWithoutVideo) {
   ASSERT_EQ(det.picture_count, 1);
   EXPECT_EQ(det.picture[0].type, 503);
   EXPECT_EQ(det.picture[0].width, 64);
+  // Index 0 is the cover itself, borrowed from the reader.
+  sthmb_req first{0, 0, 0};
+  bitb au{};
+  ASSERT_EQ(sthmb_mp4_extract(ctx, &first, &au, nullptr), 0);
+  EXPECT_EQ(au.type, 503);
+  EXPECT_EQ(au.data, det.tags->pictures[0].data);
+  sthmb_mp4_release(ctx, &au);
+  EXPECT_EQ(au.data, det.tags->pictures[0].data);
   image img;
   sthmb_req req{1, 0, 0};
   EXPECT_EQ(sthmb_extract(ctx, &req, &img.d, nullptr), STHMB_ERR_ARG);

@@ -1,0 +1,143 @@
+// What every container reader owes its one caller, checked over each reader
+// through the same table: handle checks, indexes, size query then read, a
+// buffer one byte short, and every slot call failing in turn.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "mem_ops.h"
+#include "sreaders/smp4fd.h"
+
+namespace {
+// One reader seen through the shared entry shape.
+struct reader_api {
+  const char *name;
+  const char *fixture;
+  std::function<void *(const mfal_ops *, int *)> create;
+  std::function<void(void *)> destroy;
+  std::function<int(void *)> stream_count;
+  std::function<int(void *, int, int *)> get_format;
+  std::function<void *(void *, int, int *)> open;
+  std::function<void(void *)> close;
+  std::function<int(void *, void *, int, int *)> get_frm;
+  std::function<int(void *, int64_t, int)> seek;
+  int bad_handle;
+  int too_small;
+};
+
+std::vector<reader_api> readers() {
+  reader_api mp4;
+  mp4.name = "mp4";
+  mp4.fixture = "h263_aac.3gp";
+  mp4.create = [](const mfal_ops *ops, int *err) -> void * {
+    smp4fd_info info;
+    return smp4fd_create(ops, nullptr, &info, err);
+  };
+  mp4.destroy = [](void *d) { smp4fd_delete(static_cast<smp4fd *>(d)); };
+  mp4.stream_count = [](void *d) {
+    int n = 0;
+    smp4fd_info_vid v;
+    while (smp4fd_get_info_vid(static_cast<smp4fd *>(d), n, &v) == 0) ++n;
+    return n;
+  };
+  mp4.get_format = [](void *d, int i, int *len) {
+    return smp4fd_get_format(static_cast<smp4fd *>(d), i, nullptr, len);
+  };
+  mp4.open = [](void *d, int i, int *err) -> void * {
+    return smp4fds_open(static_cast<smp4fd *>(d), i, err);
+  };
+  mp4.close = [](void *s) { smp4fds_close(static_cast<smp4fds *>(s)); };
+  mp4.get_frm = [](void *s, void *buf, int n, int *size) {
+    return smp4fds_get_frm(static_cast<smp4fds *>(s), buf, n, size, nullptr, nullptr);
+  };
+  mp4.seek = [](void *s, int64_t t, int mode) {
+    int64_t out;
+    return smp4fds_seek(static_cast<smp4fds *>(s), &t, &out, mode);
+  };
+  mp4.bad_handle = SMP4FD_ERR_HANDLE;
+  mp4.too_small = SMP4FD_ERR_BUFFER;
+  return {mp4};
+}
+
+class ReaderContract : public ::testing::TestWithParam<reader_api> {};
+
+TEST_P(ReaderContract, HandlesAndIndexes) {
+  const reader_api &r = GetParam();
+  uint32_t foreign[16] = {0x464F4F00};
+  foreign[1] = 0;
+  int len = 0;
+  int err = 0;
+  EXPECT_EQ(r.get_format(nullptr, 0, &len), r.bad_handle);
+  EXPECT_EQ(r.get_format(foreign, 0, &len), r.bad_handle);
+  EXPECT_EQ(r.open(nullptr, 0, &err), nullptr);
+  EXPECT_EQ(r.open(foreign, 0, &err), nullptr);
+  EXPECT_EQ(r.get_frm(nullptr, nullptr, 0, &len), r.bad_handle);
+  EXPECT_EQ(r.get_frm(foreign, nullptr, 0, &len), r.bad_handle);
+  EXPECT_EQ(r.seek(foreign, 0, 0), r.bad_handle);
+  r.destroy(nullptr);
+  r.destroy(foreign);
+  r.close(nullptr);
+  r.close(foreign);
+
+  mem_source src(read_fixture(r.fixture));
+  void *d = r.create(&src.ops, nullptr);  // err may be NULL
+  ASSERT_NE(d, nullptr);
+  int n = r.stream_count(d);
+  ASSERT_GT(n, 0);
+  EXPECT_NE(r.get_format(d, n, &len), 0);
+  EXPECT_EQ(r.open(d, n, nullptr), nullptr);
+  void *s = r.open(d, 0, &err);
+  ASSERT_NE(s, nullptr);
+  int a = -1, b = -2;
+  ASSERT_EQ(r.get_frm(s, nullptr, 0, &a), 0);
+  ASSERT_EQ(r.get_frm(s, nullptr, 0, &b), 0);
+  EXPECT_EQ(a, b);
+  std::vector<uint8_t> buf(static_cast<size_t>(a) + 8, 0xEE);
+  EXPECT_EQ(r.get_frm(s, buf.data(), a - 1, &b), r.too_small);
+  EXPECT_EQ(buf[static_cast<size_t>(a) - 1], 0xEE);  // nothing past the buffer
+  ASSERT_EQ(r.get_frm(s, nullptr, 0, &a), 0);
+  EXPECT_EQ(r.get_frm(s, buf.data(), a, &b), 0);
+  EXPECT_EQ(a, b);
+  r.close(s);
+  r.destroy(d);
+  EXPECT_EQ(src.open_handles, 0);
+}
+
+// Every slot call of create, open, seek and reads fails in turn: a clean
+// code, no handle left open, no leak (the sanitizer build checks memory).
+TEST_P(ReaderContract, EverySlotCallFailingInTurn) {
+  const reader_api &r = GetParam();
+  mem_source probe(read_fixture(r.fixture));
+  auto run = [&](mem_source &src) {
+    void *d = r.create(&src.ops, nullptr);
+    if (d == nullptr) return;
+    int n = r.stream_count(d);
+    for (int i = 0; i < n; ++i) {
+      void *s = r.open(d, i, nullptr);
+      if (s == nullptr) continue;
+      r.seek(s, 1000000, 0);
+      r.seek(s, 0, 1);
+      for (int k = 0; k < 3; ++k) {
+        int size = 0;
+        if (r.get_frm(s, nullptr, 0, &size) != 0) break;
+        std::vector<uint8_t> buf(static_cast<size_t>(size) + 1);
+        if (r.get_frm(s, buf.data(), size, &size) != 0) break;
+      }
+      r.close(s);
+    }
+    r.destroy(d);
+  };
+  run(probe);
+  int total = probe.calls;
+  ASSERT_GT(total, 10);
+  for (int at = 1; at <= total; ++at) {
+    mem_source src(probe.bytes);
+    src.fail_at = at;
+    run(src);
+    EXPECT_EQ(src.open_handles, 0) << "failing call " << at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReaderContract, ::testing::ValuesIn(readers()),
+                         [](const auto &info) { return std::string(info.param.name); });
+}  // namespace

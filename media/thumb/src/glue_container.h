@@ -1,0 +1,40 @@
+// What the container glue of every format shares: positioning a stream for
+// the requested time, building the access unit, cover pictures and the AAC
+// refinement of the details.
+#ifndef STHMB_SRC_GLUE_CONTAINER_H
+#define STHMB_SRC_GLUE_CONTAINER_H
+
+#include <stdint.h>
+
+#include "sthmb/sthmb_ctx.h"
+#include "sthmb/sthmb_reader.h"
+
+// A reader's stream entries as the glue drives them.
+struct sthmb_glue_stream {
+  void *stream;
+  sreader_seek_fn seek;
+  sreader_get_frm_fn get_frm;
+  sreader_get_format_fn get_format;  // configuration put in front of the frame, or null
+};
+
+extern "C" {
+// Seeks for the request: with a usable index mode 1 for time -1 (falling back
+// to the first key frame when none lies after the current one) and mode 0
+// otherwise; without one a rewind, and nothing for time -1. 0 or -8.
+int sthmb_glue_position(const sthmb_ctx *ctx, const sthmb_glue_stream *s, int64_t time,
+                        int64_t *actual);
+// The next frame behind the stream's configuration bytes, in a buffer of 32
+// bytes more. 0, -2, -6, -7 or -8.
+int sthmb_glue_read_au(const sthmb_glue_stream *s, int codec, bitb *au);
+// Picture entries from the reader's tags, at most four, up to the first one
+// that cannot be identified.
+void sthmb_glue_pictures(stags *tags, sthmb_details *details);
+// A cover picture as the access unit of a file without video.
+int sthmb_glue_cover(const sthmb_ctx *ctx, int index, bitb *au);
+// An AAC entry's codec from the object type of its AudioSpecificConfig.
+int sthmb_glue_aac_codec(const uint8_t *config, int length);
+// Frees an access unit the glue built; pictures belong to the reader.
+void sthmb_glue_release(bitb *au);
+}
+
+#endif

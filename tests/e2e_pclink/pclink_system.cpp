@@ -58,8 +58,9 @@ Bytes UsbObexLink::receive() {
   return packet;
 }
 
-PcLinkSystem::PcLinkSystem(const std::string &agentProgram, int timeoutMs)
+PcLinkSystem::PcLinkSystem(const std::string &agentProgram, int timeoutMs, int timeScale)
     : agentProgram_(agentProgram), timeoutMs_(timeoutMs) {
+  root_.env().set("HANDSET_TIME_SCALE", std::to_string(timeScale));
   root_.set_composition("689e");
   root_.set_gadget("USB_STATE_CONFIGURED");
   usb_ = pcsuite::UsbLink::create(root_.path("/dev/ttyGS0"));

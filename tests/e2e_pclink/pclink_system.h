@@ -36,8 +36,10 @@ class UsbObexLink : public obex_client::Link {
 class PcLinkSystem {
  public:
   // `agentProgram`: the shipping kvdmobex or a build of it with test
-  // services; it runs under the name "kvdmobex" either way.
-  explicit PcLinkSystem(const std::string &agentProgram, int timeoutMs = 10000);
+  // services; it runs under the name "kvdmobex" either way. `timeScale`:
+  // HANDSET_TIME_SCALE of both daemons.
+  explicit PcLinkSystem(const std::string &agentProgram, int timeoutMs = 10000,
+                        int timeScale = 100);
   ~PcLinkSystem();
   PcLinkSystem(const PcLinkSystem &) = delete;
   PcLinkSystem &operator=(const PcLinkSystem &) = delete;

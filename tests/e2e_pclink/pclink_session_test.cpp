@@ -21,7 +21,7 @@ const std::string kTarget = "SYNCML-SYNC";
 Bytes connectAnswer() {
   Bytes b = {0xA0, 0x00, 0x1A, 0x10, 0x00, 0x20, 0x00, 0xCB,
              0x00, 0x00, 0x00, 0x01, 0x4A, 0x00, 0x0E};
-  b.insert(b.end(), kTarget.begin(), kTarget.end());
+  for (char c : kTarget) b.push_back(static_cast<uint8_t>(c));
   return b;
 }
 
@@ -90,6 +90,24 @@ TEST_F(ShippingAgent, SessionGetsTheAgentsExactAnswersAndTheNextStartWorks) {
     EXPECT_EQ(exchange(disconnectRequest()), kSuccessOnly);
     EXPECT_TRUE(system_.waitSessionEnds(session)) << system_.logs();
   }
+}
+
+TEST_F(ShippingAgent, CableStateEndingASessionLeavesNoStaleAgentSession) {
+  ASSERT_EQ(system_.mobexStart(), "\r\nOK\r\n") << system_.logs();
+  EXPECT_EQ(exchange(connectRequest(0x2000, text(kTarget))), connectAnswer());
+  // The router makes up a DISCONNECT for the agent and ends the link.
+  system_.root().set_gadget("USB_STATE_DISCONNECTED");
+  EXPECT_TRUE(system_.waitSessionEnds(1)) << system_.logs();
+  // The agent's answer reaches the line only if it beat the end of the link;
+  // either way it was relayed before the session ended.
+  std::string late = system_.usb().read_for(1);
+  EXPECT_TRUE(late.empty() || late == std::string("\xA0\x00\x03", 3)) << pcsuite::printable(late);
+  system_.root().set_gadget("USB_STATE_CONFIGURED");
+  // The next session starts from a new OBEX workspace.
+  ASSERT_EQ(system_.mobexStart(), "\r\nOK\r\n") << system_.logs();
+  EXPECT_EQ(exchange(connectRequest(0x2000, text(kTarget))), connectAnswer()) << system_.logs();
+  EXPECT_EQ(exchange(disconnectRequest()), kSuccessOnly);
+  EXPECT_TRUE(system_.waitSessionEnds(2)) << system_.logs();
 }
 
 TEST_F(TestServicesAgent, LargeTransfersCrossTheRouterUnchanged) {

@@ -55,6 +55,7 @@ class PcLinkSystem {
   // The router is in command mode: an AT command gets its own answer.
   std::string at(const std::string &command);
 
+  TestRoot &root() { return root_; }
   pcsuite::UsbLink &usb() { return *usb_; }
   obex_client::Link &obex() { return *obex_; }
   handset_test::ChildProcess &agent() { return *agent_; }

@@ -7,10 +7,8 @@
 // cost without it.
 #include <benchmark/benchmark.h>
 
-#include "obex_session.h"
+#include "get_loop.h"
 #include "pclink_system.h"
-
-using namespace obex_client;
 
 namespace {
 
@@ -22,25 +20,7 @@ void BM_PcLinkGet1MiB(benchmark::State &state) {
     state.SkipWithError("no session");
     return;
   }
-  Session pc(system.obex());
-  if (pc.connect(0xFFFF).code != kSuccess) {
-    state.SkipWithError("CONNECT refused");
-    return;
-  }
-  std::vector<Header> request = {textHeader(kType, "m-obex/test/bytes"),
-                                 bytesHeader(kAppParams, be32(kReply))};
-  size_t packets = 0;
-  for (auto _ : state) {
-    Exchange x = pc.get(request);
-    if (!x.complete || x.body.size() != kReply) {
-      state.SkipWithError("reply incomplete");
-      return;
-    }
-    packets = x.responses.size();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kReply);
-  state.counters["packets"] = static_cast<double>(packets);
-  pc.disconnect();
+  runGetLoop(state, system.obex(), kReply);
 }
 
 BENCHMARK(BM_PcLinkGet1MiB)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,11 +12,10 @@ namespace pclink {
 
 namespace {
 
-// Under ThreadSanitizer a daemon takes the suppressions of its area, if any.
+// Under ThreadSanitizer the router takes its suppressions (the agent needs none).
 std::map<std::string, std::string> withTsanSuppressions(std::map<std::string, std::string> env,
                                                         const char *file) {
   const char *tsan = getenv("TSAN_OPTIONS");
-  if (!*file) return env;
   env["TSAN_OPTIONS"] = std::string(tsan ? tsan : "") + " suppressions=" + file;
   return env;
 }
@@ -80,7 +79,7 @@ bool PcLinkSystem::start() {
   std::filesystem::create_symlink(std::filesystem::absolute(agentProgram_), program);
   agent_ = std::make_unique<handset_test::ChildProcess>(
       program, std::vector<std::string>{},
-      withTsanSuppressions({{"HANDSET_SYNC_ROUTER_USER", user}}, SYNC_TSAN_SUPPRESSIONS));
+      std::map<std::string, std::string>{{"HANDSET_SYNC_ROUTER_USER", user}});
   if (!agent_->started() || agent_->err().waitFor([](const std::string &l) {
         return l.find("task Start") != l.npos;
       }) < 0)

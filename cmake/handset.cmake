@@ -21,6 +21,16 @@ if(HANDSET_SANITIZE OR HANDSET_FUZZ)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# ThreadSanitizer cannot share a build with the address sanitizer.
+option(HANDSET_TSAN "Build with ThreadSanitizer" OFF)
+if(HANDSET_TSAN)
+  if(HANDSET_SANITIZE OR HANDSET_FUZZ)
+    message(FATAL_ERROR "HANDSET_TSAN excludes HANDSET_SANITIZE and HANDSET_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(HANDSET_TESTS)
   enable_testing()
   include(GoogleTest)

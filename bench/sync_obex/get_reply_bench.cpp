@@ -9,9 +9,7 @@
 
 #include "agent_process.h"
 #include "fake_router.h"
-#include "obex_session.h"
-
-using namespace obex_client;
+#include "get_loop.h"
 
 namespace {
 
@@ -29,22 +27,7 @@ void BM_GetReply1MiB(benchmark::State &state) {
     state.SkipWithError("agent did not connect");
     return;
   }
-  Session pc(router);
-  pc.connect(0xFFFF);
-  std::vector<Header> request = {textHeader(kType, "m-obex/test/bytes"),
-                                 bytesHeader(kAppParams, be32(kReply))};
-  size_t packets = 0;
-  for (auto _ : state) {
-    Exchange x = pc.get(request);
-    if (!x.complete || x.body.size() != kReply) {
-      state.SkipWithError("reply incomplete");
-      return;
-    }
-    packets = x.responses.size();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kReply);
-  state.counters["packets"] = static_cast<double>(packets);
-  pc.disconnect();
+  runGetLoop(state, router, kReply);
 }
 
 BENCHMARK(BM_GetReply1MiB)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -28,5 +28,6 @@ void tncDataServiceReceived(const uint8_t *bytes, uint32_t n);
 void tncDataServiceGiveBack(const uint8_t *bytes, uint32_t n);
 
 // The router's user whose peer credentials the agent accepts (setting
-// SYNC_ROUTER_USER: a user name or a number, default "root").
+// SYNC_ROUTER_USER: a user name or a number, default 1000, the user the
+// router runs as after its privilege drop).
 bool tncDataServicePeerAllowed(uint32_t uid);

@@ -105,6 +105,9 @@ TncObexTarget *tncObexEngineCreateTarget();
 void tncObexEngineDeleteTarget(TncObexTarget *target);
 void tncObexEngineFreeWorkSpace();
 TncObexWorkSpace *tncObexEngineGetWorkSpace();
+// Numbers each workspace tncObexEngineInit makes (never 0), so that an event
+// posted for a session can be told from one for the session after it.
+uint32_t tncObexEngineSession();
 
 void tncObexEngineIdle();
 void tncObexEngineObexWork(TncObexWorkSpace *workspace);

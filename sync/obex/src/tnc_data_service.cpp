@@ -102,7 +102,8 @@ void appendReceived(const uint8_t *bytes, uint32_t n) {
 
 bool tncDataServicePeerAllowed(uint32_t uid) {
   uid_t allowed;
-  if (!resolveUser(handset_setting("SYNC_ROUTER_USER", "root"), &allowed)) return false;
+  // The router drops to uid 1000 before it listens, so that is the peer.
+  if (!resolveUser(handset_setting("SYNC_ROUTER_USER", "1000"), &allowed)) return false;
   return static_cast<uint32_t>(allowed) == uid;
 }
 

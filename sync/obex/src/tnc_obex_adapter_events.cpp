@@ -122,6 +122,10 @@ void tncObexAdapterEventHandler(uint32_t event, uint32_t parameter) {
       onStart();
       break;
     case TNC_OBEX_ADAPTER_EVENT_DISCONNECT:
+      if (parameter != 0 && parameter != tncObexEngineSession()) {
+        tncLogText("tncObexAdapterEventHandler end of a replaced session");
+        break;
+      }
       onDisconnect(ws);
       break;
     case TNC_OBEX_ADAPTER_EVENT_PUT:

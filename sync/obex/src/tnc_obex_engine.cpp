@@ -161,6 +161,9 @@ void tncObexEngineEventHandler(uint32_t event, uint32_t parameter) {
               static_cast<int>(parameter));
   static const uint32_t kAdapterEvent[] = {0, 2, 3, 4, 11, 6, 7, 8, 9};
   if (event < 1 || event > 8) return;
+  // The end of a session names the session, so that it cannot end the one a
+  // start queued before it has opened since.
+  if (event == 3) parameter = tncObexEngineSession();
   tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, kAdapterEvent[event], parameter);
 }
 

@@ -7,6 +7,7 @@
 namespace {
 
 TncObexWorkSpace *g_workspace = nullptr;
+uint32_t g_session = 0;  // tncObexEngineSession
 
 void deleteWorkSpace(TncObexWorkSpace *ws) {
   if (!ws) return;
@@ -78,7 +79,12 @@ bool tncObexEngineInit(uint32_t type) {
     return false;
   tncObexEngineFreeWorkSpace();
   g_workspace = tncObexEngineCreateWorkSpace(type);
+  if (++g_session == 0) g_session = 1;
   return g_workspace != nullptr;
+}
+
+uint32_t tncObexEngineSession() {
+  return g_session;
 }
 
 void tncObexEngineFreeWorkSpace() {

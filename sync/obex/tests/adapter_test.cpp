@@ -180,4 +180,22 @@ TEST_F(Adapter, ASecondStartReplacesTheSession) {
   EXPECT_EQ(g_services.count("dbstart"), 1u);  // the stores were open already
 }
 
+TEST_F(Adapter, EndOfAReplacedSessionLeavesTheNewSessionRunning) {
+  // The old session's DISCONNECT is answered and its end queued; a start
+  // that came in meanwhile runs first.
+  feed(disconnectRequest());
+  tncObexAdapterEventHandler(1, 0);
+  tncObexAdapterEventHandler(10, 0);
+  ASSERT_TRUE(router_->accept());
+  EXPECT_EQ(router_->atResult(), "\r\nOK\r\n");
+  pump();
+  EXPECT_NE(log().find("end of a replaced session"), std::string::npos);
+  ASSERT_TRUE(tncObexAdapterIsRunning());
+  std::vector<Bytes> r = exchange(connectRequest(0x2000));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][0], kSuccess);
+  EXPECT_EQ(exchange(disconnectRequest()), std::vector<Bytes>{Bytes({0xA0, 0x00, 0x03})});
+  EXPECT_FALSE(tncObexAdapterIsRunning());
+}
+
 }  // namespace

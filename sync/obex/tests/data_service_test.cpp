@@ -110,7 +110,9 @@ TEST_F(DataService, OnlyTheRoutersUserIsAccepted) {
     tncDataServiceEnd();
   }
   env_.unset("HANDSET_SYNC_ROUTER_USER");
-  EXPECT_EQ(tncDataServicePeerAllowed(0), true);  // the default is root
+  // By default the router's user after its privilege drop, not root.
+  EXPECT_EQ(tncDataServicePeerAllowed(1000), true);
+  EXPECT_EQ(tncDataServicePeerAllowed(0), false);
 }
 
 TEST_F(DataService, StartFailsWithErrorWhenNoRouterListens) {

@@ -83,7 +83,7 @@ TEST_F(Engine, AtTextEndsTheSessionAtOnceAndEmptiesTheBuffer) {
   deliver(Bytes(stop.begin(), stop.end()));
   EXPECT_EQ(sent(), std::vector<Bytes>{Bytes({0xA0, 0x00, 0x03})});
   EXPECT_EQ(ws()->connection->state, 2u);
-  EXPECT_EQ(posted(TNC_MSG_OBEX_ADAPTER_EVENT, 4, 0), 1u);
+  EXPECT_EQ(posted(TNC_MSG_OBEX_ADAPTER_EVENT, 4, tncObexEngineSession()), 1u);
   EXPECT_EQ(held(), 0u);
 }
 

@@ -235,7 +235,7 @@ def write_set(path, name, data, bases, counts):
 
 def main():
     tool, outdir = sys.argv[1], sys.argv[2]
-    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 100
+    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 150
     for name, wide, codes in set_codes():
         rng = random.Random("%d-%s" % (SEED, name))
         models = build_set(tool, name, codes, samples, rng, PER_GROUP)

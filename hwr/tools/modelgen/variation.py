@@ -7,7 +7,7 @@ import math
 # templates never saw still fall inside the templates' masks.
 SPREAD = 1.5
 # How often all strokes of a letter are joined into one.
-JOIN = float(__import__('os').environ.get('KHWR_JOIN', '0.12'))
+JOIN = 0.12
 
 
 def densify(stroke, step):
@@ -45,8 +45,8 @@ def vary(strokes, rng, gesture=False):
             if len(s) >= 4:
                 k = len(s) // 2
                 strokes[i:i + 1] = [s[:k + 1], s[k:]]
-    slant = rng.uniform(-0.25, 0.25) * SPREAD if not gesture else rng.uniform(-0.08, 0.08) * SPREAD
-    rot = math.radians(rng.uniform(-8, 8) * SPREAD if not gesture else rng.uniform(-5, 5) * SPREAD)
+    slant = rng.uniform(-0.25, 0.25) * SPREAD if not gesture else rng.uniform(-0.2, 0.2) * SPREAD
+    rot = math.radians(rng.uniform(-8, 8) * SPREAD)
     aspect = math.exp(rng.uniform(-0.22, 0.22) * SPREAD)
     amp, freq, phase = rng.uniform(0, 1.2), rng.uniform(0.1, 0.3), rng.uniform(0, 6.3)
     cos, sin = math.cos(rot), math.sin(rot)

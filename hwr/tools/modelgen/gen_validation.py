@@ -81,6 +81,8 @@ def ends(stroke, rng):
 
 def joined(strokes, rng):
     """Strokes in writing order run together where the pen did not lift."""
+    if JOINED == 0:
+        return strokes
     out = [list(strokes[0])]
     for s in strokes[1:]:
         if len(s) > 1 and len(out[-1]) > 1 and rng.random() < JOINED:
@@ -101,7 +103,8 @@ def write(strokes, rng):
         pts = pen(s, rng)
         ph = rng.uniform(0, 2 * math.pi)
         pts = [(x + wobble * math.sin(i / period * 2 * math.pi + ph),
-                y + wobble * math.cos(i / period * 1.7 * math.pi + ph)) for i, (x, y) in enumerate(pts)]
+                y + wobble * math.cos(i / period * 1.7 * math.pi + ph))
+               for i, (x, y) in enumerate(pts)]
         ink.append([(int(round(120 + x * size)), int(round(120 + y * size))) for x, y in pts])
     return ink
 
@@ -115,7 +118,8 @@ def main():
     JOINED = float(sys.argv[4]) if len(sys.argv) > 4 else 0.0
     rng = random.Random(SEED)
     with open(path, "w") as out:
-        out.write("# Validation ink of the handwriting engine (synthetic); made by gen_validation.py.\n")
+        out.write("# Validation ink of the handwriting engine (synthetic); "
+                  "made by gen_validation.py.\n")
         for mode, code in codes():
             forms = [shapes.shape(code)] + shapes.variants(code)
             for n in range(samples):

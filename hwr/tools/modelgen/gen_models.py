@@ -5,8 +5,8 @@ Every code's stroke shape (shapes.py) is written many times with seeded
 variation (variation.py); the engine's own feature program (khwr_features)
 turns each ink into 12-point strokes and pre-class masks; per code and
 stroke count the inks are clustered on the engine's template distance and
-the cluster medoids become the templates, each carrying the union of its
-cluster's masks.
+the cluster medoids become the templates, each carrying the union of the
+masks of all inks of its code and stroke count.
 
 usage: gen_models.py <khwr_features> <output dir> [samples per code]
 """
@@ -18,6 +18,8 @@ import shapes
 import variation
 
 SEED = 20261221
+# Prototypes per code and stroke count.
+PER_GROUP = 6
 LATIN1_SYMBOL = [0x20AC, 0x203B, 0x00B8, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
                  0x0160, 0x2039, 0x0152, 0x20B4, 0x2116, 0x0020, 0x0020, 0x201B, 0x2032, 0x201C,
                  0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020,
@@ -158,8 +160,16 @@ def build_set(tool, name, codes, samples, rng, per_group):
         if len(group) < max(2, samples // 10) and commonest[code] != strokes:
             continue
         k = min(per_group, max(1, len(group) // 6))
-        for variant, (centre, members) in enumerate(medoids(group, k, rng)):
-            masks = [0] * strokes
+        clusters = medoids(group, k, rng)
+        # Every template admits the masks of all the code's inks of this
+        # stroke count: the clusters split the shapes finely, but an unseen
+        # hand must not be refused for a mask its nearest cluster missed.
+        spread = [0] * strokes
+        for f in group:
+            for s in range(strokes):
+                spread[s] |= f[s][0]
+        for variant, (centre, members) in enumerate(clusters):
+            masks = list(spread)
             for i in members:
                 for s in range(strokes):
                     masks[s] |= group[i][s][0]
@@ -225,10 +235,10 @@ def write_set(path, name, data, bases, counts):
 
 def main():
     tool, outdir = sys.argv[1], sys.argv[2]
-    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 100
+    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 150
     for name, wide, codes in set_codes():
         rng = random.Random("%d-%s" % (SEED, name))
-        models = build_set(tool, name, codes, samples, rng, 3)
+        models = build_set(tool, name, codes, samples, rng, PER_GROUP)
         if name == "Gesture":
             models = {k: (models[k] if k == 1 else []) for k in range(1, 7)}
         fixed_records(name, models)

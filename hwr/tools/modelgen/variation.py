@@ -3,6 +3,12 @@ slant, rotation, aspect, elastic warp, stroke order and direction, merged
 strokes, hooks at pen-down and pen-up, point density and jitter."""
 import math
 
+# How far slant, rotation and aspect range: wide enough that hands the
+# templates never saw still fall inside the templates' masks.
+SPREAD = 1.5
+# How often all strokes of a letter are joined into one.
+JOIN = 0.12
+
 
 def densify(stroke, step):
     """Points along a polyline about `step` apart (a dot stays one point)."""
@@ -29,15 +35,19 @@ def vary(strokes, rng, gesture=False):
             i = rng.randrange(len(strokes) - 1)
             if len(strokes[i]) > 1 and len(strokes[i + 1]) > 1:
                 strokes[i:i + 2] = [strokes[i] + strokes[i + 1]]
+        elif len(strokes) > 1 and rng.random() < JOIN:
+            # A quick hand writes the whole letter without lifting the pen.
+            lines = [s for s in strokes if len(s) > 1]
+            strokes = [[p for s in lines for p in s]] + [s for s in strokes if len(s) == 1]
         if rng.random() < 0.08:
             i = rng.randrange(len(strokes))
             s = strokes[i]
             if len(s) >= 4:
                 k = len(s) // 2
                 strokes[i:i + 1] = [s[:k + 1], s[k:]]
-    slant = rng.uniform(-0.25, 0.25) if not gesture else rng.uniform(-0.08, 0.08)
-    rot = math.radians(rng.uniform(-8, 8) if not gesture else rng.uniform(-5, 5))
-    aspect = rng.uniform(0.8, 1.25)
+    slant = rng.uniform(-0.25, 0.25) * SPREAD if not gesture else rng.uniform(-0.2, 0.2) * SPREAD
+    rot = math.radians(rng.uniform(-8, 8) * SPREAD)
+    aspect = math.exp(rng.uniform(-0.22, 0.22) * SPREAD)
     amp, freq, phase = rng.uniform(0, 1.2), rng.uniform(0.1, 0.3), rng.uniform(0, 6.3)
     cos, sin = math.cos(rot), math.sin(rot)
 

@@ -31,6 +31,13 @@ if(HANDSET_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# g++'s flow analysis misreads sanitizer-instrumented standard library code
+# (std::regex, std::function) as using uninitialised values; the plain build
+# keeps the warning.
+if((HANDSET_SANITIZE OR HANDSET_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
+
 if(HANDSET_TESTS)
   enable_testing()
   include(GoogleTest)

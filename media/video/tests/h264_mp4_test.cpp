@@ -1,0 +1,101 @@
+// H.264 thumbnails end to end through the shipped libsthmb.so: sthmb_open on
+// an MP4 made by ffmpeg, sthmb_extract of the automatic key frame, compared
+// with ffmpeg's decode of the same picture (exact at full size, PSNR when
+// both sides scale with different filters).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sthmb/sthmb.h"
+
+namespace {
+
+std::vector<uint8_t> readFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// The extracted picture as packed 4:2:0 planes, Y then U then V.
+struct Picture {
+  int rc = -100;
+  int64_t time = -1;
+  std::vector<uint8_t> yuv;
+};
+
+Picture extract(const std::string &file, int w, int h) {
+  Picture p;
+  sthmb_details details{};
+  int err = 0;
+  sthmb_ctx *ctx = sthmb_open(file.c_str(), &details, &err);
+  if (ctx == nullptr) {
+    p.rc = err;
+    return p;
+  }
+  std::vector<uint8_t> planes[3];
+  sthmbc_dbuf dst{};
+  dst.format = SIMGP_CS_YUV420;
+  for (int i = 0; i < 3; ++i) {
+    int pw = i == 0 ? w : (w + 1) / 2, ph = i == 0 ? h : (h + 1) / 2;
+    dst.width[i] = pw;
+    dst.height[i] = ph;
+    dst.pitch[i] = pw;
+    dst.rows[i] = ph;
+    planes[i].assign(static_cast<size_t>(pw) * ph, 0);
+    dst.plane[i] = planes[i].data();
+  }
+  sthmb_req req{0, -1, 0};
+  p.rc = sthmb_extract(ctx, &req, &dst, &p.time);
+  sthmb_close(ctx);
+  for (auto &plane : planes) p.yuv.insert(p.yuv.end(), plane.begin(), plane.end());
+  return p;
+}
+
+double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, size_t from, size_t n) {
+  double se = 0;
+  for (size_t i = from; i < from + n; ++i) {
+    double d = static_cast<double>(a[i]) - b[i];
+    se += d * d;
+  }
+  if (se == 0) return 99.0;
+  return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(n) / se);
+}
+
+const std::string kMp4 = READERS_FIXTURES;
+const std::string kRef = H264_MP4_REFERENCES;
+
+TEST(H264Mp4, FullSizeThumbnailIsFfmpegsPicture) {
+  struct Case {
+    std::string file;
+    const char *reference;
+    int w, h;
+    int64_t time;  // 100 ns units
+  } cases[] = {
+      {kMp4 + "/h264_bframes.mp4", "/h264_bframes_n10.yuv", 96, 64, 10000000},
+      {kMp4 + "/h264_intra.mp4", "/h264_intra_n1.yuv", 96, 64, 1000000},
+      {kRef + "/gradients.mp4", "/gradients_n10.yuv", 192, 128, 10000000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    Picture p = extract(c.file, c.w, c.h);
+    ASSERT_EQ(p.rc, 0);
+    EXPECT_EQ(p.time, c.time);
+    std::vector<uint8_t> ref = readFile(kRef + c.reference);
+    ASSERT_EQ(ref.size(), p.yuv.size());
+    EXPECT_TRUE(ref == p.yuv);
+  }
+}
+
+TEST(H264Mp4, ScaledThumbnailIsCloseToFfmpegsScaledPicture) {
+  Picture p = extract(kRef + "/gradients.mp4", 96, 64);
+  ASSERT_EQ(p.rc, 0);
+  std::vector<uint8_t> ref = readFile(kRef + "/gradients_n10_96x64.yuv");
+  ASSERT_EQ(ref.size(), p.yuv.size());
+  EXPECT_GE(psnr(p.yuv, ref, 0, 96 * 64), 40.0);
+  EXPECT_GE(psnr(p.yuv, ref, 96 * 64, 2 * 48 * 32), 40.0);
+}
+
+}  // namespace

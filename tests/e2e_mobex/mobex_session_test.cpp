@@ -3,6 +3,7 @@
 // phone's data.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "mobex_system.h"
@@ -20,8 +21,17 @@ class MobexSession : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(phone.closeSession()) << phone.logs(); }
 
+  // The stand-in phone is changed and read under the provider's lock, since
+  // its serving thread answers the agent meanwhile.
+  template <typename Fn>
+  void change(Fn fn) {
+    phone.provider().withPhone(fn);
+  }
+  phonedata::Phone snapshot() { return phone.provider().snapshot(); }
   void addContacts(int n, size_t size = 0) {
-    for (int i = 1; i <= n; ++i) phone.phone().contacts.add(phonedata::demoCard(i, size));
+    change([&](phonedata::Phone &p) {
+      for (int i = 1; i <= n; ++i) p.contacts.add(phonedata::demoCard(i, size));
+    });
   }
   MobexListing contacts() {
     return phone.mobex().list("m-obex/contacts/load", [](uint16_t page) {
@@ -39,9 +49,10 @@ TEST_F(MobexSession, TwoHundredFiftyContactsComeInPagesOf100_100_50) {
   EXPECT_EQ(l.pageItems, (std::vector<size_t>{100, 100, 50}));
   ASSERT_TRUE(l.parsed);
   ASSERT_EQ(l.items.size(), 250u);
+  const std::map<int32_t, std::string> items = snapshot().contacts.items;
   for (const MobexItem &item : l.items) {
-    auto stored = phone.phone().contacts.items.find(static_cast<int32_t>(item.id));
-    ASSERT_NE(stored, phone.phone().contacts.items.end()) << item.id;
+    auto stored = items.find(static_cast<int32_t>(item.id));
+    ASSERT_NE(stored, items.end()) << item.id;
     EXPECT_NE(item.text.find("BEGIN:VCARD"), std::string::npos);
     EXPECT_NE(stored->second.find(item.text.substr(0, 11)), std::string::npos);
   }
@@ -68,21 +79,23 @@ TEST_F(MobexSession, BatchCreateAndBatchDeleteChangeTheStore) {
   Bytes body = cat({u32(3), u32(501), u32(502), u32(503), Bytes(cards.begin(), cards.end())});
   MobexReply created = phone.mobex().put("m-obex/contacts/batch_create", u8(1), body);
   ASSERT_EQ(created.status(), 0) << phone.logs();
-  ASSERT_EQ(phone.phone().contacts.items.size(), 3u);
+  const std::map<int32_t, std::string> items = snapshot().contacts.items;
+  ASSERT_EQ(items.size(), 3u);
   ASSERT_EQ(created.body.size(), 4u + 3 * 8);
   EXPECT_EQ(readU32(created.body, 0), 3u);
   std::vector<uint32_t> ids;
   for (uint32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(readU32(created.body, 4 + 8 * i), 501 + i);
     ids.push_back(readU32(created.body, 8 + 8 * i));
-    EXPECT_EQ(phone.phone().contacts.items.count(static_cast<int32_t>(ids.back())), 1u);
+    EXPECT_EQ(items.count(static_cast<int32_t>(ids.back())), 1u);
   }
 
   MobexReply deleted = phone.mobex().put("m-obex/contacts/batch_delete", u8(1),
                                          cat({u32(2), u32(ids[0]), u32(ids[2])}));
   EXPECT_EQ(deleted.status(), 0) << phone.logs();
-  ASSERT_EQ(phone.phone().contacts.items.size(), 1u);
-  EXPECT_EQ(phone.phone().contacts.items.begin()->first, static_cast<int32_t>(ids[1]));
+  const std::map<int32_t, std::string> left = snapshot().contacts.items;
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->first, static_cast<int32_t>(ids[1]));
 }
 
 TEST_F(MobexSession, GetIdAfterMoreThan299ChangesResetsTheTracking) {
@@ -91,7 +104,9 @@ TEST_F(MobexSession, GetIdAfterMoreThan299ChangesResetsTheTracking) {
   ASSERT_EQ(
       phone.mobex().put("m-obex/contacts/sync/setid", u8(1), Bytes(id.begin(), id.end())).status(),
       0);
-  for (int32_t i = 1; i <= 300; ++i) phone.phone().contacts.remove(i);
+  change([](phonedata::Phone &p) {
+    for (int32_t i = 1; i <= 300; ++i) p.contacts.remove(i);
+  });
 
   MobexReply first = phone.mobex().get("m-obex/contacts/sync/getid", u8(1));
   EXPECT_EQ(first.status(), 0);
@@ -109,9 +124,11 @@ TEST_F(MobexSession, GetIdAfterMoreThan299ChangesResetsTheTracking) {
 }
 
 TEST_F(MobexSession, GroupsWithA12KbItemStillEnd) {
-  phone.phone().groups.add("BEGIN:VCARD\r\nN:one\r\nEND:VCARD\r\n");
-  phone.phone().groups.add("BEGIN:VCARD\r\nN:" + std::string(12 * 1024, 'g') + "\r\nEND:VCARD\r\n");
-  phone.phone().groups.add("BEGIN:VCARD\r\nN:three\r\nEND:VCARD\r\n");
+  change([](phonedata::Phone &p) {
+    p.groups.add("BEGIN:VCARD\r\nN:one\r\nEND:VCARD\r\n");
+    p.groups.add("BEGIN:VCARD\r\nN:" + std::string(12 * 1024, 'g') + "\r\nEND:VCARD\r\n");
+    p.groups.add("BEGIN:VCARD\r\nN:three\r\nEND:VCARD\r\n");
+  });
   MobexListing l = phone.mobex().list("m-obex/group/load", [](uint16_t page) { return u16(page); });
   EXPECT_EQ(l.statuses, (std::vector<int>{2, 2, 0})) << phone.logs();
   EXPECT_EQ(l.pageItems, (std::vector<size_t>{1, 1, 1}));
@@ -120,9 +137,11 @@ TEST_F(MobexSession, GroupsWithA12KbItemStillEnd) {
 }
 
 TEST_F(MobexSession, TwentyFiveEventsComeInPagesOf10_10_5) {
-  for (int i = 0; i < 25; ++i)
-    phone.phone().events.add("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:e" + std::to_string(i) +
-                             "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  change([](phonedata::Phone &p) {
+    for (int i = 0; i < 25; ++i)
+      p.events.add("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:e" + std::to_string(i) +
+                   "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  });
   MobexListing l = phone.mobex().list("m-obex/calendar/load", [](uint16_t page) {
     return cat({u8(1), u16(page)});
   });
@@ -131,9 +150,11 @@ TEST_F(MobexSession, TwentyFiveEventsComeInPagesOf10_10_5) {
 }
 
 TEST_F(MobexSession, CountOfBothCalendarTypesGivesFourNumbers) {
-  phone.phone().events.add("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
-  phone.phone().memos.add("BEGIN:VNOTE\r\nEND:VNOTE\r\n");
-  phone.phone().memos.add("BEGIN:VNOTE\r\nEND:VNOTE\r\n");
+  change([](phonedata::Phone &p) {
+    p.events.add("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    p.memos.add("BEGIN:VNOTE\r\nEND:VNOTE\r\n");
+    p.memos.add("BEGIN:VNOTE\r\nEND:VNOTE\r\n");
+  });
   MobexReply r = phone.mobex().get("m-obex/calendar/count", u8(255));
   EXPECT_EQ(r.status(), 0) << phone.logs();
   ASSERT_EQ(r.body.size(), 16u);
@@ -149,7 +170,7 @@ TEST_F(MobexSession, MemosAreCreatedReadAndListed) {
   ASSERT_EQ(created.status(), 0) << phone.logs();
   ASSERT_EQ(created.body.size(), 4u);
   uint32_t id = readU32(created.body, 0);
-  ASSERT_EQ(phone.phone().memos.items.count(static_cast<int32_t>(id)), 1u);
+  ASSERT_EQ(snapshot().memos.items.count(static_cast<int32_t>(id)), 1u);
 
   MobexReply read = phone.mobex().get("m-obex/calendar/read", cat({u8(8), u32(id)}));
   EXPECT_EQ(read.status(), 0);
@@ -167,8 +188,10 @@ TEST_F(MobexSession, MemosAreCreatedReadAndListed) {
 }
 
 TEST_F(MobexSession, AccountsAreCountedAndListed) {
-  phone.phone().accounts.add("BEGIN:VCARD\r\nN:mail\r\nEND:VCARD\r\n");
-  phone.phone().accounts.add("BEGIN:VCARD\r\nN:chat\r\nEND:VCARD\r\n");
+  change([](phonedata::Phone &p) {
+    p.accounts.add("BEGIN:VCARD\r\nN:mail\r\nEND:VCARD\r\n");
+    p.accounts.add("BEGIN:VCARD\r\nN:chat\r\nEND:VCARD\r\n");
+  });
   MobexReply count = phone.mobex().get("m-obex/account/count");
   EXPECT_EQ(count.status(), 0);
   ASSERT_EQ(count.body.size(), 8u);

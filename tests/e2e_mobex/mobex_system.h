@@ -33,8 +33,8 @@ class MobexSystem {
   // took its end packet and signalled it).
   bool closeSession();
 
+  // The phone is read and changed through provider().withPhone().
   phonedata::Provider &provider() { return provider_; }
-  phonedata::Phone &phone() { return provider_.phone(); }
   pcsuite::MobexClient &mobex() { return *mobex_; }
   obex_client::Session &obex() { return *session_; }
   std::string agentLog() const;

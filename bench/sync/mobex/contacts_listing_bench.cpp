@@ -13,7 +13,9 @@ void BM_ContactsListingThroughRouterAndAgent(benchmark::State &state) {
     state.SkipWithError("the PC link did not start");
     return;
   }
-  for (int i = 1; i <= 1000; ++i) phone.phone().contacts.add(phonedata::demoCard(i, 500));
+  phone.provider().withPhone([](phonedata::Phone &p) {
+    for (int i = 1; i <= 1000; ++i) p.contacts.add(phonedata::demoCard(i, 500));
+  });
   size_t pages = 0, bytes = 0;
   for (auto _ : state) {
     pcsuite::MobexListing l = phone.mobex().list("m-obex/contacts/load", [](uint16_t p) {

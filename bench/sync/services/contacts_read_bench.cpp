@@ -24,8 +24,9 @@ phonedata::Provider &provider() {
     setenv("HANDSET_LOG", "/dev/null", 1);
     tncLogSetConsole(-1);
     auto made = std::make_unique<phonedata::Provider>();
-    for (int i = 1; i <= kContacts; ++i)
-      made->phone().contacts.add(phonedata::demoCard(i, kCardSize));
+    made->withPhone([](phonedata::Phone &p) {
+      for (int i = 1; i <= kContacts; ++i) p.contacts.add(phonedata::demoCard(i, kCardSize));
+    });
     setenv("HANDSET_PORT_1108", std::to_string(made->port()).c_str(), 1);
     return made;
   }();

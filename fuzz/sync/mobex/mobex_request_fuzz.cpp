@@ -83,9 +83,11 @@ TncDataBuffer *buffer(const uint8_t *bytes, size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 3 || size > 70000) return 0;
   phonedata::Provider *p = provider();
-  p->phone() = phonedata::Phone{};
-  phonedata::seedDemo(p->phone());
-  for (int i = 0; i < 5; ++i) p->phone().contacts.add(phonedata::demoCard(i + 10));
+  p->withPhone([](phonedata::Phone &phone) {
+    phone = phonedata::Phone{};
+    phonedata::seedDemo(phone);
+    for (int i = 0; i < 5; ++i) phone.contacts.add(phonedata::demoCard(i + 10));
+  });
 
   bool isGet = data[0] & 0x80;
   size_t pick = data[0] & 0x7F;

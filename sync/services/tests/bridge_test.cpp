@@ -19,8 +19,10 @@ using BridgeTest = ProviderTest;
 }  // namespace
 
 TEST_F(BridgeTest, ConnectsOnceAndSendsTheRequestAsItStands) {
-  provider.phone().contacts.add("A");
-  provider.phone().contacts.add("B");
+  provider.withPhone([](phonedata::Phone &p) {
+    p.contacts.add("A");
+    p.contacts.add("B");
+  });
   tJavaCmdResult r{};
   ASSERT_EQ(android_javakvd_cmd(71, "071\r\n\n", nullptr, 0, &r), 0);
   EXPECT_EQ(r.count, 2);
@@ -63,7 +65,7 @@ TEST_F(BridgeTest, RawBlockFollowsTheRequestOnTheSameConnection) {
   ASSERT_EQ(r.count, 2);
   EXPECT_STREQ(r.item[0], "01");
   EXPECT_STREQ(r.item[1], "1");
-  EXPECT_EQ(provider.phone().mms.at(1).bytes, std::string("\x8C\x80\x00\r\n", 5));
+  EXPECT_EQ(provider.snapshot().mms.at(1).bytes, std::string("\x8C\x80\x00\r\n", 5));
   android_javakvd_free_result(&r);
 }
 
@@ -89,7 +91,7 @@ TEST_F(BridgeTest, DeadConnectionReconnectsOnceAndResends) {
 }
 
 TEST_F(BridgeTest, ResendOnAFreshConnectionGivesTheWholeReply) {
-  provider.phone().contacts.add("A");
+  provider.withPhone([](phonedata::Phone &p) { p.contacts.add("A"); });
   phonedata::Faults cut;
   cut.cutAfterStatus = true;
   cut.requests = 1;
@@ -138,7 +140,7 @@ TEST_F(BridgeTest, SlowProviderWithinTheTimeOutIsWaitedFor) {
 
 TEST_F(BridgeTest, ReplyOverItsCapFailsAndIsReconnected) {
   env.set("HANDSET_SYNC_PROVIDER_TEXT_MAX", "1000");
-  provider.phone().contacts.add(std::string(5000, 'x'));
+  provider.withPhone([](phonedata::Phone &p) { p.contacts.add(std::string(5000, 'x')); });
   tJavaCmdResult r{};
   EXPECT_EQ(android_javakvd_cmd(70, "0701\r\n\n", nullptr, 0, &r), JAVAKVD_ERR_TOO_LONG);
   EXPECT_EQ(r.count, 0);
@@ -183,7 +185,7 @@ TEST_F(BridgeTest, SmsTextIsEscapedAndTheFieldsRunTogether) {
 }
 
 TEST_F(BridgeTest, RequestsAndRepliesAreLogged) {
-  provider.phone().contacts.add("A");
+  provider.withPhone([](phonedata::Phone &p) { p.contacts.add("A"); });
   JavaCall call(71, "");
   std::string log = root.log();
   EXPECT_NE(log.find("[android_javakvd_cmd] 071\r\n\n"), std::string::npos);

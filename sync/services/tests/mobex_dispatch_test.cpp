@@ -21,7 +21,8 @@ struct Route {
 };
 
 TEST_F(MobexDispatch, TypesReachTheirHandlerOrNothing) {
-  provider.phone().contacts.add("BEGIN:VCARD\r\nN:a\r\nEND:VCARD");
+  provider.withPhone(
+      [](phonedata::Phone &p) { p.contacts.add("BEGIN:VCARD\r\nN:a\r\nEND:VCARD"); });
   const Route routes[] = {
       {"operation matched ignoring case", true, "M-OBEX/Contacts/COUNT", be8(1), 0, 8, nullptr},
       {"SIM count: ten numbers", true, "m-obex/contacts/count", be8(2), 0, 40, nullptr},

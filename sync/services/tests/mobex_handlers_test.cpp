@@ -23,8 +23,11 @@ struct StatusCase {
 };
 
 TEST_F(MobexHandlers, AdapterResultsBecomeTheTablesStatusWords) {
-  int32_t contact = provider.phone().contacts.add("BEGIN:VCARD\r\nN:a\r\nEND:VCARD");
-  int32_t event = provider.phone().events.add("BEGIN:VCALENDAR\r\nEND:VCALENDAR");
+  int32_t contact = 0, event = 0;
+  provider.withPhone([&](phonedata::Phone &p) {
+    contact = p.contacts.add("BEGIN:VCARD\r\nN:a\r\nEND:VCARD");
+    event = p.events.add("BEGIN:VCALENDAR\r\nEND:VCALENDAR");
+  });
   Bytes vcard = textBytes("BEGIN:VCARD\r\nN:b\r\nEND:VCARD");
   const StatusCase cases[] = {
       {"contact create", false, "m-obex/contacts/create", be8(1), vcard, 0},
@@ -77,7 +80,7 @@ TEST_F(MobexHandlers, AdapterResultsBecomeTheTablesStatusWords) {
 }
 
 TEST_F(MobexHandlers, FullStoreAndLostProviderAreFailures) {
-  provider.phone().storeFull = true;
+  provider.withPhone([](phonedata::Phone &p) { p.storeFull = true; });
   Bytes vcard = textBytes("BEGIN:VCARD\r\nN:b\r\nEND:VCARD");
   MobexResult full = put("m-obex/contacts/create", be8(1), vcard);
   EXPECT_EQ(full.status(), 15);
@@ -99,7 +102,7 @@ TEST_F(MobexHandlers, CreateAnswersTheNewIdentifier) {
   MobexResult r = put("m-obex/contacts/create", join({be8(1), be32(0)}), textBytes(card(1)));
   ASSERT_EQ(r.status(), 0);
   ASSERT_EQ(r.body.size(), 4u);
-  EXPECT_EQ(provider.phone().contacts.items.count(static_cast<int32_t>(u32At(r.body, 0))), 1u);
+  EXPECT_EQ(provider.snapshot().contacts.items.count(static_cast<int32_t>(u32At(r.body, 0))), 1u);
 }
 
 TEST_F(MobexHandlers, BatchCreateOfNothingStillAsksThePhone) {
@@ -121,7 +124,9 @@ TEST_F(MobexHandlers, BatchCountLargerThanTheBodyIsCut) {
 }
 
 TEST_F(MobexHandlers, ContactsLoadPagesRestartsAndEnds) {
-  for (int i = 1; i <= 150; ++i) provider.phone().contacts.add(card(i));
+  provider.withPhone([&](phonedata::Phone &p) {
+    for (int i = 1; i <= 150; ++i) p.contacts.add(card(i));
+  });
   MobexResult first = get("m-obex/contacts/load", join({be8(1), be16(0)}));
   EXPECT_EQ(first.status(), 2);
   // Count 0 again starts over from the first contact.
@@ -139,8 +144,10 @@ TEST_F(MobexHandlers, ContactsLoadPagesRestartsAndEnds) {
 }
 
 TEST_F(MobexHandlers, AnOversizeGroupStillOpensItsPage) {
-  provider.phone().groups.add(std::string(20000, 'g'));
-  provider.phone().groups.add("small");
+  provider.withPhone([](phonedata::Phone &p) {
+    p.groups.add(std::string(20000, 'g'));
+    p.groups.add("small");
+  });
   MobexResult one = get("m-obex/group/load", be16(0));
   EXPECT_EQ(one.status(), 2);
   EXPECT_EQ(one.body.size(), 8u + 20000);
@@ -151,7 +158,7 @@ TEST_F(MobexHandlers, AnOversizeGroupStillOpensItsPage) {
 
 TEST_F(MobexHandlers, SyncIdentifierIsSetClearedAndRead) {
   EXPECT_EQ(put("m-obex/contacts/sync/setid", be8(1), textBytes("00")).status(), 0);
-  EXPECT_EQ(provider.phone().syncId[1], "00");
+  EXPECT_EQ(provider.snapshot().syncId[1], "00");
   MobexResult id = get("m-obex/contacts/sync/getid", be8(1));
   EXPECT_EQ(id.status(), 0);
   EXPECT_EQ(id.body, join({be8(1), textBytes("00")}));
@@ -160,15 +167,19 @@ TEST_F(MobexHandlers, SyncIdentifierIsSetClearedAndRead) {
   EXPECT_EQ(cleared.body, join({be8(1), be8(0)}));
 
   EXPECT_EQ(put("m-obex/calendar/sync/setid", be8(1), textBytes("0")).status(), 0);
-  EXPECT_EQ(provider.phone().syncId[2], "0");
+  EXPECT_EQ(provider.snapshot().syncId[2], "0");
   EXPECT_EQ(put("m-obex/calendar/sync/setid", be8(1), textBytes("cal-1")).status(), 0);
   EXPECT_EQ(get("m-obex/calendar/sync/getid", be8(1)).body, join({be8(1), textBytes("cal-1")}));
 }
 
 TEST_F(MobexHandlers, ChangeListingsPageAndRejectBadSelectors) {
-  for (int i = 1; i <= 60; ++i) provider.phone().contacts.add(card(i));
+  provider.withPhone([&](phonedata::Phone &p) {
+    for (int i = 1; i <= 60; ++i) p.contacts.add(card(i));
+  });
   put("m-obex/contacts/sync/setid", be8(1), textBytes("s"));
-  for (int32_t i = 1; i <= 55; ++i) provider.phone().contacts.remove(i);
+  provider.withPhone([](phonedata::Phone &p) {
+    for (int32_t i = 1; i <= 55; ++i) p.contacts.remove(i);
+  });
   MobexResult count = get("m-obex/contacts/sync/count", join({be8(1), be8(1), be8(2)}));
   EXPECT_EQ(count.body, be32(55));
   MobexResult ids = get("m-obex/contacts/sync/load", join({be8(1), be8(1), be8(2), be16(0)}));
@@ -212,7 +223,7 @@ TEST_F(MobexHandlers, CountsOfPhoneSimAndAbsentCalendar) {
             join({be16(0), be16(1902), be16(2037)}));
   EXPECT_EQ(get("m-obex/contacts/info", be8(2)).body.size(), 14u);
   EXPECT_EQ(get("m-obex/calendar/count", be8(255)).body.size(), 16u);
-  provider.phone().calendarPresent = false;
+  provider.withPhone([](phonedata::Phone &p) { p.calendarPresent = false; });
   smldsMObexHandlerDBEnd();
   smldsMObexHandlerDBStart();
   MobexResult absent = get("m-obex/calendar/count", be8(1));
@@ -225,9 +236,11 @@ TEST_F(MobexHandlers, CountsOfPhoneSimAndAbsentCalendar) {
 namespace {
 
 TEST_F(MobexHandlers, SimContactsAreListedCreatedAndRead) {
-  for (int i = 0; i < 3; ++i)
-    provider.phone().sim.add("BEGIN:VCARD\r\nN:Sim" + std::to_string(i) + "\r\nEND:VCARD");
-  provider.phone().simCounts[1] = 3;  // the SIM's own count of used entries
+  provider.withPhone([](phonedata::Phone &p) {
+    for (int i = 0; i < 3; ++i)
+      p.sim.add("BEGIN:VCARD\r\nN:Sim" + std::to_string(i) + "\r\nEND:VCARD");
+    p.simCounts[1] = 3;  // the SIM's own count of used entries
+  });
   MobexResult page = get("m-obex/contacts/load", join({be8(2), be16(0)}));
   EXPECT_EQ(page.status(), 0);
   EXPECT_EQ(u32At(page.body, 0), 1u);
@@ -237,7 +250,7 @@ TEST_F(MobexHandlers, SimContactsAreListedCreatedAndRead) {
                             textBytes("BEGIN:VCARD\r\nN:New\r\nTEL:1\r\nEND:VCARD"));
   ASSERT_EQ(created.status(), 0);
   uint32_t id = u32At(created.body, 0);
-  EXPECT_EQ(provider.phone().sim.items.count(static_cast<int32_t>(id)), 1u);
+  EXPECT_EQ(provider.snapshot().sim.items.count(static_cast<int32_t>(id)), 1u);
   MobexResult read = get("m-obex/contacts/read", join({be8(2), be32(id)}));
   EXPECT_EQ(read.status(), 0);
   EXPECT_NE(read.text().find("New"), std::string::npos);

@@ -23,9 +23,11 @@ tBackupEntry entry(uint32_t kind, uint16_t count) {
 }  // namespace
 
 TEST_F(PimBackupTest, BackupMakesTheFoldersAndReadsTheEntries) {
-  provider.phone().contacts.add("a");
-  provider.phone().contacts.add("b");
-  provider.phone().events.add("e");
+  provider.withPhone([](phonedata::Phone &p) {
+    p.contacts.add("a");
+    p.contacts.add("b");
+    p.events.add("e");
+  });
   tBackupHeader header{};
   std::vector<tBackupEntry> entries(4);
   EXPECT_EQ(smldsConvertVcardToAppBackup(5, &header, entries.data(), 4), 0);
@@ -95,7 +97,8 @@ TEST_F(PimBackupTest, RestoreRequestHoldsTheKindsAndOneTextPerEntry) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     provider.clearRequests();
-    provider.phone().backupWidth = c.width;  // the width the provider gave at the backup
+    // The width the provider gave at the backup.
+    provider.withPhone([&](phonedata::Phone &p) { p.backupWidth = c.width; });
     tBackupHeader header{2, c.width};
     std::vector<tBackupEntry> entries = {entry(1, 3), entry(4, 7)};
     EXPECT_EQ(smldsConvertVcardToAppRestore(&header, entries.data(), 2), 0);

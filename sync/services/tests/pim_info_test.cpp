@@ -84,7 +84,7 @@ TEST_F(PimInfoTest, SimContactListStaysInsideTheArray) {
   EXPECT_EQ(count, 1u);
   provider.script("-1\n.\n");
   EXPECT_EQ(jgetSimContactIdList(array, 3, &count), -1);
-  provider.phone().sim.add("s");
+  provider.withPhone([](phonedata::Phone &p) { p.sim.add("s"); });
   EXPECT_EQ(jreadSimContact(1), 0);
   EXPECT_EQ(lastRequest(), request("0141"));
 }

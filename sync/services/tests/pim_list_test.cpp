@@ -136,8 +136,10 @@ TEST_F(PimListTest, ListFillsStayInsideTheCountAndTheArray) {
 }
 
 TEST_F(PimListTest, ListsAndCountsFromTheProvidersPhone) {
-  for (int i = 0; i < 4; ++i) provider.phone().contacts.add("c");
-  provider.phone().contacts.remove(2);
+  provider.withPhone([](phonedata::Phone &p) {
+    for (int i = 0; i < 4; ++i) p.contacts.add("c");
+    p.contacts.remove(2);
+  });
   uint32_t count = 0;
   int32_t array[8];
   EXPECT_EQ(smldsPimAdapterGetPhonebookIndexArray(1, array, 8, &count, 0), 0);
@@ -145,7 +147,7 @@ TEST_F(PimListTest, ListsAndCountsFromTheProvidersPhone) {
   EXPECT_EQ(array[1], 3);
   EXPECT_EQ(smldsPimAdapterGetCurrentPhonebookSize(0), 3);
   // The provider lying about its count cannot push the list past the array.
-  provider.phone().lyingCount = "400000";
+  provider.withPhone([](phonedata::Phone &p) { p.lyingCount = "400000"; });
   EXPECT_EQ(smldsPimAdapterGetPhonebookIndexArray(1, array, 2, &count, 0), 0);
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(smldsPimAdapterGetCurrentPhonebookSize(0), 65535);
@@ -262,14 +264,16 @@ TEST_F(PimListTest, CalendarCountsDependOnTheStore) {
   int32_t n = 0;
   EXPECT_EQ(smldsPimAdapterGetCalendarSyncCount(0, 1, &n), 2);  // store closed
   smldsPimAdapterCalendarDBStart();
-  provider.phone().calendarPresent = false;
+  provider.withPhone([](phonedata::Phone &p) { p.calendarPresent = false; });
   EXPECT_EQ(smldsPimAdapterGetCalendarSyncCount(0, 1, &n), 7);
   EXPECT_EQ(smldsPimAdapterCheckCalendarDB(), 7);
   EXPECT_EQ(smldsPimAdapterGetMaxCalendarSize(), 7);
   tPimCountPair pair{};
   EXPECT_EQ(smldsPimAdapterGetCalendarCountInfo(1, &pair), 7);
-  provider.phone().calendarPresent = true;
-  provider.phone().events.add("e");
+  provider.withPhone([](phonedata::Phone &p) {
+    p.calendarPresent = true;
+    p.events.add("e");
+  });
   EXPECT_EQ(smldsPimAdapterGetCalendarSyncCount(0, 1, &n), 0);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(smldsPimAdapterGetCalendarSyncCount(0, 8, &n), 0);
@@ -292,17 +296,21 @@ TEST_F(PimListTest, ContactCountInfoNeedsTheOpenStore) {
   EXPECT_EQ(smldsPimAdapterGetPhonebookCountInfo(&pair, 0), 2);
   EXPECT_EQ(smldsPimAdapterGetGroupCountInfo(&pair), 2);
   smldsPimAdapterPhonebookDBStart();
-  provider.phone().contacts.add("a");
-  provider.phone().groups.add("g");
-  provider.phone().groups.add("h");
+  provider.withPhone([](phonedata::Phone &p) {
+    p.contacts.add("a");
+    p.groups.add("g");
+    p.groups.add("h");
+  });
   EXPECT_EQ(smldsPimAdapterGetPhonebookCountInfo(&pair, 0), 0);
   EXPECT_EQ(pair.nFirst, 0xFFFF);
   EXPECT_EQ(pair.nSecond, 1);
   EXPECT_EQ(smldsPimAdapterGetGroupCountInfo(&pair), 0);
   EXPECT_EQ(pair.nSecond, 2);
   smldsPimAdapterPhonebookDBEnd();
-  provider.phone().accounts.add("x");
-  provider.phone().accounts.add("y");
+  provider.withPhone([](phonedata::Phone &p) {
+    p.accounts.add("x");
+    p.accounts.add("y");
+  });
   EXPECT_EQ(smldsPimAdapterGetAccountCountInfo(&pair), 0);
   EXPECT_EQ(pair.nFirst, 2);
   EXPECT_EQ(pair.nSecond, -1);

@@ -272,7 +272,7 @@ TEST_F(PimStoreTest, StoredItemsRoundTripThroughTheProvider) {
   tncMemFree(text);
   EXPECT_EQ(smldsPimAdapterDeleteContact(1, id), 0);
   EXPECT_EQ(smldsPimAdapterDeleteContact(1, id), 5);
-  provider.phone().storeFull = true;
+  provider.withPhone([](phonedata::Phone &p) { p.storeFull = true; });
   EXPECT_EQ(smldsPimAdapterAddPhonebook(1, &id, kCard.c_str(), 9), 7);
 }
 

@@ -119,8 +119,10 @@ TEST_F(SystemApiTest, PasswordsThatCannotBeSentAreRefusedUnsent) {
 }
 
 TEST_F(SystemApiTest, ALockSessionLogsNoSecret) {
-  provider.phone().password = "Secret-4711";
-  provider.phone().certKey = 98765432;
+  provider.withPhone([](phonedata::Phone &p) {
+    p.password = "Secret-4711";
+    p.certKey = 98765432;
+  });
   uint16_t answer = 0;
   uint16_t flags = 0;
   int32_t key = 0;

@@ -45,7 +45,7 @@ int main(int argc, char **argv) {
   sigaction(SIGTERM, &sa, nullptr);
   try {
     phonedata::Provider provider(static_cast<uint16_t>(port));
-    if (!empty) phonedata::seedDemo(provider.phone());
+    if (!empty) provider.withPhone(phonedata::seedDemo);
     printf("phone-data provider on 127.0.0.1:%u\n", provider.port());
     fflush(stdout);
     while (!g_stop) usleep(100000);

@@ -36,8 +36,20 @@ class Provider {
 
   uint16_t port() const { return port_; }
 
-  // The phone; change it only while no request is under way.
-  Phone &phone() { return phone_; }
+  // Runs `fn` on the phone under the lock the serving thread holds while it
+  // answers, so a test may fill, change and inspect the phone from any
+  // thread while the agent talks to the provider. Returns what `fn` returns;
+  // `fn` must not wait for a reply from the provider.
+  template <typename Fn>
+  auto withPhone(Fn &&fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fn(phone_);
+  }
+  // A copy of the phone, taken under that lock.
+  Phone snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return phone_;
+  }
 
   // Every request as received: the text with CR LF LF, then any raw block.
   std::vector<std::string> requests() const;
@@ -59,7 +71,7 @@ class Provider {
   std::atomic<bool> stop_{false};
   std::atomic<int> connFd_{-1};
   std::atomic<size_t> connections_{0};
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // the phone, faults, script and requests
   std::condition_variable wake_;
   Phone phone_;
   Faults faults_;

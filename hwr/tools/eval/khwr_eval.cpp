@@ -21,6 +21,13 @@
 
 namespace {
 
+// The size rate of the writing area: the share of its height from which a
+// letter whose cases share a shape reads as a capital, as an application
+// sets it for its writing box. The inks are written in a 240-unit line at
+// sizes that vary from letter to letter; the rate was chosen on the
+// validation ink (KHWR_EVAL_SIZE_RATE sets another to choose it again).
+constexpr int kSizeRate = 34;
+
 struct Char {
   std::string mode;
   int code = 0;
@@ -132,7 +139,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "khwr_eval: cannot read %s\n", argv[1]);
     return 2;
   }
-  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, 40) != 0) return 2;
+  const char *rate_text = getenv("KHWR_EVAL_SIZE_RATE");
+  const int rate = rate_text != nullptr ? atoi(rate_text) : kSizeRate;
+  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, rate) != 0) return 2;
   std::map<std::string, Score> scores;
   for (const Mode &m : Modes()) {
     Score &s = scores[m.name];

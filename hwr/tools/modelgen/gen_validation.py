@@ -22,6 +22,7 @@ import sys
 
 import gen_models
 import shapes
+import variation
 
 SEED = 4410917
 
@@ -87,7 +88,7 @@ def joined(strokes, rng):
         return strokes
     out = [list(strokes[0])]
     for s in strokes[1:]:
-        if len(s) > 1 and len(out[-1]) > 1 and rng.random() < JOINED:
+        if not variation.is_dot(s) and not variation.is_dot(out[-1]) and rng.random() < JOINED:
             out[-1] += list(s)
         else:
             out.append(list(s))

@@ -21,6 +21,13 @@
 
 namespace {
 
+// The size rate of the writing area: the share of its height from which a
+// letter whose cases share a shape reads as a capital, as an application
+// sets it for its writing box. The inks are written in a 240-unit line at
+// sizes that vary from letter to letter; the rate was chosen on the
+// validation ink (KHWR_EVAL_SIZE_RATE sets another to choose it again).
+constexpr int kSizeRate = 34;
+
 struct Char {
   std::string mode;
   int code = 0;
@@ -70,8 +77,29 @@ bool Load(const char *path, std::vector<Char> *chars) {
   return true;
 }
 
+// Small letters whose capital is a larger copy of them: without a line to
+// write on, only the ink's size tells the two apart.
+bool SameShapeCase(int code) {
+  static const std::u16string small =
+      u"copsuvwxz\u03BA\u03BF\u03C1\u03C7\u03C8"
+      u"\u0432\u0436\u0437\u0438\u0439\u043A\u043B\u043C\u043D\u043E\u043F\u0440\u0441"
+      u"\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044A\u044B\u044C\u044D\u044E\u044F";
+  const int lower = (code >= 'A' && code <= 'Z') || (code >= 0x391 && code <= 0x3A9) ? code + 0x20
+                    : code >= 0x410 && code <= 0x42F                          ? code + 0x20
+                                                                             : code;
+  return small.find(static_cast<char16_t>(lower)) != std::u16string::npos;
+}
+
+int FoldCase(int code) {
+  if (!SameShapeCase(code)) return code;
+  if ((code >= 'A' && code <= 'Z') || (code >= 0x391 && code <= 0x3A9) ||
+      (code >= 0x410 && code <= 0x42F))
+    return code + 0x20;
+  return code;
+}
+
 struct Score {
-  int inks = 0, top1 = 0, top5 = 0;
+  int inks = 0, top1 = 0, top5 = 0, folded = 0;
   double seconds = 0;
   std::map<std::pair<int, int>, int> confusions;
 };
@@ -111,7 +139,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "khwr_eval: cannot read %s\n", argv[1]);
     return 2;
   }
-  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, 40) != 0) return 2;
+  const char *rate_text = getenv("KHWR_EVAL_SIZE_RATE");
+  const int rate = rate_text != nullptr ? atoi(rate_text) : kSizeRate;
+  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, rate) != 0) return 2;
   std::map<std::string, Score> scores;
   for (const Mode &m : Modes()) {
     Score &s = scores[m.name];
@@ -124,17 +154,20 @@ int main(int argc, char **argv) {
       s.inks++;
       const bool first = !got.empty() && got[0] == want;
       if (first) s.top1++;
+      if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) s.folded++;
       if (std::find(got.begin(), got.end(), want) != got.end()) s.top5++;
       if (!first) s.confusions[{want, got.empty() ? 0 : got[0]}]++;
     }
   }
   KHWRClose();
   printf("# Handwriting accuracy on the synthetic held-out ink (generated, not real writers)\n");
-  printf("# mode inks top-1%% top-5%% microseconds-per-character\n");
+  printf("# mode inks top-1%% top-5%% microseconds-per-character top-1%%-case-folded\n");
+  printf("# (the last column also takes the other case of a letter whose two cases share a shape)\n");
   for (const Mode &m : Modes()) {
     const Score &s = scores[m.name];
-    printf("mode %-15s %4d %6.1f %6.1f %8.1f\n", m.name, s.inks, Percent(s.top1, s.inks),
-           Percent(s.top5, s.inks), s.inks ? 1e6 * s.seconds / s.inks : 0.0);
+    printf("mode %-15s %4d %6.1f %6.1f %8.1f %6.1f\n", m.name, s.inks, Percent(s.top1, s.inks),
+           Percent(s.top5, s.inks), s.inks ? 1e6 * s.seconds / s.inks : 0.0,
+           Percent(s.folded, s.inks));
   }
   for (const Mode &m : Modes()) {
     std::vector<std::pair<int, std::pair<int, int>>> worst;

@@ -10,16 +10,25 @@ masks of all inks of its code and stroke count.
 
 usage: gen_models.py <khwr_features> <output dir> [samples per code]
 """
+import heapq
+import math
+import multiprocessing
 import random
 import subprocess
 import sys
+
+import numpy
 
 import shapes
 import variation
 
 SEED = 20261221
-# Prototypes per code and stroke count.
-PER_GROUP = 6
+# Most prototypes of one code and stroke count, and the stream bytes a set
+# may fill: the group bases are 16-bit counts of 16-bit units.
+MAX_PER_GROUP = 24
+STREAM_BUDGET = 130000
+# A stroke count that fewer than one ink in RARE of a code has is noise.
+RARE = 40
 LATIN1_SYMBOL = [0x20AC, 0x203B, 0x00B8, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
                  0x0160, 0x2039, 0x0152, 0x20B4, 0x2116, 0x0020, 0x0020, 0x201B, 0x2032, 0x201C,
                  0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020,
@@ -103,28 +112,126 @@ def distance(a, b):
     return min(total, 5000)
 
 
-def medoids(group, k, rng):
-    """k-medoids on the engine's distance; returns clusters as index lists."""
-    n = len(group)
-    d = [[distance(group[i], group[j]) for j in range(n)] for i in range(n)]
-    centres = [min(range(n), key=lambda i: sum(d[i]))]
-    while len(centres) < k:
-        centres.append(max(range(n), key=lambda i: min(d[i][c] for c in centres)))
+# How far a hand may stray from an ink before a template refuses it: degrees
+# of the stroke's end-to-end direction, frame units of its end points, and
+# downward runs gained or lost (a wavering pen adds them on flat strokes).
+MASK_DEGREES = 25
+MASK_REACH = 14
+MASK_RUNS = 1
+
+
+def _bit(k):
+    return 0x8000 >> k
+
+
+def _runs(ys):
+    runs = sum(1 for i in range(1, len(ys) - 1) if ys[i] > ys[i - 1] and ys[i] >= ys[i + 1])
+    return runs + (1 if ys[-1] > ys[-2] else 0)
+
+
+def _bucket(runs):
+    return 0 if runs <= 1 else min(runs - 1, 3)
+
+
+def soft_mask(points):
+    """The pre-class masks a nearby hand could give this 12-point stroke:
+    every direction, end quadrant and run count within the mask reach."""
+    pts = list(zip(points[0::2], points[1::2]))
+    (x0, y0), (x1, y1) = pts[0], pts[-1]
+    mask = 0
+    if (x0, y0) != (x1, y1):
+        a = math.degrees(math.atan2(y0 - y1, x1 - x0)) % 360
+        for d in (-MASK_DEGREES, 0, MASK_DEGREES):
+            mask |= _bit(int(((a + d) % 360) // 90))
+    else:
+        mask |= 0xF000
+    for base, (x, y) in ((4, pts[0]), (8, pts[-1])):
+        for dx in (-MASK_REACH, 0, MASK_REACH):
+            for dy in (-MASK_REACH, 0, MASK_REACH):
+                q = (0 if y + dy < 50 else 1) if x + dx < 50 else (2 if y + dy < 50 else 3)
+                mask |= _bit(base + q)
+    runs = _runs([y for _, y in pts])
+    for r in range(max(0, runs - MASK_RUNS), runs + MASK_RUNS + 1):
+        mask |= _bit(12 + _bucket(r))
+    return mask
+
+
+def distances(group):
+    """The engine's template distance between every two inks of a group."""
+    pts = numpy.array([[p for _, p in f] for f in group], dtype=numpy.int64)
+    out = numpy.zeros((len(group), len(group)), dtype=numpy.int64)
+    for s in range(pts.shape[1]):
+        diff = pts[:, None, s, :] - pts[None, :, s, :]
+        out += numpy.minimum(((diff * diff).sum(axis=2) + 6) // 12, 5000)
+    return numpy.minimum(out, 5000)
+
+
+def build_order(group):
+    """Medoids in the order a greedy build adds them, with the group's cost
+    (the sum of every ink's distance to its nearest medoid) after each."""
+    d = distances(group)
+    first = int(d.sum(axis=1).argmin())
+    order, near = [first], d[first].copy()
+    costs = [int(near.sum())]
+    while len(order) < min(len(group), MAX_PER_GROUP):
+        gains = numpy.maximum(near[None, :] - d, 0).sum(axis=1)
+        c = int(gains.argmax())
+        if gains[c] <= 0:
+            break
+        order.append(c)
+        near = numpy.minimum(near, d[c])
+        costs.append(int(near.sum()))
+    return d, order, costs
+
+
+def record_bytes(strokes, wide):
+    return (6 if wide else 4) + strokes * 28
+
+
+def allocate(plans, wide, budget):
+    """Templates per group: one each, then always the one that lowers the
+    cost most per stream byte, until the stream is full."""
+    chosen = {key: 1 for key in plans}
+    used = 12 + sum(record_bytes(key[0], wide) for key in plans)
+    heap = []
+
+    def push(key):
+        _, _, costs = plans[key]
+        k = chosen[key]
+        if k < len(costs):
+            heapq.heappush(heap, (-(costs[k - 1] - costs[k]) / record_bytes(key[0], wide), key))
+
+    for key in sorted(plans):
+        push(key)
+    while heap:
+        _, key = heapq.heappop(heap)
+        size = record_bytes(key[0], wide)
+        if used + size > budget:
+            continue
+        used += size
+        chosen[key] += 1
+        push(key)
+    return chosen
+
+
+def refine(d, centres):
+    """A few rounds of assigning every ink to its nearest medoid and moving
+    each medoid to the middle of its cluster."""
+    centres = list(centres)
     for _ in range(6):
-        clusters = {c: [] for c in centres}
-        for i in range(n):
-            clusters[min(centres, key=lambda c: d[i][c])].append(i)
-        new = [min(m, key=lambda i: sum(d[i][j] for j in m)) for m in clusters.values() if m]
-        if sorted(new) == sorted(centres):
+        near = d[:, centres].argmin(axis=1)
+        new = []
+        for j, c in enumerate(centres):
+            members = numpy.flatnonzero(near == j)
+            new.append(int(members[d[numpy.ix_(members, members)].sum(axis=1).argmin()])
+                       if len(members) else c)
+        if new == centres:
             break
         centres = new
-    clusters = {c: [] for c in centres}
-    for i in range(n):
-        clusters[min(centres, key=lambda c: d[i][c])].append(i)
-    return [(c, m) for c, m in clusters.items() if m]
+    return list(dict.fromkeys(centres))
 
 
-def build_set(tool, name, codes, samples, rng, per_group):
+def build_set(tool, name, wide, codes, samples, rng, budget):
     inks, owners = [], []
     for model_code, shape_code in codes:
         if shape_code < 0:
@@ -155,28 +262,34 @@ def build_set(tool, name, codes, samples, rng, per_group):
     missing = [c for c, _ in codes if c not in commonest]
     if missing:
         raise SystemExit("%s: no template for %s" % (name, " ".join("%d" % c for c in missing)))
+    kept = {}
     for (strokes, code), group in sorted(groups.items()):
         # Rare stroke counts of a code are noise of the variation.
-        if len(group) < max(2, samples // 10) and commonest[code] != strokes:
+        if len(group) < max(2, samples // RARE) and commonest[code] != strokes:
             continue
-        k = min(per_group, max(1, len(group) // 6))
-        clusters = medoids(group, k, rng)
+        kept[(strokes, code)] = group
+    plans = {key: build_order(group) for key, group in kept.items()}
+    chosen = allocate(plans, wide, budget)
+    for (strokes, code), group in kept.items():
+        d, order, _ = plans[(strokes, code)]
+        clusters = refine(d, order[:chosen[(strokes, code)]])
         # Every template admits the masks of all the code's inks of this
         # stroke count: the clusters split the shapes finely, but an unseen
         # hand must not be refused for a mask its nearest cluster missed.
         spread = [0] * strokes
         for f in group:
             for s in range(strokes):
-                spread[s] |= f[s][0]
-        for variant, (centre, members) in enumerate(clusters):
-            masks = list(spread)
-            for i in members:
-                for s in range(strokes):
-                    masks[s] |= group[i][s][0]
-            info = variant & 0x7F
-            if code in SHARED:
-                info |= 0x80
-            models[strokes].append((code, info, masks, [p for _, p in group[centre]]))
+                spread[s] |= f[s][0] | soft_mask(f[s][1])
+        for variant, centre in enumerate(clusters):
+            if name == "Gesture":
+                # Gesture information is a flag: 1 asks the enter gesture's
+                # stricter corner check, kept for its three most typical shapes.
+                info = 1 if code == 13 and variant < 3 else 0
+            else:
+                info = variant & 0x7F
+                if code in SHARED:
+                    info |= 0x80
+            models[strokes].append((code, info, list(spread), [p for _, p in group[centre]]))
     return models
 
 
@@ -233,18 +346,25 @@ def write_set(path, name, data, bases, counts):
         f.write("};\n\n}  // namespace hwr\n")
 
 
+def make_set(job):
+    tool, name, wide, codes, samples = job
+    rng = random.Random("%d-%s" % (SEED, name))
+    models = build_set(tool, name, wide, codes, samples, rng, STREAM_BUDGET)
+    if name == "Gesture":
+        models = {k: (models[k] if k == 1 else []) for k in range(1, 7)}
+    fixed_records(name, models)
+    return (name,) + stream(models, wide)
+
+
 def main():
     tool, outdir = sys.argv[1], sys.argv[2]
-    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 150
-    for name, wide, codes in set_codes():
-        rng = random.Random("%d-%s" % (SEED, name))
-        models = build_set(tool, name, codes, samples, rng, PER_GROUP)
-        if name == "Gesture":
-            models = {k: (models[k] if k == 1 else []) for k in range(1, 7)}
-        fixed_records(name, models)
-        data, bases, counts = stream(models, wide)
-        write_set("%s/model_%s.cpp" % (outdir, name.lower()), name, data, bases, counts)
-        print("%s: %s templates, %d bytes, bases %s" % (name, counts, len(data), bases))
+    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 400
+    jobs = [(tool, name, wide, codes, samples) for name, wide, codes in set_codes()]
+    # Each set has its own seed, so building them side by side changes nothing.
+    with multiprocessing.Pool(len(jobs)) as pool:
+        for name, data, bases, counts in pool.map(make_set, jobs):
+            write_set("%s/model_%s.cpp" % (outdir, name.lower()), name, data, bases, counts)
+            print("%s: %s templates, %d bytes, bases %s" % (name, counts, len(data), bases))
 
 
 if __name__ == "__main__":

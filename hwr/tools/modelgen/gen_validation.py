@@ -10,10 +10,11 @@ stroke, a slow tremor, and strokes that end short or run on. The held-out
 ink and its faces are never used here; only the held-out figures decide
 what the engine is worth.
 
-usage: gen_validation.py <output ink file> [samples per code] [strength] [joined]
+usage: gen_validation.py <output ink file> [samples per code] [strength] [joined] [jitter]
 
 A strength above 1 widens every distortion by that factor; joined is how
-often a stroke runs on into the next one, as a quick hand writes.
+often a stroke runs on into the next one, as a quick hand writes; jitter
+is the digitiser's noise in pixels, added to every point.
 """
 import math
 import random
@@ -21,6 +22,7 @@ import sys
 
 import gen_models
 import shapes
+import variation
 
 SEED = 4410917
 
@@ -40,6 +42,7 @@ def codes():
 
 HARD = 1.0
 JOINED = 0.0
+JITTER = 0.0
 
 
 def frame(rng):
@@ -85,7 +88,7 @@ def joined(strokes, rng):
         return strokes
     out = [list(strokes[0])]
     for s in strokes[1:]:
-        if len(s) > 1 and len(out[-1]) > 1 and rng.random() < JOINED:
+        if not variation.is_dot(s) and not variation.is_dot(out[-1]) and rng.random() < JOINED:
             out[-1] += list(s)
         else:
             out.append(list(s))
@@ -105,6 +108,9 @@ def write(strokes, rng):
         pts = [(x + wobble * math.sin(i / period * 2 * math.pi + ph),
                 y + wobble * math.cos(i / period * 1.7 * math.pi + ph))
                for i, (x, y) in enumerate(pts)]
+        if JITTER > 0:
+            pts = [(x + rng.uniform(-JITTER, JITTER) / size, y + rng.uniform(-JITTER, JITTER) / size)
+                   for x, y in pts]
         ink.append([(int(round(120 + x * size)), int(round(120 + y * size))) for x, y in pts])
     return ink
 
@@ -116,6 +122,8 @@ def main():
     HARD = float(sys.argv[3]) if len(sys.argv) > 3 else 1.0
     global JOINED
     JOINED = float(sys.argv[4]) if len(sys.argv) > 4 else 0.0
+    global JITTER
+    JITTER = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
     rng = random.Random(SEED)
     with open(path, "w") as out:
         out.write("# Validation ink of the handwriting engine (synthetic); "

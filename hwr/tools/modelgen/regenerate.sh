@@ -7,4 +7,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?build directory}
 [ -d /usr/share/hershey-fonts ] || { echo "install hershey-fonts-data" >&2; exit 1; }
 ninja -C "$build" khwr_features
-python3 "$here/gen_models.py" "$build/hwr/tools/khwr_features" "$here/../../core/src/models"
+"${PYTHON:-python3}" "$here/gen_models.py" "$build/hwr/tools/khwr_features" "$here/../../core/src/models"

@@ -4,6 +4,7 @@ diacritic composer for the accented letters. Coordinates are Hershey units,
 y downwards: capitals span about -12..9, small letters -5..9."""
 import unicodedata
 
+import handforms
 import hershey
 
 _fonts = {}
@@ -396,4 +397,7 @@ def variants(code):
         ord("Z"): [latin("Z") + P((-4, -1), (4, -1))],
         ord("z"): [latin("z") + P((-3, 2), (3, 2))],
     }
-    return v.get(code, [])
+    forms = v.get(code, [])
+    if chr(code).isascii() and chr(code).isalpha():
+        forms = forms + handforms.forms(code)
+    return forms

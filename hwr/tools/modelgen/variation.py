@@ -10,6 +10,12 @@ SPREAD = 1.5
 JOIN = 0.12
 
 
+def is_dot(stroke):
+    """A dot (of an i, a colon...): a pen touch, which no hand runs into a line."""
+    xs, ys = [p[0] for p in stroke], [p[1] for p in stroke]
+    return max(xs) - min(xs) < 1 and max(ys) - min(ys) < 1
+
+
 def densify(stroke, step):
     """Points along a polyline about `step` apart (a dot stays one point)."""
     if len(stroke) == 1:
@@ -33,12 +39,13 @@ def vary(strokes, rng, gesture=False):
         strokes = [list(reversed(s)) if len(s) > 1 and rng.random() < 0.12 else s for s in strokes]
         if len(strokes) > 1 and rng.random() < 0.15:
             i = rng.randrange(len(strokes) - 1)
-            if len(strokes[i]) > 1 and len(strokes[i + 1]) > 1:
+            if not is_dot(strokes[i]) and not is_dot(strokes[i + 1]):
                 strokes[i:i + 2] = [strokes[i] + strokes[i + 1]]
         elif len(strokes) > 1 and rng.random() < JOIN:
             # A quick hand writes the whole letter without lifting the pen.
-            lines = [s for s in strokes if len(s) > 1]
-            strokes = [[p for s in lines for p in s]] + [s for s in strokes if len(s) == 1]
+            lines = [s for s in strokes if not is_dot(s)]
+            if len(lines) > 1:
+                strokes = [[p for s in lines for p in s]] + [s for s in strokes if is_dot(s)]
         if rng.random() < 0.08:
             i = rng.randrange(len(strokes))
             s = strokes[i]

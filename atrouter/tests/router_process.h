@@ -3,9 +3,9 @@
 // socket.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 
 #include "fake_agent.h"
 #include "router_env.h"
+#include "spawn_tied.h"
 #include "usb_link.h"
 
 extern char **environ;
@@ -35,11 +36,9 @@ class RouterProcess : public ::testing::Test {
 
   // Starts the router and waits until its port is open in raw mode.
   void start() {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
     std::string err = root.path("/quernlink.err");
-    posix_spawn_file_actions_addopen(&fa, 1, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(errFd, 0);
     char *argv[] = {const_cast<char *>("Quernlink"), nullptr};
     // Under ThreadSanitizer the router takes its suppressions.
     const char *tsan = getenv("TSAN_OPTIONS");
@@ -50,8 +49,9 @@ class RouterProcess : public ::testing::Test {
       if (strncmp(*e, "TSAN_OPTIONS=", 13) != 0) env.push_back(*e);
     env.push_back(tsan_options.data());
     env.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, QUERNLINK_PATH, &fa, nullptr, argv, env.data()), 0);
-    posix_spawn_file_actions_destroy(&fa);
+    pid = handset_test::spawn_tied(QUERNLINK_PATH, argv, env.data(), errFd, errFd);
+    close(errFd);
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(pc->wait_port_open(kWait));
     ASSERT_TRUE(pc->wait_raw(kWait));
     for (int i = 0; i < kWait && !std::filesystem::exists(root.path("/data/.pcsync_stream")); ++i)

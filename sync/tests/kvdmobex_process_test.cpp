@@ -13,6 +13,11 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "spawn_tied.h"
+
+extern char **environ;
 
 namespace {
 
@@ -22,17 +27,18 @@ class Agent {
     char pattern[] = "/tmp/kvdmobex_XXXXXX";
     root_ = mkdtemp(pattern);
     std::filesystem::create_directories(root_ + "/data");
-    std::string rootVar = "HANDSET_ROOT=" + root_;
-    std::string logVar = "HANDSET_LOG=" + log_path();
-    pid_ = fork();
-    if (pid_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      putenv(rootVar.data());
-      putenv(logVar.data());
-      execl(KVDMOBEX_PATH, "kvdmobex", static_cast<char *>(nullptr));
-      _exit(127);
-    }
+    std::vector<std::string> vars;
+    for (char **e = environ; *e != nullptr; ++e) vars.emplace_back(*e);
+    vars.push_back("HANDSET_ROOT=" + root_);
+    vars.push_back("HANDSET_LOG=" + log_path());
+    std::vector<char *> envp;
+    for (std::string &v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char name[] = "kvdmobex";
+    char *argv[] = {name, nullptr};
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_ = handset_test::spawn_tied(KVDMOBEX_PATH, argv, envp.data(), null, -1);
+    if (null >= 0) close(null);
   }
   ~Agent() {
     if (pid_ > 0 && !ended_) {

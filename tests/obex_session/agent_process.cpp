@@ -12,6 +12,10 @@
 #include <iterator>
 #include <thread>
 
+#include "spawn_tied.h"
+
+extern char **environ;
+
 AgentProcess::AgentProcess(const char *program,
                            std::vector<std::pair<std::string, std::string>> env) {
   char pattern[] = "/tmp/obex_session_XXXXXX";
@@ -20,15 +24,16 @@ AgentProcess::AgentProcess(const char *program,
   env.emplace_back("ROOT", root_);
   env.emplace_back("LOG", root_ + "/log");
   std::vector<std::string> vars;
+  for (char **e = environ; *e != nullptr; ++e) vars.emplace_back(*e);
   for (auto &[name, value] : env) vars.push_back("HANDSET_" + name + "=" + value);
-  pid_ = fork();
-  if (pid_ == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    for (std::string &v : vars) putenv(v.data());
-    execl(program, "kvdmobex", static_cast<char *>(nullptr));
-    _exit(127);
-  }
+  std::vector<char *> envp;
+  for (std::string &v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  char name[] = "kvdmobex";
+  char *argv[] = {name, nullptr};
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_ = handset_test::spawn_tied(program, argv, envp.data(), null, -1);
+  if (null >= 0) close(null);
 }
 
 AgentProcess::~AgentProcess() {

@@ -3,12 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
+
+#include "spawn_tied.h"
 
 extern char **environ;
 
@@ -99,13 +100,8 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
   for (auto &s : argStore) argv.push_back(s.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) mPid = pid;
-  posix_spawn_file_actions_destroy(&fa);
+  const pid_t pid = spawn_tied(program.c_str(), argv.data(), envp.data(), outPipe[1], errPipe[1]);
+  if (pid > 0) mPid = pid;
   close(outPipe[1]);
   close(errPipe[1]);
   mOut = std::make_unique<LineCollector>(outPipe[0]);

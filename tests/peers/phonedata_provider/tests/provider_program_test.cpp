@@ -1,5 +1,6 @@
 // The stand-in provider as a program: it tells its port, serves the agent's
 // bridge and stops on SIGTERM.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -11,21 +12,21 @@
 #include "android_javakvd.h"
 #include "env_guard.h"
 #include "smlds_pim_adapter.h"
+#include "spawn_tied.h"
+
+extern char **environ;
 #include "tnc_log.h"
 #include "tnc_mem.h"
 
 TEST(ProviderProgram, ServesTheBridgeUntilTerminated) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);
-  pid_t pid = fork();
+  fcntl(out[0], F_SETFD, FD_CLOEXEC);
+  fcntl(out[1], F_SETFD, FD_CLOEXEC);
+  char path[] = PROVIDER_PATH, port_flag[] = "--port", any[] = "0";
+  char *argv[] = {path, port_flag, any, nullptr};
+  pid_t pid = handset_test::spawn_tied(PROVIDER_PATH, argv, environ, out[1], -1);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(PROVIDER_PATH, PROVIDER_PATH, "--port", "0", static_cast<char *>(nullptr));
-    _exit(127);
-  }
   close(out[1]);
   FILE *lines = fdopen(out[0], "r");
   char line[128] = {};

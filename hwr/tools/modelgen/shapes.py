@@ -4,6 +4,7 @@ diacritic composer for the accented letters. Coordinates are Hershey units,
 y downwards: capitals span about -12..9, small letters -5..9."""
 import unicodedata
 
+import fontstrokes
 import handforms
 import hershey
 
@@ -399,5 +400,5 @@ def variants(code):
     }
     forms = v.get(code, [])
     if chr(code).isascii() and chr(code).isalpha():
-        forms = forms + handforms.forms(code)
+        forms = forms + handforms.forms(code) + fontstrokes.forms(code)
     return forms

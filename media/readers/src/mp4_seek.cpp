@@ -32,7 +32,8 @@ int sample_to_chunk(smp4fds *s, uint32_t k) {
   uint64_t before = 0;
   for (;;) {
     int64_t n_chunks = int64_t{static_cast<int32_t>(next[0])} - static_cast<int32_t>(cur[0]);
-    if (n_chunks <= 0 || cur[1] == 0) return -1;
+    // Samples per chunk are kept as signed 32-bit counts; more is a corrupt table.
+    if (n_chunks <= 0 || cur[1] == 0 || cur[1] > INT32_MAX) return -1;
     uint64_t in_run = static_cast<uint64_t>(n_chunks) * cur[1];
     if (k < before + in_run) {
       uint64_t into = k - before;
@@ -210,7 +211,10 @@ int mp4_seek_core(smp4fds *s, uint32_t k) {
   if (listed(s) && mp4_tbl_seek(&s->tbl[kStsz], static_cast<int32_t>(k)) != 0) return -1;
   if (sample_to_chunk(s, k) != 0) return -1;
   if (mp4_tbl_seek(&s->tbl[kStco], s->chunk) != 0 || mp4_load_chunk(s) != 0) return -1;
-  uint32_t m = static_cast<uint32_t>(s->run[1] - s->left_in_chunk);
+  // The samples of this chunk before k.
+  const int64_t before = int64_t{s->run[1]} - s->left_in_chunk;
+  if (before < 0 || before > k) return -1;
+  uint32_t m = static_cast<uint32_t>(before);
   if (listed(s)) {
     if (skip_sizes(s, k, m) != 0) return -1;
     if (mp4_tbl_seek(&s->tbl[kStsz], static_cast<int32_t>(k)) != 0) return -1;

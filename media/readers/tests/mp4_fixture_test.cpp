@@ -272,3 +272,25 @@ TEST(Mp4Walk, TracksDroppedAtCommitOrAtTheirHandler) {
   }
 }
 }  // namespace
+
+namespace {
+// A track whose chunk runs claim over 2^31 samples per chunk (a corrupt
+// table found by fuzzing): seeking into it is refused, without arithmetic
+// past the 32-bit counts.
+TEST(Mp4Seek, ACorruptChunkRunIsRefused) {
+  mem_source src(read_fixture("seek_corrupt_chunk_run.mp4"));
+  ASSERT_FALSE(src.bytes.empty());
+  smp4fd_info info{};
+  smp4fd *d = smp4fd_create(&src.ops, nullptr, &info, nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_GE(info.track_count, 1);
+  int err = 0;
+  smp4fds *s = smp4fds_open(d, 0, &err);
+  ASSERT_NE(s, nullptr);
+  int64_t t = info.duration / 2, out = -1;
+  EXPECT_NE(smp4fds_seek(s, &t, &out, 0), 0);
+  smp4fds_close(s);
+  smp4fd_delete(d);
+  EXPECT_EQ(src.open_handles, 0);
+}
+}  // namespace

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +18,6 @@
 #include "router_env.h"
 #include "spawn_tied.h"
 #include "usb_link.h"
-
-extern char **environ;
 
 class RouterProcess : public ::testing::Test {
  protected:
@@ -42,14 +39,9 @@ class RouterProcess : public ::testing::Test {
     char *argv[] = {const_cast<char *>("Quernlink"), nullptr};
     // Under ThreadSanitizer the router takes its suppressions.
     const char *tsan = getenv("TSAN_OPTIONS");
-    std::string tsan_options =
-        std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + " suppressions=" TSAN_SUPPRESSIONS;
-    std::vector<char *> env;
-    for (char **e = environ; *e; ++e)
-      if (strncmp(*e, "TSAN_OPTIONS=", 13) != 0) env.push_back(*e);
-    env.push_back(tsan_options.data());
-    env.push_back(nullptr);
-    pid = handset_test::spawn_tied(QUERNLINK_PATH, argv, env.data(), errFd, errFd);
+    const handset_test::Environment env(
+        {{"TSAN_OPTIONS", std::string(tsan ? tsan : "") + " suppressions=" TSAN_SUPPRESSIONS}});
+    pid = handset_test::spawn_tied(QUERNLINK_PATH, argv, env.envp(), errFd, errFd);
     close(errFd);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(pc->wait_port_open(kWait));

@@ -13,11 +13,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "spawn_tied.h"
-
-extern char **environ;
 
 namespace {
 
@@ -27,17 +24,11 @@ class Agent {
     char pattern[] = "/tmp/kvdmobex_XXXXXX";
     root_ = mkdtemp(pattern);
     std::filesystem::create_directories(root_ + "/data");
-    std::vector<std::string> vars;
-    for (char **e = environ; *e != nullptr; ++e) vars.emplace_back(*e);
-    vars.push_back("HANDSET_ROOT=" + root_);
-    vars.push_back("HANDSET_LOG=" + log_path());
-    std::vector<char *> envp;
-    for (std::string &v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
+    const handset_test::Environment envp({{"HANDSET_ROOT", root_}, {"HANDSET_LOG", log_path()}});
     char name[] = "kvdmobex";
     char *argv[] = {name, nullptr};
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_ = handset_test::spawn_tied(KVDMOBEX_PATH, argv, envp.data(), null, -1);
+    pid_ = handset_test::spawn_tied(KVDMOBEX_PATH, argv, envp.envp(), null, -1);
     if (null >= 0) close(null);
   }
   ~Agent() {

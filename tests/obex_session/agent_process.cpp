@@ -10,11 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "spawn_tied.h"
-
-extern char **environ;
 
 AgentProcess::AgentProcess(const char *program,
                            std::vector<std::pair<std::string, std::string>> env) {
@@ -23,16 +22,13 @@ AgentProcess::AgentProcess(const char *program,
   std::filesystem::create_directories(root_ + "/data");
   env.emplace_back("ROOT", root_);
   env.emplace_back("LOG", root_ + "/log");
-  std::vector<std::string> vars;
-  for (char **e = environ; *e != nullptr; ++e) vars.emplace_back(*e);
-  for (auto &[name, value] : env) vars.push_back("HANDSET_" + name + "=" + value);
-  std::vector<char *> envp;
-  for (std::string &v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
+  std::map<std::string, std::string> vars;
+  for (auto &[name, value] : env) vars["HANDSET_" + name] = value;
+  const handset_test::Environment envp(vars);
   char name[] = "kvdmobex";
   char *argv[] = {name, nullptr};
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_ = handset_test::spawn_tied(program, argv, envp.data(), null, -1);
+  pid_ = handset_test::spawn_tied(program, argv, envp.envp(), null, -1);
   if (null >= 0) close(null);
 }
 

@@ -11,8 +11,6 @@
 
 #include "spawn_tied.h"
 
-extern char **environ;
-
 namespace handset_test {
 
 LineCollector::LineCollector(int fd) : mFd(fd), mThread([this] { run(); }) {}
@@ -84,23 +82,14 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     close(outPipe[1]);
     return;
   }
-  std::vector<std::string> envStore;
-  for (char **e = environ; *e; ++e) {
-    std::string entry = *e;
-    std::string key = entry.substr(0, entry.find('='));
-    if (!env.count(key)) envStore.push_back(entry);
-  }
-  for (auto &[k, v] : env) envStore.push_back(k + "=" + v);
-  std::vector<char *> envp;
-  for (auto &s : envStore) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  const Environment envp(env);
   std::vector<std::string> argStore{program};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char *> argv;
   for (auto &s : argStore) argv.push_back(s.data());
   argv.push_back(nullptr);
 
-  const pid_t pid = spawn_tied(program.c_str(), argv.data(), envp.data(), outPipe[1], errPipe[1]);
+  const pid_t pid = spawn_tied(program.c_str(), argv.data(), envp.envp(), outPipe[1], errPipe[1]);
   if (pid > 0) mPid = pid;
   close(outPipe[1]);
   close(errPipe[1]);

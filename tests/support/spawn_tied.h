@@ -5,7 +5,25 @@
 
 #include <sys/types.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace handset_test {
+
+// The test's environment with `vars` (name to value) set over it, in the
+// form a spawn takes.
+class Environment {
+ public:
+  explicit Environment(const std::map<std::string, std::string> &vars);
+  Environment(const Environment &) = delete;
+  Environment &operator=(const Environment &) = delete;
+  char *const *envp() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char *> pointers_;
+};
 
 // Starts `path` with `argv` and `envp` (null-terminated), its standard output
 // and error on `out` and `err` (-1 keeps the test's). Between fork and exec

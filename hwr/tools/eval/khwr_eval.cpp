@@ -77,25 +77,18 @@ bool Load(const char *path, std::vector<Char> *chars) {
   return true;
 }
 
-// Small letters whose capital is a larger copy of them: without a line to
-// write on, only the ink's size tells the two apart.
-bool SameShapeCase(int code) {
+// A letter whose capital is a larger copy of its small letter, as its small
+// letter; any other code as it is. Without a line to write on, only the
+// ink's size tells such a pair apart.
+int FoldCase(int code) {
   static const std::u16string small =
       u"copsuvwxz\u03BA\u03BF\u03C1\u03C7\u03C8"
       u"\u0432\u0436\u0437\u0438\u0439\u043A\u043B\u043C\u043D\u043E\u043F\u0440\u0441"
       u"\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044A\u044B\u044C\u044D\u044E\u044F";
-  const int lower = (code >= 'A' && code <= 'Z') || (code >= 0x391 && code <= 0x3A9) ? code + 0x20
-                    : code >= 0x410 && code <= 0x42F                          ? code + 0x20
-                                                                             : code;
-  return small.find(static_cast<char16_t>(lower)) != std::u16string::npos;
-}
-
-int FoldCase(int code) {
-  if (!SameShapeCase(code)) return code;
-  if ((code >= 'A' && code <= 'Z') || (code >= 0x391 && code <= 0x3A9) ||
-      (code >= 0x410 && code <= 0x42F))
-    return code + 0x20;
-  return code;
+  const bool capital = (code >= 'A' && code <= 'Z') || (code >= 0x391 && code <= 0x3A9) ||
+                       (code >= 0x410 && code <= 0x42F);
+  const int lower = capital ? code + 0x20 : code;
+  return small.find(static_cast<char16_t>(lower)) != std::u16string::npos ? lower : code;
 }
 
 struct Score {
@@ -162,7 +155,8 @@ int main(int argc, char **argv) {
   KHWRClose();
   printf("# Handwriting accuracy on the synthetic held-out ink (generated, not real writers)\n");
   printf("# mode inks top-1%% top-5%% microseconds-per-character top-1%%-case-folded\n");
-  printf("# (the last column also takes the other case of a letter whose two cases share a shape)\n");
+  printf(
+      "# (the last column also takes the other case of a letter whose two cases share a shape)\n");
   for (const Mode &m : Modes()) {
     const Score &s = scores[m.name];
     printf("mode %-15s %4d %6.1f %6.1f %8.1f %6.1f\n", m.name, s.inks, Percent(s.top1, s.inks),

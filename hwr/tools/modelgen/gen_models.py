@@ -103,15 +103,6 @@ def features(tool, inks):
     return result
 
 
-def distance(a, b):
-    """The engine's template distance between two feature records."""
-    total = 0
-    for (_, p), (_, q) in zip(a, b):
-        s = sum((x - y) * (x - y) for x, y in zip(p, q))
-        total += min((s + 6) // 12, 5000)
-    return min(total, 5000)
-
-
 # How far a hand may stray from an ink before a template refuses it: degrees
 # of the stroke's end-to-end direction, frame units of its end points, and
 # downward runs gained or lost (a wavering pen adds them on flat strokes).

@@ -82,9 +82,10 @@ def smooth(points, rng):
     for (x0, y0), (x1, y1) in zip(points, points[1:]):
         d = math.hypot(x1 - x0, y1 - y0)
         n = max(2, int(d / rng.uniform(0.6, 1.6)))
+        eased = rng.random() < 0.5  # the pen slows at both ends of this segment
         for i in range(n):
             t = i / n
-            t = t * t * (3 - 2 * t) if rng.random() < 0.5 else t  # slow at the ends
+            t = t * t * (3 - 2 * t) if eased else t
             out.append((x0 + (x1 - x0) * t, y0 + (y1 - y0) * t))
     out.append(points[-1])
     return out

@@ -41,9 +41,11 @@ DROP = {
     "breip": "aftEHK",
 }
 # Fonts whose forms go into the models (all are traced and previewed).
-# On the validation ink the others cost the print and hand forms more
-# than they gave: the sets' room is fixed.
-MODEL_FONTS = ("ecolier",)
+# The joined script of the second one costs the validation ink of the
+# models' own sources a point or two (the sets' room is fixed) and gains
+# more on the ink of the faces the models never saw; the other two are
+# kept unseen, to measure that on.
+MODEL_FONTS = ("ecolier", "dancing")
 CAP_PX = 160  # cap height in pixels, at least
 MAX_STROKES = 4
 

@@ -29,6 +29,8 @@ FONTS = [
     ("breip", "/usr/share/fonts/truetype/breip/Breip.ttf", False),
     ("dancing", "/usr/share/fonts/opentype/dancingscript/DancingScript-Regular.otf", True),
     ("comic", "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf", False),
+    ("kristi", "/usr/share/fonts/truetype/kristi/Kristi.ttf", True),
+    ("kaushan", "/usr/share/fonts/opentype/kaushanscript/KaushanScript-Regular.otf", True),
 ]
 LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
 # Letters whose tracing is no pen path (checked by eye on the previews).
@@ -39,13 +41,18 @@ DROP = {
     # An open a that reads as an arch; bars of f, t, E, H drawn as branches;
     # a K of two parts.
     "breip": "aftEHK",
+    # An s and a t that read as an 8 and a c; an i that loses its dot.
+    "kaushan": "ist",
+    # Bowls of B and D too thin to trace, an s like an 8, r and u that
+    # break where the pen turns.
+    "kristi": "rsuBD",
 }
 # Fonts whose forms go into the models (all are traced and previewed).
-# The joined script of the second one costs the validation ink of the
-# models' own sources a point or two (the sets' room is fixed) and gains
-# more on the ink of the faces the models never saw; the other two are
-# kept unseen, to measure that on.
-MODEL_FONTS = ("ecolier", "dancing")
+# The two scripts cost the validation ink of the models' own sources a
+# point or so (the sets' room is fixed) and gain more on the ink of the
+# faces the models never saw; the other three are kept unseen, to measure
+# that on (the second script of them gained nothing on the others).
+MODEL_FONTS = ("ecolier", "dancing", "kaushan")
 CAP_PX = 160  # cap height in pixels, at least
 MAX_STROKES = 4
 

@@ -29,6 +29,9 @@ MAX_PER_GROUP = 24
 STREAM_BUDGET = 130000
 # A stroke count that fewer than one ink in RARE of a code has is noise.
 RARE = 40
+# The share of a set's room given to the prototypes that bring the inks of
+# their code closest; the rest goes where prototypes right the most inks.
+BY_COST = 0.6
 LATIN1_SYMBOL = [0x20AC, 0x203B, 0x00B8, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
                  0x0160, 0x2039, 0x0152, 0x20B4, 0x2116, 0x0020, 0x0020, 0x201B, 0x2032, 0x201C,
                  0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020,
@@ -179,11 +182,11 @@ def record_bytes(strokes, wide):
     return (6 if wide else 4) + strokes * 28
 
 
-def allocate(plans, wide, budget):
-    """Templates per group: one each, then always the one that lowers the
-    cost most per stream byte, until the stream is full."""
-    chosen = {key: 1 for key in plans}
-    used = 12 + sum(record_bytes(key[0], wide) for key in plans)
+def allocate(plans, wide, budget, chosen=None):
+    """Templates per group: one each (or as chosen), then always the one
+    that lowers the cost most per stream byte, until the stream is full."""
+    chosen = dict(chosen) if chosen else {key: 1 for key in plans}
+    used = 12 + sum(record_bytes(key[0], wide) * n for key, n in chosen.items())
     heap = []
 
     def push(key):
@@ -203,6 +206,99 @@ def allocate(plans, wide, budget):
         chosen[key] += 1
         push(key)
     return chosen
+
+
+# Small letters whose capital is a larger copy: the engine tells the two
+# apart by the ink's size, so their templates never compete.
+SAME_SHAPE_CASE = set("copsuvwxzçòóôõöøùúûüþćčőśşšūůűųźżžơưκορχψвжзийклмнопрстуфхцчшщъыьэюяєѕљњќўџґқңүұһәө")
+
+
+def shape_class(code):
+    low = chr(code).lower()
+    return ord(low) if len(low) == 1 and low in SAME_SHAPE_CASE else code
+
+
+def pool(code):
+    """Codes that one mode offers together: letters and digits, or symbols."""
+    return 0 if not 128 <= code < 160 and chr(code).isalnum() else 1
+
+
+def template_distances(pts, t):
+    """The engine's distance from template t to every ink of pts (N, strokes, 24)."""
+    diff = pts - t[None]
+    per = numpy.minimum(((diff * diff).sum(axis=2) + 6) // 12, 5000)
+    return numpy.minimum(per.sum(axis=1), 5000)
+
+
+def allocate_by_errors(kept, plans, wide, budget):
+    """Templates per group: the share BY_COST of the room by cost, then
+    always the one that makes the most more training inks nearest to a
+    template of their own code (less those it takes from other codes) per
+    stream byte, and what is left by cost again."""
+    chosen = allocate(plans, wide, int(budget * BY_COST))
+    used = 12 + sum(record_bytes(key[0], wide) * n for key, n in chosen.items())
+    states = {}
+    for strokes in range(1, 7):
+        keys = sorted(k for k in kept if k[0] == strokes)
+        if not keys:
+            continue
+        arrays = [numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
+                  for k in keys]
+        starts = numpy.cumsum([0] + [len(a) for a in arrays])
+        pts = numpy.concatenate(arrays)
+        owner = numpy.concatenate([numpy.full(len(a), i) for i, a in enumerate(arrays)])
+        cls = numpy.array([shape_class(k[1]) for k in keys])
+        pl = numpy.array([pool(k[1]) for k in keys])
+        ink_cls, ink_pl = cls[owner], pl[owner]
+        mine = (ink_cls[None, :] == cls[:, None]) & (ink_pl[None, :] == pl[:, None])
+        others = (ink_cls[None, :] != cls[:, None]) & (ink_pl[None, :] == pl[:, None])
+        own = numpy.full(len(pts), 5001, dtype=numpy.int64)
+        other = numpy.full(len(pts), 5001, dtype=numpy.int64)
+
+        def row(g, j, keys=keys, pts=pts, starts=starts):
+            order = plans[keys[g]][1]
+            if j >= len(order):
+                return None
+            return template_distances(pts, pts[starts[g] + order[j]])
+
+        for g, k in enumerate(keys):
+            for j in range(chosen[k]):
+                r = row(g, j)
+                own = numpy.where(mine[g], numpy.minimum(own, r), own)
+                other = numpy.where(others[g], numpy.minimum(other, r), other)
+        nxt = numpy.full((len(keys), len(pts)), 99999, dtype=numpy.int64)
+        for g, k in enumerate(keys):
+            r = row(g, chosen[k])
+            if r is not None:
+                nxt[g] = r
+        states[strokes] = [keys, mine, others, own, other, nxt, row]
+
+    def best(strokes):
+        keys, mine, others, own, other, nxt, _ = states[strokes]
+        right = own < other
+        fixes = ((nxt < other[None, :]) & ~right[None, :] & mine).sum(axis=1)
+        breaks = ((nxt <= own[None, :]) & right[None, :] & others).sum(axis=1)
+        gain = fixes - breaks
+        g = int(gain.argmax())
+        return gain[g] / record_bytes(strokes, wide), g
+
+    top = {s: best(s) for s in states}
+    while top:
+        strokes = max(top, key=lambda s: top[s][0])
+        rate, g = top[strokes]
+        size = record_bytes(strokes, wide)
+        if rate <= 0 or used + size > budget:
+            break
+        keys, mine, others, own, other, nxt, row = states[strokes]
+        r = nxt[g]
+        states[strokes][3] = numpy.where(mine[g], numpy.minimum(own, r), own)
+        states[strokes][4] = numpy.where(others[g], numpy.minimum(other, r), other)
+        chosen[keys[g]] += 1
+        used += size
+        r = row(g, chosen[keys[g]])
+        nxt[g] = r if r is not None else 99999
+        top[strokes] = best(strokes)
+    return allocate(plans, wide, budget, chosen)
 
 
 def refine(d, centres):
@@ -260,7 +356,8 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
             continue
         kept[(strokes, code)] = group
     plans = {key: build_order(group) for key, group in kept.items()}
-    chosen = allocate(plans, wide, budget)
+    chosen = allocate(plans, wide, budget) if name == "Gesture" else \
+        allocate_by_errors(kept, plans, wide, budget)
     for (strokes, code), group in kept.items():
         d, order, _ = plans[(strokes, code)]
         clusters = refine(d, order[:chosen[(strokes, code)]])

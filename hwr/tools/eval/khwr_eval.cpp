@@ -26,7 +26,7 @@ namespace {
 // sets it for its writing box. The inks are written in a 240-unit line at
 // sizes that vary from letter to letter; the rate was chosen on the
 // validation ink (KHWR_EVAL_SIZE_RATE sets another to choose it again).
-constexpr int kSizeRate = 34;
+constexpr int kSizeRate = 30;
 
 struct Char {
   std::string mode;

@@ -150,14 +150,24 @@ def soft_mask(points):
     return mask
 
 
+def stroke_cost(diff):
+    """The engine's distance of one stroke from its coordinate differences
+    (last axis: the 24 values)."""
+    return numpy.minimum(((diff * diff).sum(axis=-1) + 6) // 12, 5000)
+
+
 def distances(group):
     """The engine's template distance between every two inks of a group."""
     pts = numpy.array([[p for _, p in f] for f in group], dtype=numpy.int64)
     out = numpy.zeros((len(group), len(group)), dtype=numpy.int64)
     for s in range(pts.shape[1]):
-        diff = pts[:, None, s, :] - pts[None, :, s, :]
-        out += numpy.minimum(((diff * diff).sum(axis=2) + 6) // 12, 5000)
+        out += stroke_cost(pts[:, None, s, :] - pts[None, :, s, :])
     return numpy.minimum(out, 5000)
+
+
+def template_distances(pts, t):
+    """The engine's distance from template t to every ink of pts (N, strokes, 24)."""
+    return numpy.minimum(stroke_cost(pts - t[None]).sum(axis=1), 5000)
 
 
 def build_order(group):
@@ -182,11 +192,16 @@ def record_bytes(strokes, wide):
     return (6 if wide else 4) + strokes * 28
 
 
+def stream_bytes(chosen, wide):
+    """The stream's size with the chosen number of templates per group."""
+    return 12 + sum(record_bytes(key[0], wide) * n for key, n in chosen.items())
+
+
 def allocate(plans, wide, budget, chosen=None):
     """Templates per group: one each (or as chosen), then always the one
     that lowers the cost most per stream byte, until the stream is full."""
     chosen = dict(chosen) if chosen else {key: 1 for key in plans}
-    used = 12 + sum(record_bytes(key[0], wide) * n for key, n in chosen.items())
+    used = stream_bytes(chosen, wide)
     heap = []
 
     def push(key):
@@ -218,16 +233,61 @@ def shape_class(code):
     return ord(low) if len(low) == 1 and low in SAME_SHAPE_CASE else code
 
 
-def pool(code):
+def mode_of(code):
     """Codes that one mode offers together: letters and digits, or symbols."""
     return 0 if not 128 <= code < 160 and chr(code).isalnum() else 1
 
 
-def template_distances(pts, t):
-    """The engine's distance from template t to every ink of pts (N, strokes, 24)."""
-    diff = pts - t[None]
-    per = numpy.minimum(((diff * diff).sum(axis=2) + 6) // 12, 5000)
-    return numpy.minimum(per.sum(axis=1), 5000)
+class StrokeCountInks:
+    """The training inks of one stroke count against the templates chosen
+    so far: each ink's distance to the nearest template of its own code and
+    to the nearest of another code offered with it, and the distances of
+    every group's next prototype."""
+
+    def __init__(self, kept, plans, keys, chosen):
+        arrays = [numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
+                  for k in keys]
+        self.keys, self.plans = keys, plans
+        self.starts = numpy.cumsum([0] + [len(a) for a in arrays])
+        self.pts = numpy.concatenate(arrays)
+        owner = numpy.concatenate([numpy.full(len(a), i) for i, a in enumerate(arrays)])
+        cls = numpy.array([shape_class(k[1]) for k in keys])
+        mode = numpy.array([mode_of(k[1]) for k in keys])
+        offered = mode[owner][None, :] == mode[:, None]
+        self.mine = (cls[owner][None, :] == cls[:, None]) & offered
+        self.others = (cls[owner][None, :] != cls[:, None]) & offered
+        self.own = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
+        self.other = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
+        for g, k in enumerate(keys):
+            for j in range(chosen[k]):
+                self.take(g, self.row(g, j))
+        self.next = numpy.full((len(keys), len(self.pts)), 99999, dtype=numpy.int64)
+        for g, k in enumerate(keys):
+            self.advance(g, chosen[k])
+
+    def row(self, g, j):
+        """Distances of group g's j-th prototype to every ink, or None."""
+        order = self.plans[self.keys[g]][1]
+        if j >= len(order):
+            return None
+        return template_distances(self.pts, self.pts[self.starts[g] + order[j]])
+
+    def take(self, g, r):
+        self.own = numpy.where(self.mine[g], numpy.minimum(self.own, r), self.own)
+        self.other = numpy.where(self.others[g], numpy.minimum(self.other, r), self.other)
+
+    def advance(self, g, j):
+        r = self.row(g, j)
+        self.next[g] = r if r is not None else 99999
+
+    def best(self):
+        """(inks righted less inks taken, group) of the best next prototype."""
+        right = self.own < self.other
+        fixes = ((self.next < self.other[None, :]) & ~right[None, :] & self.mine).sum(axis=1)
+        breaks = ((self.next <= self.own[None, :]) & right[None, :] & self.others).sum(axis=1)
+        gain = fixes - breaks
+        g = int(gain.argmax())
+        return gain[g], g
 
 
 def allocate_by_errors(kept, plans, wide, budget):
@@ -236,68 +296,31 @@ def allocate_by_errors(kept, plans, wide, budget):
     template of their own code (less those it takes from other codes) per
     stream byte, and what is left by cost again."""
     chosen = allocate(plans, wide, int(budget * BY_COST))
-    used = 12 + sum(record_bytes(key[0], wide) * n for key, n in chosen.items())
+    used = stream_bytes(chosen, wide)
     states = {}
     for strokes in range(1, 7):
         keys = sorted(k for k in kept if k[0] == strokes)
-        if not keys:
-            continue
-        arrays = [numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
-                  for k in keys]
-        starts = numpy.cumsum([0] + [len(a) for a in arrays])
-        pts = numpy.concatenate(arrays)
-        owner = numpy.concatenate([numpy.full(len(a), i) for i, a in enumerate(arrays)])
-        cls = numpy.array([shape_class(k[1]) for k in keys])
-        pl = numpy.array([pool(k[1]) for k in keys])
-        ink_cls, ink_pl = cls[owner], pl[owner]
-        mine = (ink_cls[None, :] == cls[:, None]) & (ink_pl[None, :] == pl[:, None])
-        others = (ink_cls[None, :] != cls[:, None]) & (ink_pl[None, :] == pl[:, None])
-        own = numpy.full(len(pts), 5001, dtype=numpy.int64)
-        other = numpy.full(len(pts), 5001, dtype=numpy.int64)
+        if keys:
+            states[strokes] = StrokeCountInks(kept, plans, keys, chosen)
 
-        def row(g, j, keys=keys, pts=pts, starts=starts):
-            order = plans[keys[g]][1]
-            if j >= len(order):
-                return None
-            return template_distances(pts, pts[starts[g] + order[j]])
+    def rate(strokes):
+        gain, g = states[strokes].best()
+        return gain / record_bytes(strokes, wide), g
 
-        for g, k in enumerate(keys):
-            for j in range(chosen[k]):
-                r = row(g, j)
-                own = numpy.where(mine[g], numpy.minimum(own, r), own)
-                other = numpy.where(others[g], numpy.minimum(other, r), other)
-        nxt = numpy.full((len(keys), len(pts)), 99999, dtype=numpy.int64)
-        for g, k in enumerate(keys):
-            r = row(g, chosen[k])
-            if r is not None:
-                nxt[g] = r
-        states[strokes] = [keys, mine, others, own, other, nxt, row]
-
-    def best(strokes):
-        keys, mine, others, own, other, nxt, _ = states[strokes]
-        right = own < other
-        fixes = ((nxt < other[None, :]) & ~right[None, :] & mine).sum(axis=1)
-        breaks = ((nxt <= own[None, :]) & right[None, :] & others).sum(axis=1)
-        gain = fixes - breaks
-        g = int(gain.argmax())
-        return gain[g] / record_bytes(strokes, wide), g
-
-    top = {s: best(s) for s in states}
+    top = {s: rate(s) for s in states}
     while top:
         strokes = max(top, key=lambda s: top[s][0])
-        rate, g = top[strokes]
+        per_byte, g = top[strokes]
         size = record_bytes(strokes, wide)
-        if rate <= 0 or used + size > budget:
+        if per_byte <= 0 or used + size > budget:
             break
-        keys, mine, others, own, other, nxt, row = states[strokes]
-        r = nxt[g]
-        states[strokes][3] = numpy.where(mine[g], numpy.minimum(own, r), own)
-        states[strokes][4] = numpy.where(others[g], numpy.minimum(other, r), other)
-        chosen[keys[g]] += 1
+        state = states[strokes]
+        key = state.keys[g]
+        state.take(g, state.next[g])
+        chosen[key] += 1
         used += size
-        r = row(g, chosen[keys[g]])
-        nxt[g] = r if r is not None else 99999
-        top[strokes] = best(strokes)
+        state.advance(g, chosen[key])
+        top[strokes] = rate(strokes)
     return allocate(plans, wide, budget, chosen)
 
 

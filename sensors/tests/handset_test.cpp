@@ -210,6 +210,10 @@ TEST_F(SimulatedHandset, ANewHardIronIsFollowedAsFastAsTheFirst) {
     ASSERT_GT(t1, 0) << what;
     ASSERT_GT(t2, 0) << what << ": the calibration never started over";
     EXPECT_LE(offset, kWorstOffset) << what;
+    std::string log = sim::read_file(root_ / "/var/log/vantord.log");
+    std::string line = "calibration started over from agreeing solutions (" +
+                       std::to_string(rsk_h6_get_restarts()) + " so far)\n";
+    EXPECT_NE(log.find(line), std::string::npos) << what << "\n" << log;
     printf("%s: calibrated after %.1f s, followed the new hard iron after %.1f s\n", what.c_str(),
            t1, t2);
     first += t1;

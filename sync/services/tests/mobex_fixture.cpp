@@ -60,6 +60,73 @@ MobexResult MobexTest::put(const char *type, const Bytes &params, const Bytes &b
   return r;
 }
 
+MobexResult MobexTest::getNamed(const char *type, const Bytes &name, uint32_t kind,
+                                const Bytes &params) {
+  TncDataBuffer *b = buffer({}), *p = buffer(params), *rb = buffer({}), *rp = buffer({});
+  Bytes stored = join({name, Bytes(2, 0)});
+  g_tMObexRequestInfo = {kind, static_cast<uint32_t>(name.size()), 0};
+  MobexResult r;
+  smldsMObexHandlerGet(type, reinterpret_cast<const char *>(stored.data()), b, p, &r.total, rb, rp);
+  g_tMObexRequestInfo = {};
+  tncBufferDelete(b);
+  tncBufferDelete(p);
+  r.body = take(rb);
+  r.appParams = take(rp);
+  return r;
+}
+
+MobexResult MobexTest::putNamed(const char *type, const Bytes &name, const Bytes &body,
+                                uint32_t state) {
+  TncDataBuffer *b = buffer(body), *p = buffer({}), *rb = buffer({}), *rp = buffer({});
+  Bytes stored = join({name, Bytes(2, 0)});
+  g_tMObexRequestInfo = {0, static_cast<uint32_t>(name.size()), 0};
+  MobexResult r;
+  smldsMObexHandlerPut(state, type, reinterpret_cast<const char *>(stored.data()), b, p, rb, rp);
+  g_tMObexRequestInfo = {};
+  tncBufferDelete(b);
+  tncBufferDelete(p);
+  r.body = take(rb);
+  r.appParams = take(rp);
+  return r;
+}
+
+Bytes name8(const std::string &text) {
+  Bytes b(text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
+Bytes name16(const std::string &utf8) {
+  Bytes out;
+  for (size_t i = 0; i < utf8.size();) {
+    uint8_t c = static_cast<uint8_t>(utf8[i]);
+    uint32_t cp, n;
+    if (c < 0x80)
+      cp = c, n = 1;
+    else if (c < 0xE0)
+      cp = c & 0x1F, n = 2;
+    else if (c < 0xF0)
+      cp = c & 0x0F, n = 3;
+    else
+      cp = c & 0x07, n = 4;
+    for (uint32_t k = 1; k < n && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      Bytes pair = join({be16(static_cast<uint16_t>(0xD800 + (cp >> 10))),
+                         be16(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)))});
+      out.insert(out.end(), pair.begin(), pair.end());
+    } else {
+      Bytes unit = be16(static_cast<uint16_t>(cp));
+      out.insert(out.end(), unit.begin(), unit.end());
+    }
+  }
+  out.push_back(0);
+  out.push_back(0);
+  return out;
+}
+
 Bytes be8(uint8_t v) {
   return {v};
 }

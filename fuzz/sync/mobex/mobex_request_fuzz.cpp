@@ -64,6 +64,9 @@ phonedata::Provider *provider() {
     auto *made = new phonedata::Provider();
     setenv("HANDSET_PORT_1108", std::to_string(made->port()).c_str(), 1);
     setenv("HANDSET_LOG", "/dev/null", 1);
+    // The file services work in a root of their own, never the host's /data.
+    static char root[] = "/tmp/mobex-request-fuzz-XXXXXX";
+    if (mkdtemp(root)) setenv("HANDSET_ROOT", root, 1);
     tncLogSetConsole(-1);
     smldsMObexHandlerDBStart();
     return made;

@@ -187,10 +187,10 @@ TEST_F(MobexFsTransfer, AbortAndDisconnectRows) {
   std::string a = pattern(12000, 6);
   struct Row {
     const char *what;
-    bool complete;      // the final part was sent
-    bool disconnect;    // else ABORT
-    bool earlier;       // a file of that name existed
-    bool expectNew;     // the upload's bytes are the file afterwards
+    bool complete;    // the final part was sent
+    bool disconnect;  // else ABORT
+    bool earlier;     // a file of that name existed
+    bool expectNew;   // the upload's bytes are the file afterwards
   } rows[] = {
       {"complete, then DISCONNECT", true, true, false, true},
       {"complete onto an earlier file, then DISCONNECT", true, true, true, true},

@@ -11,11 +11,12 @@ TEST_F(MobexSecurity, PrivacyLockBitsMoveToThePcOrder) {
   struct Row {
     int bit;
     uint16_t pc;
-  } rows[] = {{0, 0x04}, {1, 0x10}, {2, 0x40}, {3, 0x20}, {4, 0x01}, {5, 0}, {6, 0x08}, {7, 0},
-              {8, 0},    {12, 0},   {15, 0}};
+  } rows[] = {{0, 0x04}, {1, 0x10}, {2, 0x40}, {3, 0x20}, {4, 0x01}, {5, 0},
+              {6, 0x08}, {7, 0},    {8, 0},    {12, 0},   {15, 0}};
   for (const Row &r : rows) {
     SCOPED_TRACE(r.bit);
-    provider.withPhone([&](phonedata::Phone &p) { p.privacyLock = static_cast<uint16_t>(1u << r.bit); });
+    provider.withPhone(
+        [&](phonedata::Phone &p) { p.privacyLock = static_cast<uint16_t>(1u << r.bit); });
     MobexResult got = get("m-obex/security/privacylock");
     EXPECT_EQ(got.body, be16(r.pc));
     EXPECT_EQ(got.status(), 0);

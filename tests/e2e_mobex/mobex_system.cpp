@@ -42,8 +42,16 @@ MobexSystem::~MobexSystem() {
   agent_.reset();
 }
 
-bool MobexSystem::start() {
-  if (!usb_) return false;
+void MobexSystem::killAgent() {
+  if (!agent_) return;
+  pid_t pid = agent_->pid();
+  agent_->kill();
+  agent_.reset();
+  std::filesystem::remove_all(root_.path("/proc/" + std::to_string(pid)));
+}
+
+bool MobexSystem::startAgent() {
+  size_t started = occurrences(agentLog(), "task Start");
   std::string uid = std::to_string(getuid());
   agent_ = std::make_unique<handset_test::ChildProcess>(
       KVDMOBEX_PATH, std::vector<std::string>{},
@@ -54,7 +62,11 @@ bool MobexSystem::start() {
   // The router finds the agent by its process entry under the root.
   if (!fakeagent::write_proc_entry(root_.path("/proc"), agent_->pid(), "kvdmobex", getuid()))
     return false;
-  if (!waitAgentLog("task Start")) return false;
+  return waitAgentLog("task Start", started + 1);
+}
+
+bool MobexSystem::start() {
+  if (!usb_ || !startAgent()) return false;
   // Both run as the test's user: the router keeps it.
   router_ = std::make_unique<handset_test::ChildProcess>(
       QUERNLINK_PATH, std::vector<std::string>{},

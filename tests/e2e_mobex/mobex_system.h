@@ -37,6 +37,12 @@ class MobexSystem {
   phonedata::Provider &provider() { return provider_; }
   pcsuite::MobexClient &mobex() { return *mobex_; }
   obex_client::Session &obex() { return *session_; }
+  // A path of the phone under the test's root.
+  std::string path(const std::string &fixed) const { return root_.path(fixed); }
+  pcsuite::UsbLink &usb() { return *usb_; }
+  // The agent killed at once (SIGKILL), and a new one started in its place.
+  void killAgent();
+  bool startAgent();
   std::string agentLog() const;
   // Waits until `text` stands in the agent's log `times` times.
   bool waitAgentLog(const std::string &text, size_t times = 1) const;

@@ -1,0 +1,162 @@
+// The user file area end to end through an independent OBEX client: the
+// libopenobex PC client on the USB pty, the real Quernlink and kvdmobex.
+// Uploads come back byte for byte, replace an earlier file whole, and an
+// upload cut short leaves the earlier file as it was and nothing behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "mobex_system.h"
+
+using e2e_mobex::MobexSystem;
+namespace fs = std::filesystem;
+
+extern char **environ;
+
+namespace {
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void randomFile(const std::string &path, size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, 0);
+  for (char &c : s) c = static_cast<char>(rng());
+  std::ofstream(path, std::ios::binary) << s;
+}
+
+struct ClientRun {
+  int status = -1;
+  std::string out;
+};
+
+class MobexFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(phone.start()) << phone.logs(); }
+
+  // The libopenobex client on the PC's end of the pty, until it exits.
+  ClientRun client(const std::vector<std::string> &commands) {
+    ClientRun r;
+    std::string out = phone.path("/client.out");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, phone.usb().fd(), 3);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = {OBEX_CLIENT_PATH, "--fd", "3"};
+    args.insert(args.end(), commands.begin(), commands.end());
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    size_t ends = count("SIGUSR2");
+    if (posix_spawn(&pid, OBEX_CLIENT_PATH, &fa, nullptr, argv.data(), environ) != 0) return r;
+    posix_spawn_file_actions_destroy(&fa);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = slurp(out);
+    // A session the client ended is over once the agent has been told.
+    if (r.status == 0 || r.status == 1) phone.waitAgentLog("SIGUSR2", ends + 1);
+    return r;
+  }
+  size_t count(const std::string &text) const {
+    std::string log = phone.agentLog();
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
+  std::string area(const std::string &rel) const { return phone.path("/data/_HalvornBnR_/" + rel); }
+  size_t uploadsLeft() const {
+    std::string up = area(".mobex_upload");
+    if (!fs::exists(up)) return 0;
+    return static_cast<size_t>(std::distance(fs::directory_iterator(up), fs::directory_iterator()));
+  }
+
+  MobexSystem phone;
+};
+
+TEST_F(MobexFiles, FiveMegabytesGoUpInPartsAndComeBackEqual) {
+  std::string original = phone.path("/original.bin"), back = phone.path("/back.bin");
+  randomFile(original, 5 * 1024 * 1024, 11);
+  ClientRun r =
+      client({"text", "m-obex/fs/folder_create", "Photos", "", "put", "m-obex/fs/file_write",
+              "Photos/big.bin", original, "get", "m-obex/fs/file_read", "Photos/big.bin", back});
+  ASSERT_EQ(r.status, 0) << r.out << phone.logs();
+  EXPECT_NE(r.out.find("text rsp=20 params= bytes=2 body=OK"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("get rsp=20 params= bytes=5242880"), std::string::npos) << r.out;
+  EXPECT_EQ(system(("cmp -s " + original + " " + back).c_str()), 0) << r.out;
+  EXPECT_EQ(system(("cmp -s " + original + " " + area("Photos/big.bin")).c_str()), 0);
+  EXPECT_EQ(uploadsLeft(), 0u);
+
+  // Onto the same name: the new file replaces the old one whole.
+  std::string smaller = phone.path("/smaller.bin");
+  randomFile(smaller, 700 * 1024 + 3, 12);
+  r = client({"put", "m-obex/fs/file_write", "Photos/big.bin", smaller});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(system(("cmp -s " + smaller + " " + area("Photos/big.bin")).c_str()), 0);
+}
+
+TEST_F(MobexFiles, AnUploadCutShortLeavesTheEarlierFile) {
+  std::string earlier = phone.path("/earlier.bin"), upload = phone.path("/upload.bin");
+  randomFile(earlier, 1024 * 1024, 21);
+  randomFile(upload, 5 * 1024 * 1024, 22);
+  ASSERT_EQ(client({"put", "m-obex/fs/file_write", "keep.bin", earlier}).status, 0);
+
+  // The PC goes away at 2.5 MB and the cable with it.
+  size_t ends = count("smldsMObexHandlerDisconnect");
+  ClientRun cut = client({"put", "m-obex/fs/file_write", "keep.bin", upload, "2621440"});
+  EXPECT_EQ(cut.status, 4) << cut.out;
+  phone.usb().close();
+  EXPECT_TRUE(phone.waitAgentLog("smldsMObexHandlerDisconnect", ends + 1)) << phone.logs();
+  EXPECT_EQ(system(("cmp -s " + earlier + " " + area("keep.bin")).c_str()), 0);
+  EXPECT_EQ(uploadsLeft(), 0u) << phone.logs();
+}
+
+TEST_F(MobexFiles, AnAgentKilledInAnUploadLeavesNothingAfterTheNextStart) {
+  std::string earlier = phone.path("/earlier.bin"), upload = phone.path("/upload.bin");
+  randomFile(earlier, 512 * 1024, 31);
+  randomFile(upload, 5 * 1024 * 1024, 32);
+  ASSERT_EQ(client({"put", "m-obex/fs/file_write", "keep.bin", earlier}).status, 0);
+  ClientRun cut = client({"put", "m-obex/fs/file_write", "keep.bin", upload, "2621440"});
+  EXPECT_EQ(cut.status, 4) << cut.out;
+  // Wait for the parts to reach the agent, then kill it.
+  EXPECT_TRUE(phone.waitAgentLog("smldsMObexHandlerPut szHeadType=m-obex/fs/file_write", 5));
+  phone.killAgent();
+  EXPECT_EQ(uploadsLeft(), 1u);  // what the killed agent left
+  EXPECT_EQ(system(("cmp -s " + earlier + " " + area("keep.bin")).c_str()), 0);
+  ASSERT_TRUE(phone.startAgent()) << phone.logs();
+  ClientRun next = client({"gettext", "m-obex/fs/folder_listing", "/"});
+  EXPECT_EQ(next.status, 0) << next.out << phone.logs();
+  EXPECT_EQ(uploadsLeft(), 0u);
+  EXPECT_EQ(system(("cmp -s " + earlier + " " + area("keep.bin")).c_str()), 0);
+  EXPECT_EQ(next.out.find(".mobex_upload"), std::string::npos);
+}
+
+TEST_F(MobexFiles, NoPasswordOrCertKeyInTheLogs) {
+  const std::string password = "pw-e2e-4c81f0";
+  const int32_t key = 48213907;
+  phone.provider().withPhone([&](phonedata::Phone &p) {
+    p.password = password;
+    p.certKey = key;
+  });
+  ClientRun r = client({"text", "m-obex/security/auth_pass", "-", password, "gettext",
+                        "m-obex/security/certkey", "-"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("text rsp=20 params=0001"), std::string::npos) << r.out;
+  std::string all = phone.logs();
+  EXPECT_EQ(all.find(password), std::string::npos);
+  EXPECT_EQ(all.find(std::to_string(key)), std::string::npos);
+}
+
+}  // namespace

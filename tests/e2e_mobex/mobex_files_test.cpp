@@ -2,32 +2,18 @@
 // libopenobex PC client on the USB pty, the real Quernlink and kvdmobex.
 // Uploads come back byte for byte, replace an earlier file whole, and an
 // upload cut short leaves the earlier file as it was and nothing behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "mobex_system.h"
 
 using e2e_mobex::MobexSystem;
 namespace fs = std::filesystem;
 
-extern char **environ;
-
 namespace {
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void randomFile(const std::string &path, size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -36,39 +22,13 @@ void randomFile(const std::string &path, size_t n, uint32_t seed) {
   std::ofstream(path, std::ios::binary) << s;
 }
 
-struct ClientRun {
-  int status = -1;
-  std::string out;
-};
-
 class MobexFiles : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(phone.start()) << phone.logs(); }
 
   // The libopenobex client on the PC's end of the pty, until it exits.
-  ClientRun client(const std::vector<std::string> &commands) {
-    ClientRun r;
-    std::string out = phone.path("/client.out");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, phone.usb().fd(), 3);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {OBEX_CLIENT_PATH, "--fd", "3"};
-    args.insert(args.end(), commands.begin(), commands.end());
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    size_t ends = count("SIGUSR2");
-    if (posix_spawn(&pid, OBEX_CLIENT_PATH, &fa, nullptr, argv.data(), environ) != 0) return r;
-    posix_spawn_file_actions_destroy(&fa);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = slurp(out);
-    // A session the client ended is over once the agent has been told.
-    if (r.status == 0 || r.status == 1) phone.waitAgentLog("SIGUSR2", ends + 1);
-    return r;
+  MobexSystem::MobexSystem::ClientRun client(const std::vector<std::string> &commands) {
+    return phone.runClient(OBEX_CLIENT_PATH, commands);
   }
   size_t count(const std::string &text) const {
     std::string log = phone.agentLog();
@@ -89,7 +49,7 @@ class MobexFiles : public ::testing::Test {
 TEST_F(MobexFiles, FiveMegabytesGoUpInPartsAndComeBackEqual) {
   std::string original = phone.path("/original.bin"), back = phone.path("/back.bin");
   randomFile(original, 5 * 1024 * 1024, 11);
-  ClientRun r =
+  MobexSystem::ClientRun r =
       client({"text", "m-obex/fs/folder_create", "Photos", "", "put", "m-obex/fs/file_write",
               "Photos/big.bin", original, "get", "m-obex/fs/file_read", "Photos/big.bin", back});
   ASSERT_EQ(r.status, 0) << r.out << phone.logs();
@@ -115,7 +75,8 @@ TEST_F(MobexFiles, AnUploadCutShortLeavesTheEarlierFile) {
 
   // The PC goes away at 2.5 MB and the cable with it.
   size_t ends = count("smldsMObexHandlerDisconnect");
-  ClientRun cut = client({"put", "m-obex/fs/file_write", "keep.bin", upload, "2621440"});
+  MobexSystem::ClientRun cut =
+      client({"put", "m-obex/fs/file_write", "keep.bin", upload, "2621440"});
   EXPECT_EQ(cut.status, 4) << cut.out;
   phone.usb().close();
   EXPECT_TRUE(phone.waitAgentLog("smldsMObexHandlerDisconnect", ends + 1)) << phone.logs();
@@ -128,7 +89,8 @@ TEST_F(MobexFiles, AnAgentKilledInAnUploadLeavesNothingAfterTheNextStart) {
   randomFile(earlier, 512 * 1024, 31);
   randomFile(upload, 5 * 1024 * 1024, 32);
   ASSERT_EQ(client({"put", "m-obex/fs/file_write", "keep.bin", earlier}).status, 0);
-  ClientRun cut = client({"put", "m-obex/fs/file_write", "keep.bin", upload, "2621440"});
+  MobexSystem::ClientRun cut =
+      client({"put", "m-obex/fs/file_write", "keep.bin", upload, "2621440"});
   EXPECT_EQ(cut.status, 4) << cut.out;
   // Wait for the parts to reach the agent, then kill it.
   EXPECT_TRUE(phone.waitAgentLog("smldsMObexHandlerPut szHeadType=m-obex/fs/file_write", 5));
@@ -136,7 +98,7 @@ TEST_F(MobexFiles, AnAgentKilledInAnUploadLeavesNothingAfterTheNextStart) {
   EXPECT_EQ(uploadsLeft(), 1u);  // what the killed agent left
   EXPECT_EQ(system(("cmp -s " + earlier + " " + area("keep.bin")).c_str()), 0);
   ASSERT_TRUE(phone.startAgent()) << phone.logs();
-  ClientRun next = client({"gettext", "m-obex/fs/folder_listing", "/"});
+  MobexSystem::ClientRun next = client({"gettext", "m-obex/fs/folder_listing", "/"});
   EXPECT_EQ(next.status, 0) << next.out << phone.logs();
   EXPECT_EQ(uploadsLeft(), 0u);
   EXPECT_EQ(system(("cmp -s " + earlier + " " + area("keep.bin")).c_str()), 0);
@@ -150,8 +112,8 @@ TEST_F(MobexFiles, NoPasswordOrCertKeyInTheLogs) {
     p.password = password;
     p.certKey = key;
   });
-  ClientRun r = client({"text", "m-obex/security/auth_pass", "-", password, "gettext",
-                        "m-obex/security/certkey", "-"});
+  MobexSystem::ClientRun r = client({"text", "m-obex/security/auth_pass", "-", password, "gettext",
+                                     "m-obex/security/certkey", "-"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("text rsp=20 params=0001"), std::string::npos) << r.out;
   std::string all = phone.logs();

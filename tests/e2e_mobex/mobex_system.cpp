@@ -1,12 +1,20 @@
 #include "mobex_system.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "fake_agent.h"
+
+extern char **environ;
 
 namespace e2e_mobex {
 
@@ -87,6 +95,36 @@ bool MobexSystem::closeSession() {
   size_t ends = occurrences(agentLog(), "SIGUSR2");
   if (session_->disconnect().code != obex_client::kSuccess) return false;
   return waitAgentLog("SIGUSR2", ends + 1);
+}
+
+MobexSystem::ClientRun MobexSystem::runClient(const std::string &program,
+                                              const std::vector<std::string> &commands) {
+  ClientRun r;
+  std::string out = root_.path("/client.out");
+  std::vector<std::string> args = {program, "--fd", "3"};
+  args.insert(args.end(), commands.begin(), commands.end());
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, usb_->fd(), 3);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  size_t ends = occurrences(agentLog(), "SIGUSR2");
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return r;
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.out = ss.str();
+  if (r.status == 0 || r.status == 1) waitAgentLog("SIGUSR2", ends + 1);
+  return r;
 }
 
 std::string MobexSystem::agentLog() const {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "mobex_client.h"
 #include "mobex_system.h"
 
 using e2e_mobex::MobexSystem;
@@ -119,6 +120,29 @@ TEST_F(MobexFiles, NoPasswordOrCertKeyInTheLogs) {
   std::string all = phone.logs();
   EXPECT_EQ(all.find(password), std::string::npos);
   EXPECT_EQ(all.find(std::to_string(key)), std::string::npos);
+}
+
+// The same services through the tree's own PC-suite client.
+TEST_F(MobexFiles, ThePcSuiteClientListsCopiesAndReads) {
+  ASSERT_TRUE(phone.openSession()) << phone.logs();
+  pcsuite::MobexClient &pc = phone.mobex();
+  pcsuite::Bytes data(30000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+  EXPECT_TRUE(pc.putFile("사진.bin", data).appParams.empty());
+  EXPECT_EQ(pc.twoNames("m-obex/fs/file_copy", "사진.bin", "copy.bin").body,
+            pcsuite::Bytes({'O', 'K'}));
+  pcsuite::MobexReply files = pc.listFolder("/", false);
+  std::string text(files.body.begin(), files.body.end());
+  EXPECT_NE(text.find("사진.bin,30000,111111000,"), std::string::npos) << text;
+  EXPECT_NE(text.find("copy.bin,30000,111111000,"), std::string::npos) << text;
+  EXPECT_EQ(pc.getFile("copy.bin").body, data);
+  pcsuite::MobexReply profile = pc.profileRead("copy.bin");
+  EXPECT_EQ(profile.status(), 0);
+  EXPECT_EQ(profile.body, data);
+  EXPECT_EQ(pc.getFile("../etc/passwd").appParams, pcsuite::Bytes({'E', 'R', 'R', 'O', 'R', '3'}));
+  EXPECT_EQ(pc.privacyLock().status(), 0);
+  EXPECT_EQ(pc.confirmCertKey(12345678).status(), 1);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mobex_fixture.h"
 
+#include "obex_packet.h"
 #include "smlds_obex_services.h"
 #include "tnc_buffer.h"
 
@@ -97,34 +98,7 @@ Bytes name8(const std::string &text) {
 }
 
 Bytes name16(const std::string &utf8) {
-  Bytes out;
-  for (size_t i = 0; i < utf8.size();) {
-    uint8_t c = static_cast<uint8_t>(utf8[i]);
-    uint32_t cp, n;
-    if (c < 0x80)
-      cp = c, n = 1;
-    else if (c < 0xE0)
-      cp = c & 0x1F, n = 2;
-    else if (c < 0xF0)
-      cp = c & 0x0F, n = 3;
-    else
-      cp = c & 0x07, n = 4;
-    for (uint32_t k = 1; k < n && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      Bytes pair = join({be16(static_cast<uint16_t>(0xD800 + (cp >> 10))),
-                         be16(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)))});
-      out.insert(out.end(), pair.begin(), pair.end());
-    } else {
-      Bytes unit = be16(static_cast<uint16_t>(cp));
-      out.insert(out.end(), unit.begin(), unit.end());
-    }
-  }
-  out.push_back(0);
-  out.push_back(0);
-  return out;
+  return obex_client::unicodeName(utf8);
 }
 
 Bytes be8(uint8_t v) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "smlds_file_adapter.h"
@@ -27,6 +28,7 @@ void plant() {
   done = true;
   static char root[] = "/tmp/mobex-fs-fuzz-XXXXXX";
   if (!mkdtemp(root)) abort();
+  atexit([] { std::filesystem::remove_all(root); });
   setenv("HANDSET_ROOT", root, 1);
   setenv("HANDSET_LOG", "/dev/null", 1);
   tncLogSetConsole(-1);

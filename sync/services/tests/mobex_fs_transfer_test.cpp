@@ -1,8 +1,8 @@
 // Whole-file transfers of the m-obex file services: window reads with their
 // offset, uploads that land whole or not at all, the Abort and Disconnect
 // rows, the store's size and free space, and the request-body cap.
+#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include <filesystem>
 #include <fstream>
@@ -242,11 +242,18 @@ TEST_F(MobexFsTransfer, StoreStartEmptiesTheUploadFolder) {
   EXPECT_EQ(smldsPhoneFileAdapterFileDBStart(), SMLDS_PIM_FAIL);  // already open
 }
 
+// Python's os.statvfs of the folder: total or free bytes, in whole KB.
 uint64_t statvfsField(const std::string &path, bool total) {
-  struct statvfs s;
-  if (statvfs(path.c_str(), &s) != 0) return 0;
-  uint64_t bs = s.f_frsize ? s.f_frsize : s.f_bsize;
-  return (total ? s.f_blocks : s.f_bfree) * bs / 1024 * 1024;
+  std::string command =
+      "python3 -c 'import os,sys; s=os.statvfs(sys.argv[1]); "
+      "print((s.f_blocks if sys.argv[2]==\"1\" else s.f_bfree)*s.f_frsize//1024*1024)' '" +
+      path + "' " + (total ? "1" : "0");
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return 0;
+  unsigned long long v = 0;
+  if (fscanf(p, "%llu", &v) != 1) v = 0;
+  pclose(p);
+  return v;
 }
 
 TEST_F(MobexFsTransfer, InfoAndFreeSpaceAgreeWithStatvfs) {

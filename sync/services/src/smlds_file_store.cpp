@@ -2,6 +2,7 @@
 // bounds.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -53,9 +54,15 @@ void emptyUploadFolder() {
   close(up);
 }
 
+// A 64-bit count, also on the 32-bit phone (a long holds only 31 bits there).
 uint64_t setting(const char *name, uint64_t fallback) {
-  long v = handset_setting_long(name, static_cast<long>(fallback));
-  return v < 0 ? fallback : static_cast<uint64_t>(v);
+  const char *v = handset_setting(name, nullptr);
+  if (!v || *v < '0' || *v > '9') return fallback;
+  errno = 0;
+  char *end = nullptr;
+  unsigned long long n = strtoull(v, &end, 10);
+  if (errno || *end) return fallback;
+  return n;
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ bool roomFor(uint32_t length) {
   struct statvfs s;
   if (fstatvfs(g_upload.fd, &s) != 0) return false;
   uint64_t freeBytes = static_cast<uint64_t>(s.f_bavail) * (s.f_frsize ? s.f_frsize : s.f_bsize);
-  uint64_t reserve = smldsFileUploadReserveKb() * 1024;
+  uint64_t reserveKb = smldsFileUploadReserveKb();
+  uint64_t reserve = reserveKb > (UINT64_MAX >> 10) ? UINT64_MAX : reserveKb << 10;
   if (freeBytes < reserve || freeBytes - reserve < length) {
     tncLogText("ERROR : upload would leave too little free space");
     return false;

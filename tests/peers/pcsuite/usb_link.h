@@ -38,6 +38,8 @@ class UsbLink {
   // The PC closes its end (the cable is pulled).
   void close();
   const std::string &device_path() const { return path_; }
+  // The PC's end of the link, for a client of its own run by the test.
+  int fd() const { return master_; }
 
  private:
   UsbLink(int master, std::string path) : master_(master), path_(std::move(path)) {}

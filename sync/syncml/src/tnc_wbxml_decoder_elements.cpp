@@ -101,8 +101,10 @@ TncErrorCode readItemHolder(Reader &r, uint8_t token, TncWbxmlItem **slot) {
   });
 }
 
+// An encoder that switches pages lazily goes back to page 0 inside the
+// Filter, after its Meta and before the next child.
 TncErrorCode readFilter(Reader &r, TncWbxmlFilter **slot) {
-  return readSlot<TncWbxmlFilter>(r, SML_FILTER, tncWbxmlDeleteFilter, false, slot,
+  return readSlot<TncWbxmlFilter>(r, SML_FILTER, tncWbxmlDeleteFilter, true, slot,
                                   [&](TncWbxmlFilter *f, uint8_t t) -> TncErrorCode {
                                     switch (t) {
                                       case SML_META:

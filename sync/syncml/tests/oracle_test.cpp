@@ -4,47 +4,15 @@
 // When an expected file is missing, the test prints what the tool gave, to be
 // reviewed and committed as that file.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "content_models.h"
 #include "devinf_docs.h"
 #include "encode_script.h"
 #include "sample_records.h"
+#include "wbxml_tool.h"
 #include "xml_tokens.h"
 
 namespace {
-
-bool haveTool() {
-  return system("command -v wbxml2xml >/dev/null 2>&1") == 0;
-}
-
-// Runs wbxml2xml on the bytes; returns the XML text ("" on failure).
-std::string wbxml2xml(const Bytes &bytes, const char *language) {
-  char in[] = "/tmp/syncml_oracle_XXXXXX";
-  int fd = mkstemp(in);
-  if (fd < 0) return "";
-  ssize_t written = write(fd, bytes.data(), bytes.size());
-  close(fd);
-  std::string out = std::string(in) + ".xml";
-  std::string cmd = "wbxml2xml -m 1 ";
-  if (language != nullptr) cmd += std::string("-l ") + language + " ";
-  cmd += "-o " + out + " " + in + " >/dev/null 2>&1";
-  std::string xml;
-  if (written == static_cast<ssize_t>(bytes.size()) && system(cmd.c_str()) == 0) {
-    std::ifstream f(out);
-    std::stringstream s;
-    s << f.rdbuf();
-    xml = s.str();
-  }
-  unlink(in);
-  unlink(out.c_str());
-  return xml;
-}
 
 // The children of every element are in the order of the document's DTD.
 void expectDtdOrder(const std::string &xml, Dtd dtd) {
@@ -62,12 +30,9 @@ void expectStructure(const Bytes &bytes, const char *language, const char *expec
   EXPECT_EQ(got, want) << xml;
 }
 
-#define REQUIRE_TOOL() \
-  if (!haveTool()) GTEST_SKIP() << "wbxml2xml is not installed (libwbxml2-utils)"
-
 // Move and the 1.2 elements (Filter, the parents, Correlator) are in the 1.2 message.
 TEST(Oracle, MessageWithEveryCommandKind) {
-  REQUIRE_TOOL();
+  REQUIRE_WBXML_TOOL();
   gSampleSyncml12Elements = false;
   EncodeScript sc;
   sc.header = sampleSyncHdr();
@@ -93,7 +58,7 @@ TEST(Oracle, MessageWithEveryCommandKind) {
 }
 
 TEST(Oracle, SyncMl12Message) {
-  REQUIRE_TOOL();
+  REQUIRE_WBXML_TOOL();
   EncodeScript sc;
   sc.header = sampleSyncHdr();
   sc.add(K_STATUS, sampleStatus("1"));
@@ -107,13 +72,13 @@ TEST(Oracle, SyncMl12Message) {
 }
 
 TEST(Oracle, DevInf11Document) {
-  REQUIRE_TOOL();
+  REQUIRE_WBXML_TOOL();
   expectStructure(devinf11(tncWbxmlDevinfMake11(&kTestDevice, 1, 1)), nullptr,
                   "expected_devinf11.xml", Dtd::kDevinf11);
 }
 
 TEST(Oracle, DevInf12Document) {
-  REQUIRE_TOOL();
+  REQUIRE_WBXML_TOOL();
   // The document carries 0x1201, which the tool reads as SyncML 1.2: name the language.
   expectStructure(devinf12(tncWbxmlDevinfMake12(&kTestDevice, 0, 1)), "DEVINF12",
                   "expected_devinf12.xml", Dtd::kDevinf12);
@@ -121,7 +86,7 @@ TEST(Oracle, DevInf12Document) {
 
 // A DevInf 1.2 document with every optional part the writer has.
 TEST(Oracle, DevInf12DocumentWithEveryPartFollowsTheDtd) {
-  REQUIRE_TOOL();
+  REQUIRE_WBXML_TOOL();
   TncWbxmlDevInf12 *d = tncWbxmlDevinfMake12(&kTestDevice, 1, 1);
   d->device.UTC = 1;
   TncWbxmlDataStore12 &store = d->DataStore[0];

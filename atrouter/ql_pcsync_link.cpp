@@ -93,6 +93,18 @@ bool send_all(int fd, const uint8_t *data, size_t n) {
   return true;
 }
 
+// The serving thread's end of its link: the line goes back to command mode
+// only while the link is still the current one; a link another thread has
+// already ended (abort, AT text without an answer) leaves the state to it,
+// which may already belong to the next session.
+void detach(int fd) {
+  std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
+  int cur = fd;
+  if (!ql_info.pcsyncSock.compare_exchange_strong(cur, -1)) return;
+  int expected = QL_STATE_PCSYNC;
+  ql_info.state.compare_exchange_strong(expected, QL_STATE_COMMAND);
+}
+
 // Under pcsyncLock.
 void end_link_locked() {
   int fd = ql_info.pcsyncSock.exchange(-1);
@@ -169,20 +181,11 @@ void ql_pcsync_serve(int fd) {
     // the PC can read that answer, so a start right behind it is a new
     // session, whether or not the agent has closed yet.
     answered = answer_completed(fd, buf, static_cast<size_t>(n));
-    if (answered) {
-      std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
-      int cur = fd;
-      ql_info.pcsyncSock.compare_exchange_strong(cur, -1);
-      int expected = QL_STATE_PCSYNC;
-      ql_info.state.compare_exchange_strong(expected, QL_STATE_COMMAND);
-    }
+    if (answered) detach(fd);
     ql_write_usb(buf, static_cast<size_t>(n));
     if (answered) break;
   }
-  if (!answered) {
-    int expected = QL_STATE_PCSYNC;
-    ql_info.state.compare_exchange_strong(expected, QL_STATE_COMMAND);
-  }
+  if (!answered) detach(fd);
   link_ended(fd);
   ql_pcsync_close(fd);
 }

@@ -66,7 +66,7 @@ class RouterProcess : public ::testing::Test {
   // The line is in command mode: an AT command gets the router's answer.
   void expect_command_mode() {
     EXPECT_EQ(pcsuite::printable(pc->at("AT+CGMM", kWait)),
-              pcsuite::printable("AT+CGMM\r\r\nERROR\r\n"));
+              pcsuite::printable("AT+CGMM\r\r\nKM-V2741\r\n\r\nOK\r\n"));
   }
 
   std::string log() const { return root.read("/quernlink.err"); }

@@ -69,6 +69,13 @@ int ql_init() {
   ql_info.wakePipe[0] = pipefd[0];
   ql_info.wakePipe[1] = pipefd[1];
   std::thread(ql_usb_composition_thread).detach();
+
+  // The modem and the radio come after the USB side: a missing data port
+  // is retried without end and a missing radio for 50 s, and neither may
+  // keep the PC from being served. Until the data port is open, modem
+  // lines get the unknown-command answer.
+  std::thread(ql_modem_thread).detach();
+  std::thread(ql_ril_thread).detach();
   return 1;
 }
 

@@ -232,25 +232,34 @@ bool Modem::write_data(std::string_view bytes) {
   return true;
 }
 
+// A data call's bytes: recorded (and looped back) whole; only the trailing
+// run of '+' matters for the escape.
+void Modem::on_call_bytes(const char *data, size_t n) {
+  long long now = now_ms();
+  size_t plus_run = 0;
+  while (plus_run < n && data[n - 1 - plus_run] == '+') ++plus_run;
+  if (plus_run == n) {
+    if (pluses_ == 0) plus_after_guard_ = now - last_byte_ms_ >= options_.guard_ms;
+    pluses_ += static_cast<int>(n);
+  } else {
+    pluses_ = static_cast<int>(plus_run);
+    plus_after_guard_ = false;
+  }
+  if (pluses_ > 3) pluses_ = 0;
+  last_byte_ms_ = now;
+  received_.append(data, n);
+  if (loopback_) write_data(std::string_view(data, n));
+}
+
 void Modem::on_bytes(const char *data, size_t n) {
   std::lock_guard<std::mutex> l(lock_);
   std::string echo;
   for (size_t i = 0; i < n; ++i) {
-    char c = data[i];
-    long long now = now_ms();
     if (data_mode_) {
-      if (c == '+') {
-        if (pluses_ == 0) plus_after_guard_ = now - last_byte_ms_ >= options_.guard_ms;
-        ++pluses_;
-      } else {
-        pluses_ = 0;
-      }
-      if (pluses_ > 3) pluses_ = 0;
-      last_byte_ms_ = now;
-      received_.push_back(c);
-      if (loopback_) write_data(std::string_view(&c, 1));
-      continue;
+      on_call_bytes(data + i, n - i);
+      break;
     }
+    char c = data[i];
     if (echo_) echo.push_back(c);
     if (c == '\r') {
       if (!echo.empty()) write_data(echo);

@@ -93,6 +93,7 @@ class Modem {
   void serve_ports(int stop_fd);
   void serve_radio(int stop_fd);
   void on_bytes(const char *data, size_t n);
+  void on_call_bytes(const char *data, size_t n);
   void on_command(const std::string &line);
   void on_guard_elapsed();
   void hang_up();

@@ -1,14 +1,12 @@
 // The real Quernlink with the stand-in modem and radio on its modem ports
 // and radio socket: AT and dial-up traffic between the PC and the modem,
 // the radio's events and the router's broadcasts.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -45,22 +43,6 @@ class RouterModem : public RouterProcess {
     start();
     ASSERT_TRUE(modem->wait_data_port_opens(1, kWait));
     ASSERT_TRUE(modem->wait_radio_client(kWait));
-  }
-
-  // The router's descriptors, without the files its threads open for a
-  // moment (the composition and gadget files, "/dev/dun").
-  size_t router_descriptors() const {
-    size_t least = SIZE_MAX;
-    for (int i = 0; i < 50; ++i) {
-      size_t n = 0;
-      DIR *d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
-      if (!d) return 0;
-      while (readdir(d)) ++n;
-      closedir(d);
-      least = std::min(least, n);
-      usleep(1000);
-    }
-    return least;
   }
 
   // The texts of the OEM records the radio got, each checked by an

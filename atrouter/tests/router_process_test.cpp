@@ -178,6 +178,14 @@ TEST_F(RouterProcess, LocalCommandsByteForByte) {
   expect(c, {c + "+PROF:44," + doc.substr(256) + "#OK#\r\n", ok});
   expect(c, {c + "+PROF:OK\r\n", ok});
   expect("AT+PROF=\"..\"\r", {"AT+PROF=\"..\"\r+CME ERROR:2000\r\n", ok});
+  // No descriptor outlives a command.
+  expect("AT+PROF=\"Device\"\r", {"AT+PROF=\"Device\"\r+PROF:3GNORMAL,300,#OK#\r\n", ok});
+  size_t before = router_descriptors();
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_TRUE(pc->send(c));
+    ASSERT_FALSE(pc->read_until("\r\nOK\r\n", kWait).empty());
+  }
+  EXPECT_EQ(router_descriptors(), before);
   expect("AT+DEVCONINFO" + std::string(107, 'x'), {});
 
   expect("AT+RVU?\r", {});

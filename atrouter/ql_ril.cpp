@@ -134,6 +134,7 @@ bool ql_ril_connect() {
     if (i) handset_sleep_ms(1000);
     if (Connect_RILD(client) == RIL_CLIENT_ERR_SUCCESS) {
       ql_info.rilClient = client;
+      fprintf(stderr, "ril: connected at try %d\n", i + 1);
       return true;
     }
   }

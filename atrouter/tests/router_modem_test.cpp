@@ -43,6 +43,10 @@ class RouterModem : public RouterProcess {
     start();
     ASSERT_TRUE(modem->wait_data_port_opens(1, kWait));
     ASSERT_TRUE(modem->wait_radio_client(kWait));
+    // The router takes the client once it is connected.
+    for (int i = 0; i < kWait && log().find("ril: connected") == std::string::npos; ++i)
+      usleep(1000);
+    ASSERT_NE(log().find("ril: connected"), std::string::npos);
   }
 
   // The texts of the OEM records the radio got, each checked by an
@@ -75,6 +79,8 @@ class RouterModem : public RouterProcess {
       texts.push_back(out.substr(at, nl - at));
       at = nl + 1;
     }
+    // A missing record reads as an empty text.
+    if (texts.size() < n) texts.resize(n);
     return texts;
   }
 

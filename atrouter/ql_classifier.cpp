@@ -5,20 +5,12 @@
 #include "cutils/properties.h"
 #include "handset/settings.h"
 #include "ql_info.h"
+#include "ql_local_cmd.h"
 #include "ql_modem.h"
 
 namespace {
 
 constexpr char kMobexStart[] = "AT+SYNCML=MOBEXSTART";
-
-// The commands the router answers itself.
-constexpr const char *kLocalPrefixes[] = {
-    "AT+SWVER",       "AT+HIDSWVER",   "AT+APPLIST",   "AT+BATGETLEVEL?", "AT+RVU?",
-    "AT+PRODUCTCODE", "AT+SUPPORTRVU", "AT+CGMM",      "AT+GMM",          "AT+CGSN",
-    "AT+GSN",         "AT+IMEINUM",    "ATZ",          "AT+DEVCONINFO",   "AT+PROF=",
-    "AT+FOTALOC?",    "AT+FOTAREADY?", "AT+FOTASTART",
-};
-static_assert(sizeof kLocalPrefixes / sizeof kLocalPrefixes[0] == 18);
 
 constexpr int kDialPolls = 51;
 
@@ -40,9 +32,7 @@ bool ql_is_mobexstart(const char *line) {
 }
 
 bool ql_is_local_at_cmd(const char *line) {
-  for (const char *p : kLocalPrefixes)
-    if (begins_with(line, p)) return true;
-  return false;
+  return ql_local_cmd_known(line);
 }
 
 int ql_check_dun_dial(const char *line) {

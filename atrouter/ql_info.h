@@ -41,9 +41,12 @@ struct QlInfo {
   // descriptor number that was closed and reused.
   std::mutex pcsyncLock;
   std::mutex usbLock;
+  std::mutex modemLock;
 };
 
 extern QlInfo ql_info;
+// The DSR state the radio reports (exported by name; initial 1).
+extern std::atomic<uint8_t> dsr_on;
 
 // Start-up values of the record (step 2 of the start-up).
 void ql_info_reset();

@@ -1,6 +1,7 @@
 #include "ql_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -22,6 +23,24 @@ void install(int sig, void (*handler)(int)) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(sig, &sa, nullptr);
+}
+
+// The radio thread ends once connected: it is made detached, so no
+// finished thread waits to be joined.
+void start_ril_thread() {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t t;
+  if (pthread_create(
+          &t, &attr,
+          [](void *) -> void * {
+            ql_ril_thread();
+            return nullptr;
+          },
+          nullptr) != 0)
+    perror("radio thread: ");
+  pthread_attr_destroy(&attr);
 }
 
 void close_if_open(std::atomic<int> &fd) {
@@ -69,6 +88,13 @@ int ql_init() {
   ql_info.wakePipe[0] = pipefd[0];
   ql_info.wakePipe[1] = pipefd[1];
   std::thread(ql_usb_composition_thread).detach();
+
+  // The modem and the radio come after the USB side: a missing data port
+  // is retried without end and a missing radio for 50 s, and neither may
+  // keep the PC from being served. Until the data port is open, modem
+  // lines get the unknown-command answer.
+  std::thread(ql_modem_thread).detach();
+  start_ril_thread();
   return 1;
 }
 

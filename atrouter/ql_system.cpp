@@ -39,10 +39,33 @@ uid_t ql_agent_uid() {
   return static_cast<uid_t>(handset_setting_long("QL_AGENT_UID", ql_router_uid()));
 }
 
-void ql_system_reboot(const char *arg) {
-  if (record(std::string("reboot ") + arg)) return;
+bool ql_system_reboot(const char *arg) {
+  std::string line = std::string("reboot ") + arg;
+  if (record(line)) return true;
+#ifdef HANDSET_PHONE_BUILD
   sync();
   syscall(SYS_reboot, LINUX_REBOOT_MAGIC1, LINUX_REBOOT_MAGIC2, LINUX_REBOOT_CMD_RESTART2, arg);
+  return false;
+#else
+  printf("%s\n", line.c_str());
+  fflush(stdout);
+  return true;
+#endif
+}
+
+void ql_download_reboot() {
+  ql_system_write_file("/sys/power/state", "on");
+  for (;;) {
+    handset_sleep_ms(2000);
+    if (ql_system_reboot("download")) return;
+  }
+}
+
+void ql_fota_reboot() {
+  for (;;) {
+    if (ql_system_reboot("arm11_fota")) return;
+    handset_sleep_ms(1000);
+  }
 }
 
 void ql_system_privilege_drop(uid_t uid, uint32_t caps) {
@@ -65,7 +88,7 @@ void ql_system_privilege_drop(uid_t uid, uint32_t caps) {
 
 int ql_system_write_file(const char *path, const char *text) {
   if (record(std::string("write ") + path + " " + text)) return 0;
-  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  int fd = open(handset::path(path).c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   size_t n = strlen(text);
   ssize_t w = write(fd, text, n);

@@ -29,6 +29,23 @@ void to_modem(const uint8_t *chunk, size_t n) {
     ql_write_modem(chunk, static_cast<int>(n));
 }
 
+// Holds the PC's bytes back while a data call's packet service is
+// suspended; false when the wake pipe ended the hold (the port is being
+// closed).
+bool hold_while_suspended() {
+  while (ql_info.state == QL_STATE_MODEM && ql_info.psSuspended) {
+    unsigned us = handset_scale_us(200);
+    struct timespec ts {
+      0, static_cast<long>(us) * 1000
+    };
+    struct pollfd w {
+      ql_info.wakePipe[0], POLLIN, 0
+    };
+    if (ppoll(&w, 1, &ts, nullptr) > 0) return false;
+  }
+  return true;
+}
+
 void wait_for_wake_byte() {
   unsigned char b;
   while (read(ql_info.wakePipe[0], &b, 1) < 0 && errno == EINTR) {
@@ -89,7 +106,7 @@ void ql_usb_reader_thread(int usbFd) {
       wait_for_wake_byte();
       break;
     }
-    while (ql_info.state == QL_STATE_MODEM && ql_info.psSuspended) handset_sleep_us(200);
+    if (!hold_while_suspended()) continue;
     ssize_t n = read(usbFd, g_line_buffer, QL_LINE_BUFFER_SIZE);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {

@@ -3,12 +3,14 @@
 // socket.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,10 +68,26 @@ class RouterProcess : public ::testing::Test {
   // The line is in command mode: an AT command gets the router's answer.
   void expect_command_mode() {
     EXPECT_EQ(pcsuite::printable(pc->at("AT+CGMM", kWait)),
-              pcsuite::printable("AT+CGMM\r\r\nERROR\r\n"));
+              pcsuite::printable("AT+CGMM\r\r\nKM-V2741\r\n\r\nOK\r\n"));
   }
 
   std::string log() const { return root.read("/quernlink.err"); }
+
+  // The router's descriptors, without the files its threads open for a
+  // moment (the composition and gadget files, "/dev/dun").
+  size_t router_descriptors() const {
+    size_t least = SIZE_MAX;
+    for (int i = 0; i < 50; ++i) {
+      size_t n = 0;
+      DIR *d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+      if (!d) return 0;
+      while (readdir(d)) ++n;
+      closedir(d);
+      least = std::min(least, n);
+      usleep(1000);
+    }
+    return least;
+  }
 
   void TearDown() override {
     if (pid <= 0) return;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "local_cmd_table.h"
 #include "obex_responses.h"
 
 namespace {
@@ -154,6 +155,47 @@ TEST_F(RouterProcess, StartsWithDroppedPrivilegesAndIgnoresItsUserSignals) {
   kill(pid, SIGUSR1);
   kill(pid, SIGUSR2);
   start_session();
+}
+
+TEST_F(RouterProcess, LocalCommandsByteForByte) {
+  local_cmd_root(root);
+  start();
+  auto expect = [&](const std::string &sent, const Writes &writes) {
+    std::string want;
+    for (const std::string &w : writes) want += w;
+    ASSERT_TRUE(pc->send(sent));
+    if (want.empty())
+      EXPECT_EQ(printable(pc->read_for(100)), "") << printable(sent);
+    else
+      EXPECT_EQ(printable(pc->read_exact(want.size(), kWait)), printable(want)) << printable(sent);
+  };
+  for (const Row &r : kRows) expect(r.sent, r.writes);
+
+  const std::string doc = device_document(), c = "AT+PROF=CONTINUE\r", ok = "\r\nOK\r\n";
+  expect("AT+PROF=\"Device\"\r", {"AT+PROF=\"Device\"\r+PROF:3GNORMAL,300,#OK#\r\n", ok});
+  expect(c, {c + "+PROF:128," + doc.substr(0, 128) + "#OK#\r\n", ok});
+  expect(c, {c + "+PROF:128," + doc.substr(128, 128) + "#OK#\r\n", ok});
+  expect(c, {c + "+PROF:44," + doc.substr(256) + "#OK#\r\n", ok});
+  expect(c, {c + "+PROF:OK\r\n", ok});
+  expect("AT+PROF=\"..\"\r", {"AT+PROF=\"..\"\r+CME ERROR:2000\r\n", ok});
+  // No descriptor outlives a command.
+  expect("AT+PROF=\"Device\"\r", {"AT+PROF=\"Device\"\r+PROF:3GNORMAL,300,#OK#\r\n", ok});
+  size_t before = router_descriptors();
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_TRUE(pc->send(c));
+    ASSERT_FALSE(pc->read_until("\r\nOK\r\n", kWait).empty());
+  }
+  EXPECT_EQ(router_descriptors(), before);
+  expect("AT+DEVCONINFO" + std::string(107, 'x'), {});
+
+  expect("AT+RVU?\r", {});
+  expect("AT+FOTASTART\r", {});
+  for (int i = 0; i < kWait && root.read("/system.record").find("arm11") == std::string::npos; ++i)
+    usleep(1000);
+  EXPECT_EQ(root.read("/system.record"),
+            "privilege_drop " + std::to_string(getuid()) +
+                " 0x603002\nwrite /sys/power/state on\nreboot download\nreboot arm11_fota\n");
+  expect("AT+GMM\r", {"AT+GMM\rKM-T100", ok});
 }
 
 TEST_F(RouterProcess, TermClosesThePortAndExitsWithZero) {

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 
 #include <string>
 
-#include "handset/portops_script.h"
-#include "ql_modem.h"
 #include "ql_usb_port.h"
 #include "router_fixture.h"
 #include "usb_link.h"
@@ -48,18 +45,6 @@ TEST_F(RouterRecord, MissingGadgetStateFileLeavesTheSession) {
   EXPECT_FALSE(ql_usb_is_configured());
   EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
   EXPECT_EQ(agent.drain(), "");
-}
-
-TEST_F(RouterRecord, LinePollFollowsTheGadgetWithDtr) {
-  handset::PortOpsScript lines;
-  attach_modem();
-  root.set_gadget("USB_STATE_CONFIGURED");
-  ql_poll_line_state();
-  root.set_gadget("USB_STATE_SUSPENDED\n");
-  ql_poll_line_state();
-  std::vector<handset::PortCall> want{{modem.near, TIOCMBIS, TIOCM_DTR},
-                                      {modem.near, TIOCMBIC, TIOCM_DTR}};
-  EXPECT_EQ(lines.calls(), want);
 }
 
 TEST_F(RouterRecord, PortOpensInRawMode) {

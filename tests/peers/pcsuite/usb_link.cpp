@@ -153,6 +153,24 @@ std::string UsbLink::at(std::string_view command, int timeout_ms) {
       nullptr);
 }
 
+bool UsbLink::dial(std::string_view dial, int timeout_ms, std::string *seen) {
+  std::string line(dial);
+  line += "\r";
+  if (!send(line)) return false;
+  std::string got = read_while(
+      timeout_ms,
+      [](const std::string &s, const void *) {
+        size_t c = s.find("CONNECT");
+        return (c != std::string::npos && s.find("\r\n", c) != std::string::npos) ||
+               ends_with(s, "ERROR\r\n") || ends_with(s, "NO CARRIER\r\n") ||
+               ends_with(s, "BUSY\r\n");
+      },
+      nullptr);
+  if (seen) *seen = got;
+  size_t c = got.find("CONNECT");
+  return c != std::string::npos && got.find("\r\n", c) != std::string::npos;
+}
+
 std::string printable(std::string_view bytes) {
   std::string r;
   for (unsigned char c : bytes) {

@@ -38,6 +38,14 @@ class UsbLink {
   // ("OK\r\n" or "ERROR\r\n").
   std::string at(std::string_view command, int timeout_ms);
 
+  // Dial-up: sends the dial command `dial` and "\r", reads until the call
+  // is up ("CONNECT" and its line end) or refused ("ERROR", "NO CARRIER",
+  // "BUSY"); what came goes to `seen`. From then on send() and the reads
+  // carry the call's raw bytes on the same port.
+  bool dial(std::string_view dial, int timeout_ms, std::string *seen = nullptr);
+  // The master, for programs that speak on the port themselves.
+  int master() const { return master_; }
+
   // The PC closes its end (the cable is pulled).
   void close();
   const std::string &device_path() const { return path_; }

@@ -34,8 +34,9 @@ void camtest_settings_reset() {
 
 namespace {
 
+// A zero low byte is a failure, and so is an empty slot's -1.
 int low_byte_ok(int r) {
-  return (r & 0xff) == 0 ? -1 : 0;
+  return (r & 0xff) == 0 || r < 0 ? -1 : 0;
 }
 
 using Setter = int8_t (*CamIntrfcOps::*)(int, int32_t);

@@ -71,6 +71,11 @@ void run_command(CamCtrlCmd *cmd) {
       break;
     case 57:
       cam.video_on = true;
+      // A scripted time-out at once: reported as the video starts.
+      if (s.timeout_after == 0 && camframe_timeout_callback) {
+        log_line("\"ev\":\"timeout\",\"after\":0");
+        camframe_timeout_callback();
+      }
       break;
     case 58:
       cam.video_on = false;

@@ -121,7 +121,7 @@ void video_frames() {
       on = camera().video_on;
     }
     if (!on) continue;
-    if (!timed_out && timeout_after >= 0 && n >= timeout_after) {
+    if (!timed_out && timeout_after > 0 && n >= timeout_after) {
       timed_out = true;
       log_line("\"ev\":\"timeout\",\"after\":" + std::to_string(n));
       if (camframe_timeout_callback) camframe_timeout_callback();
@@ -305,6 +305,7 @@ KAMTRAX_API int launch_camafctrl_thread(CamAfCtrl *ctrl) {
 
 KAMTRAX_API void cam_frame_add_free_video(CamFrame *frame) {
   if (!frame) return;
+  log_line("\"ev\":\"free_video\"");
   std::lock_guard<std::mutex> lock(free_mutex());
   free_frames().push_back(frame);
 }

@@ -18,8 +18,8 @@ namespace kamtrax {
 namespace {
 
 std::thread &encoder() {
-  static std::thread t;
-  return t;
+  static std::thread *t = new std::thread;  // never destroyed, like the library's other threads
+  return *t;
 }
 int &rotation() {
   static int r = 0;
@@ -116,12 +116,13 @@ KAMTRAX_API int8_t jpeg_encoder_encode(const CamDimension *dim, const uint8_t *t
   jpeg_encoder_get_buffer_offset(w, h, nullptr, &chroma, nullptr);
   if (!w || !h || !inside_mapping(snapshot, static_cast<size_t>(w) * h * 3 / 2)) return 0;
   if (encoder().joinable()) encoder().join();
-  encoder() = std::thread([snapshot, chroma, w, h, no_final] {
+  int degrees = rotation();
+  encoder() = std::thread([snapshot, chroma, w, h, no_final, degrees] {
     std::vector<uint8_t> file = encode(snapshot, chroma, w, h);
     log_line("\"ev\":\"jpeg\",\"width\":" + std::to_string(w) + ",\"height\":" + std::to_string(h) +
              ",\"size\":" + std::to_string(file.size()) +
              ",\"crc32\":" + std::to_string(crc32(file.data(), file.size())) +
-             ",\"rotation\":" + std::to_string(rotation()));
+             ",\"rotation\":" + std::to_string(degrees));
     for (size_t at = 0; at < file.size(); at += 4096) {
       size_t n = file.size() - at < 4096 ? file.size() - at : 4096;
       if (kxcamera_jpegfragment_callback) {

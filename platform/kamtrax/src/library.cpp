@@ -81,16 +81,16 @@ class Worker {
 };
 
 Worker &conf_worker() {
-  static Worker w;
-  return w;
+  static Worker *w = new Worker;  // never destroyed: threads may outlive static destruction
+  return *w;
 }
 Worker &frame_worker() {
-  static Worker w;
-  return w;
+  static Worker *w = new Worker;  // never destroyed: threads may outlive static destruction
+  return *w;
 }
 Worker &fb_worker() {
-  static Worker w;
-  return w;
+  static Worker *w = new Worker;  // never destroyed: threads may outlive static destruction
+  return *w;
 }
 
 std::mutex &free_mutex() {

@@ -411,6 +411,8 @@ class Files(unittest.TestCase):
         c = Client(cam.server(["-l"]))
         self.assertEqual(c.cmd("TS_SYSTEM_INIT"), "OK")
         self.assertEqual(c.cmd("TS_VIDEO_START"), "FAILED")
+        self.assertEqual(c.cmd("TS_SNAPSHOT_RAW_PICTURE"), "OK")
+        cam.wait_line(lambda l: l == "RAWSNAPSHOT not supported with V4L2")
         self.assertEqual(c.cmd("TS_SYSTEM_DESTROY"), "OK")
         self.assertEqual(c.cmd("TS_SERVER_EXIT"), "OK")
         c.close()

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "camtest.h"
@@ -26,6 +27,13 @@ sem_t &jpeg_encoder_ready() {
 
 std::mutex fout_mutex;     // the file between the main thread and the encoder
 bool output_busy = false;  // main thread only
+// Set while the output is handed to the encoder; whoever clears it gives the
+// semaphore back, so it stays binary when a late final callback comes.
+std::atomic<bool> handed_over{false};
+
+void hand_back() {
+  if (handed_over.exchange(false)) sem_post(&jpeg_encoder_ready());
+}
 
 void sem_wait_retry(sem_t &s) {
   while (sem_wait(&s) != 0 && errno == EINTR) {
@@ -52,6 +60,7 @@ int camtest_jpeg_open_output(const char *path) {
   }
   std::lock_guard<std::mutex> lock(fout_mutex);
   jpege_fout = f;
+  handed_over = true;
   return 0;
 }
 
@@ -63,13 +72,13 @@ void test_app_jpeg_fwrite(uint8_t *data, uint32_t len) {
 
 void test_app_jpeg_fclose() {
   close_output();
-  sem_post(&jpeg_encoder_ready());
+  hand_back();
 }
 
 void camtest_jpeg_abandon() {
   close_output();
   output_busy = false;
-  sem_post(&jpeg_encoder_ready());
+  hand_back();
 }
 
 // Returns once the last JPEG is closed. An encoder that never sends its
@@ -88,7 +97,12 @@ void camtest_jpeg_wait() {
   int r;
   while ((r = sem_timedwait(&jpeg_encoder_ready(), &deadline)) != 0 && errno == EINTR) {
   }
-  if (r != 0) close_output();  // the output stays closed; nothing more to wait for
+  if (r != 0) {
+    // Given up: the output is closed and the hand-over taken back.
+    close_output();
+    hand_back();
+    sem_wait_retry(jpeg_encoder_ready());
+  }
   output_busy = false;
   sem_post(&jpeg_encoder_ready());
 }

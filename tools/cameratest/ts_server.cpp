@@ -114,7 +114,8 @@ int testsuite_server(int client) {
       free(text);
       continue;
     }
-    printf("received command: %s, args:%s, expected result:%s\n", text, argument ? argument : "",
+    const char *name = text + strspn(text, "()\r\n");
+    printf("received command: %s, args:%s, expected result:%s\n", name, argument ? argument : "",
            expected ? expected : "");
     int r = camtest_ts_execute(id, argument, expected);
     printf("                  executing result = %d\n", r);

@@ -356,6 +356,7 @@ class Server(unittest.TestCase):
             c.send(request)
             self.assertEqual(c.cmd("TS_COUNT_RESET"), "OK", request)
         for request, expected in [(b"TS_COUNT\x00junk()", "OK"), (b"\r\n\r\nTS_COUNT\r\n\r\n", "OK"),
+                                  (b"(\r\nTS_COUNT_RESET)", "OK"),
                                   (b"TS_MSLEEP", "OK"), (b"TS_SLEEP(-5)", "OK"),
                                   (b"TEST_VIDIOC_S_CTRL", "FAILED"),
                                   (b"TEST_VIDIOC_G_CTRL()", "FAILED"),
@@ -363,6 +364,7 @@ class Server(unittest.TestCase):
                                   (b"TS_SNAPSHOT_RESOLUTION", "FAILED"),
                                   (b"TS_COUNT(((((((" + b")" * 5000, "OK")]:
             self.assertEqual(c.cmd(request), expected, request[:40])
+        cam.wait_line(lambda l: l == "received command: TS_COUNT_RESET, args:, expected result:")
         self.assertEqual(c.cmd("TS_SERVER_EXIT"), "OK")
         c.close()
         self.assertEqual(cam.wait(), 0)

@@ -364,7 +364,8 @@ class Server(unittest.TestCase):
                                   (b"TS_SNAPSHOT_RESOLUTION", "FAILED"),
                                   (b"TS_COUNT(((((((" + b")" * 5000, "OK")]:
             self.assertEqual(c.cmd(request), expected, request[:40])
-        cam.wait_line(lambda l: l == "received command: TS_COUNT_RESET, args:, expected result:")
+        cam.wait_count(lambda l: l.startswith("received command: TS_SNAPSHOT_RESOLUTION"), 1)
+        self.assertFalse([l for l in cam.output() if l.startswith("received command: (")])
         self.assertEqual(c.cmd("TS_SERVER_EXIT"), "OK")
         c.close()
         self.assertEqual(cam.wait(), 0)

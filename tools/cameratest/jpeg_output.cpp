@@ -82,12 +82,15 @@ void camtest_jpeg_abandon() {
 }
 
 // Returns once the last JPEG is closed. An encoder that never sends its
-// final callback is given up after the camera's longest command time-out.
+// final callback is given up after the camera's longest command time-out
+// (50 s).
 void camtest_jpeg_wait() {
   if (!output_busy) return;
   timespec deadline;
   clock_gettime(CLOCK_REALTIME, &deadline);
+  // Under a time scale still long enough for an encode on a loaded machine.
   unsigned ms = handset_scale_ms(50000);
+  if (ms < 5000) ms = 5000;
   deadline.tv_sec += ms / 1000;
   deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
   if (deadline.tv_nsec >= 1000000000L) {

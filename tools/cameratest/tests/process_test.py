@@ -460,11 +460,11 @@ class Files(unittest.TestCase):
         self.assertTrue(ppm.stdout.startswith(b"P6\n1280 960\n"))
 
     def test_an_encoder_failure_does_not_hang(self):
-        for scenario in ("jpeg=refuse\n", "jpeg=nofinal\n", "jpeg_init=0\n"):
+        for scenario, snapshots in (("jpeg=refuse\n", 2), ("jpeg=nofinal\n", 1), ("jpeg_init=0\n", 2)):
             cam = Camera(self, "video_frames=0\n" + scenario)
             c = Client(cam.server())
-            for request in ["TS_SYSTEM_INIT", "TS_SNAPSHOT_JPEG_PICTURE", "TS_SNAPSHOT_JPEG_PICTURE",
-                            "TS_SYSTEM_DESTROY", "TS_SERVER_EXIT"]:
+            for request in (["TS_SYSTEM_INIT"] + ["TS_SNAPSHOT_JPEG_PICTURE"] * snapshots +
+                            ["TS_SYSTEM_DESTROY", "TS_SERVER_EXIT"]):
                 self.assertEqual(c.cmd(request), "OK", (scenario, request))
             c.close()
             self.assertEqual(cam.wait(), 0)

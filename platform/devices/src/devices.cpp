@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -106,6 +107,30 @@ long exchange(int fd, uint8_t op, uint32_t field, const void *out, uint32_t out_
   return result;
 }
 
+// A device given as C callbacks (handset_dev_register_ops).
+class OpsDevice : public handset::SimDevice {
+ public:
+  OpsDevice(const handset_dev_ops &ops, void *ctx) : ops_(ops), ctx_(ctx) {}
+  int open() override { return ops_.open ? ops_.open(ctx_) : 0; }
+  void close() override {
+    if (ops_.close) ops_.close(ctx_);
+  }
+  int ioctl(unsigned long request, void *arg) override {
+    return ops_.ioctl ? ops_.ioctl(ctx_, request, arg) : -ENOSYS;
+  }
+
+ private:
+  handset_dev_ops ops_;
+  void *ctx_;
+};
+
+// Callback devices stay alive for the process: a descriptor opened on one
+// may outlive its registration.
+std::vector<std::unique_ptr<OpsDevice>> &ops_devices() {
+  static std::vector<std::unique_ptr<OpsDevice>> d;
+  return d;
+}
+
 uint32_t capped(size_t count) {
   return static_cast<uint32_t>(count < handset::wire::kMaxPayload ? count
                                                                   : handset::wire::kMaxPayload);
@@ -130,6 +155,18 @@ void unregister_device(const std::string &path) {
 }
 
 }  // namespace handset
+
+extern "C" int handset_dev_register_ops(const char *path, const handset_dev_ops *ops, void *ctx) {
+  if (!path || !ops) return fail(EINVAL);
+  std::lock_guard<std::mutex> lock(table_mutex());
+  ops_devices().push_back(std::make_unique<OpsDevice>(*ops, ctx));
+  registry()[path] = ops_devices().back().get();
+  return 0;
+}
+
+extern "C" void handset_dev_unregister_ops(const char *path) {
+  if (path) handset::unregister_device(path);
+}
 
 extern "C" int handset_dev_open(const char *path, int flags) {
   if (!path) return fail(EFAULT);

@@ -19,6 +19,19 @@ ssize_t handset_dev_read(int fd, void *buf, size_t count);
 ssize_t handset_dev_write(int fd, const void *buf, size_t count);
 int handset_dev_ioctl(int fd, unsigned long request, void *arg);
 
+// A simulated device given as C callbacks, for a stand-in vendor library
+// that hosts its chip in the program's process: the library finds this
+// function in the program at run time, so program and library share one
+// table. Results are >= 0 or -errno; a null callback answers -ENOSYS (open:
+// 0). Registering a path again replaces the device; `ctx` is not owned.
+struct handset_dev_ops {
+  int (*open)(void *ctx);
+  void (*close)(void *ctx);
+  int (*ioctl)(void *ctx, unsigned long request, void *arg);
+};
+int handset_dev_register_ops(const char *path, const struct handset_dev_ops *ops, void *ctx);
+void handset_dev_unregister_ops(const char *path);
+
 #ifdef __cplusplus
 }
 #endif

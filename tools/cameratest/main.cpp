@@ -1,0 +1,6 @@
+// Process entry of the camera test console.
+#include "camtest.h"
+
+int main(int argc, char **argv) {
+  return camtest_main(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -261,15 +262,20 @@ TEST_F(MobexFsTransfer, InfoAndFreeSpaceAgreeWithStatvfs) {
   MobexResult info = getNamed("m-obex/fs/info", {});
   std::string expect = std::to_string(statvfsField(area, true)) + ",255, (),,1,0,200,255, (),";
   EXPECT_EQ(info.text(), expect);
-  // Free space moves while other tests run: within 64 MiB.
-  auto near = [](const std::string &got, uint64_t want) {
-    uint64_t g = std::stoull(got);
-    return (g > want ? g - want : want - g) < (64u << 20);
+  // Free space moves while other programs write: the answer must lie within
+  // what python reads just before and just after it, give or take 64 MiB.
+  auto agrees = [this](const char *name, const std::string &folder) {
+    uint64_t before = statvfsField(folder, false);
+    MobexResult got = getNamed("m-obex/fs/mem_size", name8(name));
+    uint64_t after = statvfsField(folder, false);
+    uint64_t g = std::stoull(got.text());
+    uint64_t lo = std::min(before, after), hi = std::max(before, after);
+    constexpr uint64_t slack = 64u << 20;
+    EXPECT_TRUE(g + slack >= lo && g <= hi + slack)
+        << name << ": " << got.text() << " against " << before << ".." << after;
   };
-  MobexResult phone = getNamed("m-obex/fs/mem_size", name8("PHONE"));
-  EXPECT_TRUE(near(phone.text(), statvfsField(area, false))) << phone.text();
-  MobexResult card = getNamed("m-obex/fs/mem_size", name8("MMC card"));
-  EXPECT_TRUE(near(card.text(), statvfsField(root.path("/sdcard"), false))) << card.text();
+  agrees("PHONE", area);
+  agrees("MMC card", root.path("/sdcard"));
   MobexResult lower = getNamed("m-obex/fs/mem_size", name8("phone"));
   EXPECT_EQ(lower.paramsText(), "ERROR3");
   EXPECT_TRUE(lower.body.empty());

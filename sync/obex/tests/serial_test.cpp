@@ -150,6 +150,8 @@ TEST_F(SerialFrontEnd, LfAfterAnAnsweredLineIsSwallowed) {
   EXPECT_EQ(receive(10), "ATZ\n\r\nOK\r\n");
   EXPECT_EQ(countIn(console, "recv length:"), 2u);  // the LF made no line of its own
   EXPECT_EQ(countIn(console, "1send length:10"), 2u);
+  closeMaster();  // the front end ends before its console goes away
+  service_.join();
   tncLogSetConsole(1);
   close(fd);
   unlink(console.c_str());

@@ -21,4 +21,4 @@ if [ ! -x "$BIN/syncml_codec_bench" ]; then
 fi
 "$BIN/syncml_bench_write" "$WORK/message.wbxml"
 echo "message: $(wc -c <"$WORK/message.wbxml") bytes"
-"$BIN/syncml_codec_bench" --benchmark_min_time="$MIN_TIME" --benchmark_color=false
+"$BIN/syncml_codec_bench" --benchmark_min_time="$MIN_TIME"

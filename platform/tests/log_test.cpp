@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -71,6 +72,85 @@ TEST_F(LogTest, SignalSafeWriterUsesOpenedLog) {
 TEST_F(LogTest, NullTagAndTextAreEmpty) {
   __android_log_write(ANDROID_LOG_INFO, nullptr, nullptr);
   EXPECT_EQ(contents(), "I/: \n");
+}
+
+// Lines logged under a hold reach the file together when the last hold
+// ends, in order and as they would have been written one by one.
+TEST_F(LogTest, HeldLinesGoOutAtTheLastRelease) {
+  __android_log_write(ANDROID_LOG_INFO, "T", "before");
+  handset_log_hold();
+  handset_log_hold();
+  __android_log_print(ANDROID_LOG_INFO, "T", "held %d", 1);
+  handset_log_release();
+  __android_log_write(ANDROID_LOG_WARN, "T", "held 2\n");
+  EXPECT_EQ(contents(), "I/T: before\n");
+  handset_log_release();
+  handset_log_release();  // unpaired: no effect
+  __android_log_write(ANDROID_LOG_INFO, "T", "after");
+  EXPECT_EQ(contents(), "I/T: before\nI/T: held 1\nW/T: held 2\nI/T: after\n");
+}
+
+// More than the hold keeps: nothing is lost or reordered.
+TEST_F(LogTest, HeldLinesBeyondTheBufferKeepTheirOrder) {
+  std::string expected;
+  handset_log_hold();
+  for (int i = 0; i < 2000; ++i) {
+    __android_log_print(ANDROID_LOG_INFO, "T", "line %04d", i);
+    char line[32];
+    snprintf(line, sizeof line, "I/T: line %04d\n", i);
+    expected += line;
+  }
+  handset_log_release();
+  EXPECT_EQ(contents(), expected);
+}
+
+// A crash handler's line follows what was held; a changed HANDSET_LOG takes
+// the held lines to the log they were written for.
+TEST_F(LogTest, HeldLinesPrecedeSignalLinesAndFollowTheirLog) {
+  handset_log_hold();
+  __android_log_write(ANDROID_LOG_INFO, "T", "held");
+  handset_log_write_signal_safe(ANDROID_LOG_INFO, "KVD_MOBEX", "signal(15)");
+  EXPECT_EQ(contents(), "I/T: held\nI/KVD_MOBEX: signal(15)\n");
+  __android_log_write(ANDROID_LOG_INFO, "T", "held again");
+  std::string first = path_;
+  char tmpl[] = "/tmp/handset_logXXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  path_ = tmpl;
+  env_.set("HANDSET_LOG", path_);
+  __android_log_write(ANDROID_LOG_INFO, "T", "second log");
+  handset_log_release();
+  EXPECT_EQ(contents(), "I/T: second log\n");
+  unlink(path_.c_str());
+  path_ = first;
+  EXPECT_EQ(contents(), "I/T: held\nI/KVD_MOBEX: signal(15)\nI/T: held again\n");
+}
+
+// A child forked under a hold neither loses nor repeats the parent's lines.
+TEST_F(LogTest, ForkWritesHeldLinesOnce) {
+  handset_log_hold();
+  __android_log_write(ANDROID_LOG_INFO, "T", "parent");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    __android_log_write(ANDROID_LOG_INFO, "T", "child");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  handset_log_release();
+  EXPECT_EQ(contents(), "I/T: parent\nI/T: child\n");
+}
+
+// A log that discards formats nothing and says so.
+TEST(LogDiscardTest, NullDeviceWritesNothing) {
+  EnvGuard env;
+  env.set("HANDSET_LOG", "/dev/null");
+  EXPECT_EQ(handset_log_writes(ANDROID_LOG_INFO), 0);
+  EXPECT_EQ(__android_log_print(ANDROID_LOG_INFO, "T", "%s", "x"), 0);
+  env.unset("HANDSET_LOG");
+  EXPECT_EQ(handset_log_writes(ANDROID_LOG_INFO), 1);
 }
 
 }  // namespace

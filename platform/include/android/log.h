@@ -1,6 +1,6 @@
 // Android log interface of this handset build: each entry becomes one line
 // "<priority>/<tag>: <text>" on standard error, or appended to the file named
-// by HANDSET_LOG.
+// by HANDSET_LOG (read once, and again when the environment changes).
 #ifndef HANDSET_ANDROID_LOG_H
 #define HANDSET_ANDROID_LOG_H
 
@@ -34,6 +34,15 @@ int __android_log_vprint(int prio, const char *tag, const char *fmt, va_list ap)
 int handset_log_write_signal_safe(int prio, const char *tag, const char *text);
 // Opens the log destination now, so that a later signal-safe write finds it.
 void handset_log_open(void);
+// 0 when nothing of priority `prio` is written (the log discards), so that the
+// caller need not format it.
+int handset_log_writes(int prio);
+// Between hold and release (nestable, any thread) lines are kept and written
+// together when the last hold ends; the kept lines also go out before a fork,
+// at exit, on handset_log_flush() and before a signal-safe line.
+void handset_log_hold(void);
+void handset_log_release(void);
+void handset_log_flush(void);
 
 #ifdef __cplusplus
 }

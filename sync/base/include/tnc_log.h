@@ -16,3 +16,13 @@ void tncLogDump(const char *title, const uint8_t *bytes, uint32_t n);
 // Console destination (standard output by default; -1 turns it off), for
 // programs that keep their own standard output.
 void tncLogSetConsole(int fd);
+
+// Lines logged during its lifetime go out together in one write at its end
+// (a record tree's release logs a line per record).
+class TncLogBurst {
+ public:
+  TncLogBurst();
+  ~TncLogBurst();
+  TncLogBurst(const TncLogBurst &) = delete;
+  TncLogBurst &operator=(const TncLogBurst &) = delete;
+};

@@ -31,6 +31,14 @@ void console(int line, const char *text) {
 
 }  // namespace
 
+TncLogBurst::TncLogBurst() {
+  handset_log_hold();
+}
+
+TncLogBurst::~TncLogBurst() {
+  handset_log_release();
+}
+
 void tncLogSetConsole(int fd) {
   g_consoleFd.store(fd);
 }
@@ -45,6 +53,10 @@ void tncLogText(const char *text) {
 void tncLogPrint(const char *format, ...) {
   if (!format) {
     tncLogText("");
+    return;
+  }
+  if (g_consoleFd.load() < 0 && !handset_log_writes(ANDROID_LOG_INFO)) {
+    ++g_lineNumber;  // nothing is written, but the line is counted
     return;
   }
   char text[1024];

@@ -47,6 +47,7 @@ TncErrorCode readHandled(Reader &r, uint8_t token, void (*release)(T *),
   TNC_TRY(readRecord<T>(r, token, release, true, &record, child));
   if (record == nullptr) return 0;
   if (handler != nullptr) handler(r.decoder()->user, record);
+  TncLogBurst burst;
   release(record);
   return 0;
 }
@@ -70,6 +71,7 @@ TncErrorCode readContainer(Reader &r, uint8_t token, uint64_t nested, void (*rel
   if (record == nullptr) return 0;
   if (!started && start != nullptr) start(user, record);
   if (end != nullptr) end(user);
+  TncLogBurst burst;
   release(record);
   return 0;
 }

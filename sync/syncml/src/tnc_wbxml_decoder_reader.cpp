@@ -7,10 +7,6 @@
 namespace wbxml {
 
 namespace {
-const uint8_t *inputBytes(const TncWbxmlDecoder *d) {
-  return tncBufferGetData(d->input, 0);
-}
-
 // A character code (at most 0x10FFFF) as UTF-8; returns the byte count.
 uint32_t toUtf8(uint32_t code, uint8_t *out) {
   if (code < 0x80) {
@@ -35,23 +31,6 @@ uint32_t toUtf8(uint32_t code, uint8_t *out) {
   return 4;
 }
 }  // namespace
-
-uint32_t Reader::left() const {
-  uint32_t length = tncBufferGetLength(d_->input);
-  return d_->position < length ? length - d_->position : 0;
-}
-
-TncErrorCode Reader::readByte(uint8_t *b) {
-  if (left() == 0) return TNC_ERROR_WBXML_END_OF_INPUT;
-  *b = inputBytes(d_)[d_->position++];
-  return 0;
-}
-
-TncErrorCode Reader::peekByte(uint8_t *b) const {
-  if (left() == 0) return TNC_ERROR_WBXML_END_OF_INPUT;
-  *b = inputBytes(d_)[d_->position];
-  return 0;
-}
 
 TncErrorCode Reader::readMbUint32(uint32_t *value) {
   uint32_t v = 0;
@@ -99,8 +78,8 @@ TncErrorCode Reader::expectEnd() {
   return b == kEnd ? 0 : TNC_ERROR_WBXML_UNEXPECTED_TAG;
 }
 
-TncErrorCode Reader::readInline(uint8_t first, uint8_t **bytes, uint32_t *length) {
-  const uint8_t *base = inputBytes(d_);
+TncErrorCode Reader::readInline(uint8_t first, const uint8_t **bytes, uint32_t *length) {
+  const uint8_t *base = base_;
   const uint8_t *src;
   uint32_t n;
   if (first == kStrI) {
@@ -124,10 +103,7 @@ TncErrorCode Reader::readInline(uint8_t first, uint8_t **bytes, uint32_t *length
     src = base + d_->position;
     d_->position += n;
   }
-  uint8_t *copy = static_cast<uint8_t *>(tncMemAlloc(n + 1));
-  if (copy == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
-  memcpy(copy, src, n);
-  *bytes = copy;
+  *bytes = src;
   *length = n;
   return 0;
 }
@@ -137,13 +113,10 @@ TncErrorCode Reader::readText(uint8_t first, Text *text) {
     uint32_t code;
     TNC_TRY(readMbUint32(&code));
     if (code > 0x10FFFF) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-    uint8_t *utf8 = static_cast<uint8_t *>(tncMemAlloc(5));
-    if (utf8 == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
-    uint32_t n = toUtf8(code, utf8);
-    utf8[n] = 0;
-    return text->append(utf8, n);
+    uint8_t utf8[4];
+    return text->append(utf8, toUtf8(code, utf8));
   }
-  uint8_t *bytes = nullptr;
+  const uint8_t *bytes = nullptr;
   uint32_t length = 0;
   TNC_TRY(readInline(first, &bytes, &length));
   if (first == kOpaque) text->markOpaque();
@@ -196,10 +169,9 @@ TncErrorCode Reader::skipAttributes() {
     TNC_TRY(readByte(&b));
     if (b == kEnd) return 0;
     if (b == kStrI || b == kStrT || b == kOpaque) {
-      uint8_t *bytes = nullptr;
+      const uint8_t *bytes = nullptr;
       uint32_t length = 0;
       TNC_TRY(readInline(b, &bytes, &length));
-      tncMemFree(bytes);
     } else if (b == kSwitchPage) {
       TNC_TRY(readByte(&b));
     } else if (b == kEntity || b == kLiteral || (b >= kExtT0 && b <= kExtT2)) {
@@ -225,9 +197,14 @@ TncErrorCode Reader::skipElement() {
         return 0;
       }
       --depth;
+    } else if (b == kEntity) {
+      uint32_t code;
+      TNC_TRY(readMbUint32(&code));
+      if (code > 0x10FFFF) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
     } else if (isText(b)) {
-      Text dropped;
-      TNC_TRY(readText(b, &dropped));
+      const uint8_t *bytes = nullptr;
+      uint32_t length = 0;
+      TNC_TRY(readInline(b, &bytes, &length));
     } else {
       if (b & kAttributes) TNC_TRY(skipAttributes());
       if (b & kContent) ++depth;
@@ -244,28 +221,17 @@ Text::~Text() {
   tncMemFree(bytes_);
 }
 
-TncErrorCode Text::append(uint8_t *block, uint32_t n) {
-  ++items_;
-  if (bytes_ == nullptr) {
-    bytes_ = block;
-    length_ = n;
-    return 0;
-  }
-  if (n > UINT32_MAX - 1 - length_) {
-    tncMemFree(block);
-    return TNC_ERROR_WBXML_NO_MEMORY;
-  }
-  uint8_t *joined = static_cast<uint8_t *>(tncMemAlloc(length_ + n + 1));
-  if (joined == nullptr) {
-    tncMemFree(block);
-    return TNC_ERROR_WBXML_NO_MEMORY;
-  }
-  memcpy(joined, bytes_, length_);
-  memcpy(joined + length_, block, n);
+TncErrorCode Text::append(const uint8_t *bytes, uint32_t n) {
+  if (n > UINT32_MAX - 1 - length_) return TNC_ERROR_WBXML_NO_MEMORY;
+  uint8_t *joined = static_cast<uint8_t *>(tncMemAllocRaw2(length_ + n + 1));
+  if (joined == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
+  if (length_ != 0) memcpy(joined, bytes_, length_);
+  if (n != 0) memcpy(joined + length_, bytes, n);
+  joined[length_ + n] = 0;
   tncMemFree(bytes_);
-  tncMemFree(block);
   bytes_ = joined;
   length_ += n;
+  ++items_;
   return 0;
 }
 

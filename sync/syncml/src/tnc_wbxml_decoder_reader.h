@@ -23,8 +23,8 @@ class Text {
   ~Text();
   Text(const Text &) = delete;
   Text &operator=(const Text &) = delete;
-  // Takes over a block of n bytes followed by a NUL.
-  TncErrorCode append(uint8_t *block, uint32_t n);
+  // Adds a copy of n bytes.
+  TncErrorCode append(const uint8_t *bytes, uint32_t n);
   bool empty() const { return items_ == 0; }
   bool opaque() const { return opaque_; }
   void markOpaque() { opaque_ = true; }
@@ -41,12 +41,22 @@ class Text {
 
 class Reader {
  public:
-  explicit Reader(TncWbxmlDecoder *d) : d_(d) {}
+  // The decoder's input stays as it is while the reader runs.
+  explicit Reader(TncWbxmlDecoder *d)
+      : d_(d), base_(tncBufferGetData(d->input, 0)), length_(tncBufferGetLength(d->input)) {}
 
   TncWbxmlDecoder *decoder() const { return d_; }
-  uint32_t left() const;
-  TncErrorCode readByte(uint8_t *b);
-  TncErrorCode peekByte(uint8_t *b) const;
+  uint32_t left() const { return d_->position < length_ ? length_ - d_->position : 0; }
+  TncErrorCode readByte(uint8_t *b) {
+    if (d_->position >= length_) return TNC_ERROR_WBXML_END_OF_INPUT;
+    *b = base_[d_->position++];
+    return 0;
+  }
+  TncErrorCode peekByte(uint8_t *b) const {
+    if (d_->position >= length_) return TNC_ERROR_WBXML_END_OF_INPUT;
+    *b = base_[d_->position];
+    return 0;
+  }
   void putBack() { --d_->position; }
   TncErrorCode readMbUint32(uint32_t *value);
   // Start tag of `token`; *hasContent tells whether content follows.
@@ -54,9 +64,9 @@ class Reader {
   // An empty element that must be the bare token.
   TncErrorCode readFlag(uint8_t token, int32_t *flag);
   TncErrorCode expectEnd();
-  // The string or opaque data that `first` (already read) opens, as a new
-  // block with a NUL after it.
-  TncErrorCode readInline(uint8_t first, uint8_t **bytes, uint32_t *length);
+  // The string or opaque data that `first` (already read) opens, where it
+  // stands in the input or the string table.
+  TncErrorCode readInline(uint8_t first, const uint8_t **bytes, uint32_t *length);
   // One item of character content that `first` (already read) opens: a
   // string, opaque data or an entity (as UTF-8), appended to `text`.
   TncErrorCode readText(uint8_t first, Text *text);
@@ -78,6 +88,8 @@ class Reader {
 
  private:
   TncWbxmlDecoder *d_;
+  const uint8_t *base_;
+  uint32_t length_;
 };
 
 // Holds one level of element nesting for as long as a reader runs.

@@ -30,7 +30,10 @@ TncErrorCode pull(Message &m, TncWbxmlBuilder<T> builder, bool (*valid)(const T 
     }
     if (record == nullptr) return 0;
     TncErrorCode code = valid(record) ? write(m, record) : TNC_ERROR_WBXML_NOT_EXIST_TAG;
-    release(record);
+    {
+      TncLogBurst burst;
+      release(record);
+    }
     if (code != 0) return code;
     if (m.full) return 0;  // a container filled the message
   }

@@ -273,7 +273,9 @@ bool tncObexServerGet(TncObexWorkSpace *workspace, TncObexRequest *request) {
   tncLogText("tncObexServerGet");
   TncObexTarget *t = workspace->target;
   forEachHeader(request, [&](const Header &h) { storeRequestHeader(t, h, false); });
-  if (t->totalLength != 0) {
+  // A reply is still being sent: one that announced its length, or one
+  // without a Length (a listing's last page) that takes several packets.
+  if (t->totalLength != 0 || t->doneLength != 0) {
     uint64_t held = tncBufferGetLength(t->body);
     if (held >= t->maxPacket || held + t->doneLength >= t->totalLength)
       tncObexServerResponseGet(workspace);

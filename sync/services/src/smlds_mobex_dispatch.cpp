@@ -5,6 +5,7 @@
 
 #include "smlds_file_path.h"
 #include "smlds_mobex_internal.h"
+#include "smlds_mobex_message.h"
 #include "smlds_obex_services.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
@@ -48,6 +49,10 @@ struct Family {
 #define REQ_OWN_LENGTH(type, handler, form)        \
   Operation {                                      \
     type, nullptr, nullptr, 0, handler, true, form \
+  }
+#define MSG(type, handler)                                           \
+  Operation {                                                        \
+    type, handler, nullptr, 0, nullptr, false, MOBEX_FAIL_ERROR_TEXT \
   }
 #define LATER(type, form)                           \
   Operation {                                       \
@@ -106,12 +111,12 @@ const Operation kPutMms[] = {
     LATER("m-obex/mms/transctrl", MOBEX_FAIL_ERROR_TEXT),
 };
 const Operation kPutSms[] = {
-    LATER("m-obex/sms/create", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/modify", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/delete", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/set_read", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/send", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/send_again", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/sms/create", smldsMObexHandlerSmsCreate),
+    MSG("m-obex/sms/modify", smldsMObexHandlerSmsModify),
+    MSG("m-obex/sms/delete", smldsMObexHandlerSmsDelete),
+    MSG("m-obex/sms/set_read", smldsMObexHandlerSmsDelete),
+    MSG("m-obex/sms/send", smldsMObexHandlerSmsSend),
+    MSG("m-obex/sms/send_again", smldsMObexHandlerSmsSendAgain),
 };
 const Operation kPutBackup[] = {
     LATER("m-obex/system/backup/ready", MOBEX_FAIL_STATUS),
@@ -202,10 +207,10 @@ const Operation kGetMms[] = {
     LATER("m-obex/mms/msgread", MOBEX_FAIL_ERROR_TEXT),
 };
 const Operation kGetSms[] = {
-    LATER("m-obex/sms/info", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/count", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/load", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/get_sent", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/sms/info", smldsMObexHandlerSmsInfo),
+    MSG("m-obex/sms/count", smldsMObexHandlerSmsCount),
+    REQ_OWN_LENGTH("m-obex/sms/load", smldsMObexHandlerSmsLoad, MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/sms/get_sent", smldsMObexHandlerSmsGetSent),
 };
 const Operation kGetProfile[] = {
     REQ_OWN_LENGTH("m-obex/profile/read", smldsMObexHandlerProfileRead, MOBEX_FAIL_STATUS),
@@ -336,6 +341,7 @@ int smldsMObexHandlerAbout(const char *szHeadType, const char *szHeadName) {
   }
   if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
   if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
+  if (isType(szHeadType, "m-obex/sms/load")) smldsMObexSmsLoadEnd();
   return 1;
 }
 
@@ -353,6 +359,7 @@ int smldsMObexHandlerDisconnect(const char *szHeadType, const char *szHeadName) 
   }
   if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
   if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
+  if (isType(szHeadType, "m-obex/sms/load")) smldsMObexSmsLoadEnd();
   smldsMObexHandlerDBEnd();
   return 1;
 }

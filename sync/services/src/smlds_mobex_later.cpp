@@ -3,6 +3,7 @@
 // and the stores opened beside the PIM stores.
 #include "smlds_file_adapter.h"
 #include "smlds_mobex_internal.h"
+#include "smlds_sms_adapter.h"
 
 void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
                              TncDataBuffer *replyAppParams) {
@@ -24,8 +25,10 @@ void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
 
 void smldsMObexOtherStoresStart() {
   smldsPhoneFileAdapterFileDBStart();
+  smldsSmsAdapterSmsDBStart();
 }
 
 void smldsMObexOtherStoresEnd() {
   smldsPhoneFileAdapterFileDBEnd();
+  smldsSmsAdapterSmsDBEnd();
 }

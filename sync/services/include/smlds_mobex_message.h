@@ -1,0 +1,23 @@
+// The m-obex message services (SMS, MMS): their handlers and the clean-up
+// of their paging state on Abort and Disconnect.
+#pragma once
+
+#include "smlds_mobex_internal.h"
+
+// SMS listing state.
+extern int32_t *g_pnSmsLoadIndexArray;
+extern uint32_t g_nSmsLoadIndexArraySize, g_nSmsLoadIndexArrayCur, g_nSmsLoadLocation;
+constexpr uint32_t MOBEX_SMS_PAGE_ITEMS = 100;
+constexpr uint32_t MOBEX_SMS_PAGE_BYTES = 7168;
+// Abort or Disconnect of "m-obex/sms/load".
+void smldsMObexSmsLoadEnd();
+
+MOBEX_HANDLER(smldsMObexHandlerSmsInfo);
+MOBEX_HANDLER(smldsMObexHandlerSmsCount);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerSmsLoad);
+MOBEX_HANDLER(smldsMObexHandlerSmsGetSent);
+MOBEX_HANDLER(smldsMObexHandlerSmsCreate);
+MOBEX_HANDLER(smldsMObexHandlerSmsModify);
+MOBEX_HANDLER(smldsMObexHandlerSmsDelete);
+MOBEX_HANDLER(smldsMObexHandlerSmsSend);
+MOBEX_HANDLER(smldsMObexHandlerSmsSendAgain);

@@ -65,6 +65,15 @@ const char *const kTypes[] = {
     "m-obex/sms/delete",
     "m-obex/sms/send",
     "m-obex/sms/send_again",
+    "m-obex/mms/info",
+    "m-obex/mms/hdrinfo",
+    "m-obex/mms/hdrlist",
+    "m-obex/mms/msgread",
+    "m-obex/mms/msgwrite",
+    "m-obex/mms/msgsend",
+    "m-obex/mms/msgdel",
+    "m-obex/mms/msgchif",
+    "m-obex/mms/transctrl",
 };
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
@@ -137,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   smldsMObexHandlerDisconnect("m-obex/account/load", nullptr);
   smldsMObexHandlerDisconnect("m-obex/calendar/load", nullptr);
   smldsMObexHandlerDisconnect("m-obex/sms/load", nullptr);
+  smldsMObexHandlerDisconnect("m-obex/mms/hdrlist", nullptr);
+  smldsMObexHandlerDisconnect("m-obex/mms/msgread", nullptr);
   smldsMObexHandlerDBStart();
   tncBufferDelete(params);
   tncBufferDelete(body);

@@ -104,11 +104,11 @@ const Operation kPutFs[] = {
     REQ("m-obex/fs/folder_create", smldsMObexHandlerFileFolderCreate, MOBEX_FAIL_FILE_PUT),
 };
 const Operation kPutMms[] = {
-    LATER("m-obex/mms/msgchif", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgwrite", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgsend", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgdel", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/transctrl", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/mms/msgchif", smldsMObexHandlerMmsMsgCHIF),
+    REQ("m-obex/mms/msgwrite", smldsMObexHandlerMmsMsgWrite, MOBEX_FAIL_ERROR_TEXT),
+    REQ("m-obex/mms/msgsend", smldsMObexHandlerMmsMsgSend, MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/mms/msgdel", smldsMObexHandlerMmsMsgDelete),
+    MSG("m-obex/mms/transctrl", smldsMObexHandlerMmsTransCtrl),
 };
 const Operation kPutSms[] = {
     MSG("m-obex/sms/create", smldsMObexHandlerSmsCreate),
@@ -201,10 +201,10 @@ const Operation kGetFs[] = {
     REQ("m-obex/fs/folder_listing", smldsMObexHandlerFileFolderListing, MOBEX_FAIL_FILE_GET),
 };
 const Operation kGetMms[] = {
-    LATER("m-obex/mms/info", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/hdrinfo", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/hdrlist", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgread", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/mms/info", smldsMObexHandlerMmsInfo),
+    MSG("m-obex/mms/hdrinfo", smldsMObexHandlerMmsHdrInfo),
+    REQ_OWN_LENGTH("m-obex/mms/hdrlist", smldsMObexHandlerMmsHdrList, MOBEX_FAIL_ERROR_TEXT),
+    REQ_OWN_LENGTH("m-obex/mms/msgread", smldsMObexHandlerMmsMsgRead, MOBEX_FAIL_ERROR_TEXT),
 };
 const Operation kGetSms[] = {
     MSG("m-obex/sms/info", smldsMObexHandlerSmsInfo),
@@ -286,6 +286,12 @@ bool isType(const char *type, const char *name) {
   return type && tncStrICmp(type, name) == 0;
 }
 
+// A read, write or send of an MMS.
+bool isMmsTransfer(const char *type) {
+  return isType(type, "m-obex/mms/msgread") || isType(type, "m-obex/mms/msgwrite") ||
+         isType(type, "m-obex/mms/msgsend");
+}
+
 // An upload left unfinished by another operation is over.
 void endUploadUnless(const char *type) {
   if (!g_bMObexUploadInProgress || isType(type, "m-obex/fs/file_write")) return;
@@ -342,6 +348,8 @@ int smldsMObexHandlerAbout(const char *szHeadType, const char *szHeadName) {
   if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
   if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
   if (isType(szHeadType, "m-obex/sms/load")) smldsMObexSmsLoadEnd();
+  if (isType(szHeadType, "m-obex/mms/hdrlist")) smldsMObexMmsListEnd();
+  if (isMmsTransfer(szHeadType)) smldsMObexMmsTransferEnd();
   return 1;
 }
 
@@ -360,6 +368,8 @@ int smldsMObexHandlerDisconnect(const char *szHeadType, const char *szHeadName) 
   if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
   if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
   if (isType(szHeadType, "m-obex/sms/load")) smldsMObexSmsLoadEnd();
+  if (isType(szHeadType, "m-obex/mms/hdrlist")) smldsMObexMmsListEnd();
+  if (isMmsTransfer(szHeadType)) smldsMObexMmsTransferEnd();
   smldsMObexHandlerDBEnd();
   return 1;
 }

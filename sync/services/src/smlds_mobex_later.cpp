@@ -2,6 +2,7 @@
 // cannot be served (not built yet, or a request body too large to keep),
 // and the stores opened beside the PIM stores.
 #include "smlds_file_adapter.h"
+#include "smlds_mms_adapter.h"
 #include "smlds_mobex_internal.h"
 #include "smlds_sms_adapter.h"
 
@@ -26,9 +27,11 @@ void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
 void smldsMObexOtherStoresStart() {
   smldsPhoneFileAdapterFileDBStart();
   smldsSmsAdapterSmsDBStart();
+  smldsMmsAdapterMmsDBStart();
 }
 
 void smldsMObexOtherStoresEnd() {
   smldsPhoneFileAdapterFileDBEnd();
   smldsSmsAdapterSmsDBEnd();
+  smldsMmsAdapterMmsDBEnd();
 }

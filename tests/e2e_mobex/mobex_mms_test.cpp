@@ -59,7 +59,8 @@ TEST_F(MobexMms, ReadsGiveTheHeadAndExactlyTheMessage) {
     obex_client::Exchange x = phone.obex().get(readHeaders(addMms("inbox", m)));
     ASSERT_TRUE(x.complete);
     EXPECT_EQ(x.last.code, obex_client::kSuccess);
-    const obex_client::Header *length = parseResponse(x.responses[0]).find(obex_client::kLength);
+    Response head = parseResponse(x.responses[0]);
+    const obex_client::Header *length = head.find(obex_client::kLength);
     ASSERT_NE(length, nullptr);
     EXPECT_EQ(length->number, n);
     ASSERT_EQ(x.body.size(), n + 8);

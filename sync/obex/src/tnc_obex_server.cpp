@@ -235,6 +235,11 @@ bool tncObexServerAbort(TncObexWorkSpace *workspace, TncObexRequest *request) {
     if (h.id != TNC_OBEX_HI_BODY && h.id != TNC_OBEX_HI_END_OF_BODY)
       storeRequestHeader(t, h, false);
   });
+  // The reply being sent ends here, before the PC can send its next request:
+  // a GET that follows at once must not be taken for more of it.
+  t->totalLength = t->doneLength = 0;
+  t->unknownTotal = 0;
+  tncBufferReset(t->body);
   sendCode(TNC_OBEX_RSP_SUCCESS);
   raise(workspace, TNC_OBEX_SERVER_EVENT_ABORT, 0);
   return true;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The PC suite lists the phone's contacts over m-obex: the stand-in
+# The PC suite lists the phone's contacts and SMS over m-obex: the stand-in
 # phone-data provider holds a small phone, kvdmobex and Quernlink run under a
 # temporary root as this user, and pcsuite_client on the USB port's
 # pseudo-terminal starts the session, fetches the contacts page by page and
-# disconnects.  Usage: bash tests/e2e_mobex/list_contacts_demo.sh <build-dir>
+# the SMS of every box, and disconnects.  Usage: bash tests/e2e_mobex/list_contacts_demo.sh <build-dir>
 set -euo pipefail
 
 build=${1:?usage: list_contacts_demo.sh <build-dir>}
@@ -49,12 +49,12 @@ for _ in $(seq 1 500); do grep -q "task Start" "$root/kvdmobex.log" 2>/dev/null 
 echo "== kvdmobex running (pid $agent_pid), log in $root/kvdmobex.log"
 
 # The PC suite links its pseudo-terminal at the USB port, then the router opens it.
-"$client" /dev/ttyGS0 --list-contacts &
+"$client" /dev/ttyGS0 --list-contacts --list-sms &
 client_pid=$!
 for _ in $(seq 1 500); do [ -e "$root/dev/ttyGS0" ] && break; sleep 0.01; done
 "$router" 2>"$root/quernlink.log" &
 pids+=($!)
-echo "== Quernlink running; the PC suite lists the contacts:"
+echo "== Quernlink running; the PC suite lists the contacts and the SMS:"
 status=0
 wait "$client_pid" || status=$?
 echo "== pcsuite_client ended with status $status"

@@ -220,9 +220,9 @@ TEST_F(MobexSession, DisconnectDropsAListingInProgress) {
 }
 
 TEST_F(MobexSession, FamiliesNotServedYetAnswerTheirFailureForm) {
-  MobexReply sms = phone.mobex().get("m-obex/SMS/load");
-  EXPECT_TRUE(sms.complete);
-  EXPECT_EQ(std::string(sms.appParams.begin(), sms.appParams.end()), "ERROR:1");
+  MobexReply backup = phone.mobex().put("m-obex/system/BACKUP/ready", {}, {});
+  EXPECT_TRUE(backup.complete);
+  EXPECT_EQ(backup.status(), 1);
   MobexReply fs = phone.mobex().put("m-obex/fs/file_delete", {}, {}, "a.txt");
   EXPECT_EQ(std::string(fs.body.begin(), fs.body.end()), "FAIL");
   MobexReply unknown = phone.mobex().get("m-obex/contacts/nothing");

@@ -57,6 +57,23 @@ const char *const kTypes[] = {
     "m-obex/system/backup/contacts/group/load",
     "m-obex/sms/load",
     "m-obex/fs/file_write",
+    "m-obex/sms/info",
+    "m-obex/sms/count",
+    "m-obex/sms/get_sent",
+    "m-obex/sms/create",
+    "m-obex/sms/modify",
+    "m-obex/sms/delete",
+    "m-obex/sms/send",
+    "m-obex/sms/send_again",
+    "m-obex/mms/info",
+    "m-obex/mms/hdrinfo",
+    "m-obex/mms/hdrlist",
+    "m-obex/mms/msgread",
+    "m-obex/mms/msgwrite",
+    "m-obex/mms/msgsend",
+    "m-obex/mms/msgdel",
+    "m-obex/mms/msgchif",
+    "m-obex/mms/transctrl",
 };
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
@@ -128,6 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   smldsMObexHandlerDisconnect("m-obex/group/load", nullptr);
   smldsMObexHandlerDisconnect("m-obex/account/load", nullptr);
   smldsMObexHandlerDisconnect("m-obex/calendar/load", nullptr);
+  smldsMObexHandlerDisconnect("m-obex/sms/load", nullptr);
+  smldsMObexHandlerDisconnect("m-obex/mms/hdrlist", nullptr);
+  smldsMObexHandlerDisconnect("m-obex/mms/msgread", nullptr);
   smldsMObexHandlerDBStart();
   tncBufferDelete(params);
   tncBufferDelete(body);

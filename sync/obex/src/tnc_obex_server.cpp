@@ -235,6 +235,11 @@ bool tncObexServerAbort(TncObexWorkSpace *workspace, TncObexRequest *request) {
     if (h.id != TNC_OBEX_HI_BODY && h.id != TNC_OBEX_HI_END_OF_BODY)
       storeRequestHeader(t, h, false);
   });
+  // The reply being sent ends here, before the PC can send its next request:
+  // a GET that follows at once must not be taken for more of it.
+  t->totalLength = t->doneLength = 0;
+  t->unknownTotal = 0;
+  tncBufferReset(t->body);
   sendCode(TNC_OBEX_RSP_SUCCESS);
   raise(workspace, TNC_OBEX_SERVER_EVENT_ABORT, 0);
   return true;
@@ -273,7 +278,9 @@ bool tncObexServerGet(TncObexWorkSpace *workspace, TncObexRequest *request) {
   tncLogText("tncObexServerGet");
   TncObexTarget *t = workspace->target;
   forEachHeader(request, [&](const Header &h) { storeRequestHeader(t, h, false); });
-  if (t->totalLength != 0) {
+  // A reply is still being sent: one that announced its length, or one
+  // without a Length (a listing's last page) that takes several packets.
+  if (t->totalLength != 0 || t->doneLength != 0) {
     uint64_t held = tncBufferGetLength(t->body);
     if (held >= t->maxPacket || held + t->doneLength >= t->totalLength)
       tncObexServerResponseGet(workspace);

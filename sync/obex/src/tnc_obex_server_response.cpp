@@ -105,10 +105,12 @@ void tncObexServerResponseGet(TncObexWorkSpace *workspace) {
                             tncBufferGetData(t->body, 0), held);
     tncBufferReset(t->body);
     t->totalLength = t->doneLength = 0;
-  }
-  if (t->unknownTotal) {
-    code = TNC_OBEX_RSP_CONTINUE;
-    t->unknownTotal = 0;
+    // A page with more pages to come ends with Continue: its last packet,
+    // however many packets the page takes.
+    if (t->unknownTotal) {
+      code = TNC_OBEX_RSP_CONTINUE;
+      t->unknownTotal = 0;
+    }
   }
   finish(packet, code);
   tncBufferDelete(packet);

@@ -146,6 +146,35 @@ TEST_F(Engine, AGetReplyOfUnknownTotalThatFitsOnePacketIsContinue) {
   EXPECT_EQ(r.body(), Bytes({'p', 'a', 'g', 'e', ' ', 'o', 'n', 'e'}));
 }
 
+TEST_F(Engine, PagesLargerThanAPacketEndAtTheirLastPacket) {
+  deliver(kConnect12);  // packets of 0x2000 bytes
+  // A page with more to come, then a last page without a Length; both take
+  // two packets.
+  static uint32_t calls;
+  calls = 0;
+  g_services.getReply = [](TncDataBuffer *body, TncDataBuffer *) {
+    std::string page(9000, calls == 0 ? 'a' : 'b');
+    tncBufferAppendString(body, page.c_str());
+    return calls++ == 0 ? 0xFFFFFFFFu : 0u;
+  };
+  std::vector<uint8_t> codes;
+  Bytes got;
+  deliver(PacketBuilder(kGetFinal).text(kType, "m-obex/x", true).build());
+  for (int round = 0; round < 8; ++round) {
+    std::vector<Bytes> out = sent();
+    ASSERT_FALSE(out.empty());
+    Response r = parseResponse(out.back());
+    codes.push_back(r.code);
+    Bytes b = r.body();
+    got.insert(got.end(), b.begin(), b.end());
+    if (r.code != kContinue) break;
+    deliver(PacketBuilder(kGetFinal).build());
+  }
+  EXPECT_EQ(codes, (std::vector<uint8_t>{kContinue, kContinue, kContinue, kSuccess}));
+  EXPECT_EQ(got.size(), 18000u);
+  EXPECT_EQ(calls, 2u);
+}
+
 TEST_F(Engine, AGetReplyGivenAfterAPutWaitsForTheGet) {
   deliver(kConnect12);
   deliver(PacketBuilder(kPutFinal).text(kType, "m-obex/x", true).bytes(kEndOfBody, {1}).build());

@@ -5,6 +5,7 @@
 
 #include "smlds_file_path.h"
 #include "smlds_mobex_internal.h"
+#include "smlds_mobex_message.h"
 #include "smlds_obex_services.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
@@ -48,6 +49,10 @@ struct Family {
 #define REQ_OWN_LENGTH(type, handler, form)        \
   Operation {                                      \
     type, nullptr, nullptr, 0, handler, true, form \
+  }
+#define MSG(type, handler)                                           \
+  Operation {                                                        \
+    type, handler, nullptr, 0, nullptr, false, MOBEX_FAIL_ERROR_TEXT \
   }
 #define LATER(type, form)                           \
   Operation {                                       \
@@ -99,19 +104,19 @@ const Operation kPutFs[] = {
     REQ("m-obex/fs/folder_create", smldsMObexHandlerFileFolderCreate, MOBEX_FAIL_FILE_PUT),
 };
 const Operation kPutMms[] = {
-    LATER("m-obex/mms/msgchif", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgwrite", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgsend", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgdel", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/transctrl", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/mms/msgchif", smldsMObexHandlerMmsMsgCHIF),
+    REQ("m-obex/mms/msgwrite", smldsMObexHandlerMmsMsgWrite, MOBEX_FAIL_ERROR_TEXT),
+    REQ("m-obex/mms/msgsend", smldsMObexHandlerMmsMsgSend, MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/mms/msgdel", smldsMObexHandlerMmsMsgDelete),
+    MSG("m-obex/mms/transctrl", smldsMObexHandlerMmsTransCtrl),
 };
 const Operation kPutSms[] = {
-    LATER("m-obex/sms/create", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/modify", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/delete", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/set_read", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/send", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/send_again", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/sms/create", smldsMObexHandlerSmsCreate),
+    MSG("m-obex/sms/modify", smldsMObexHandlerSmsModify),
+    MSG("m-obex/sms/delete", smldsMObexHandlerSmsDelete),
+    MSG("m-obex/sms/set_read", smldsMObexHandlerSmsDelete),
+    MSG("m-obex/sms/send", smldsMObexHandlerSmsSend),
+    MSG("m-obex/sms/send_again", smldsMObexHandlerSmsSendAgain),
 };
 const Operation kPutBackup[] = {
     LATER("m-obex/system/backup/ready", MOBEX_FAIL_STATUS),
@@ -196,16 +201,16 @@ const Operation kGetFs[] = {
     REQ("m-obex/fs/folder_listing", smldsMObexHandlerFileFolderListing, MOBEX_FAIL_FILE_GET),
 };
 const Operation kGetMms[] = {
-    LATER("m-obex/mms/info", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/hdrinfo", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/hdrlist", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/mms/msgread", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/mms/info", smldsMObexHandlerMmsInfo),
+    MSG("m-obex/mms/hdrinfo", smldsMObexHandlerMmsHdrInfo),
+    REQ_OWN_LENGTH("m-obex/mms/hdrlist", smldsMObexHandlerMmsHdrList, MOBEX_FAIL_ERROR_TEXT),
+    REQ_OWN_LENGTH("m-obex/mms/msgread", smldsMObexHandlerMmsMsgRead, MOBEX_FAIL_ERROR_TEXT),
 };
 const Operation kGetSms[] = {
-    LATER("m-obex/sms/info", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/count", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/load", MOBEX_FAIL_ERROR_TEXT),
-    LATER("m-obex/sms/get_sent", MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/sms/info", smldsMObexHandlerSmsInfo),
+    MSG("m-obex/sms/count", smldsMObexHandlerSmsCount),
+    REQ_OWN_LENGTH("m-obex/sms/load", smldsMObexHandlerSmsLoad, MOBEX_FAIL_ERROR_TEXT),
+    MSG("m-obex/sms/get_sent", smldsMObexHandlerSmsGetSent),
 };
 const Operation kGetProfile[] = {
     REQ_OWN_LENGTH("m-obex/profile/read", smldsMObexHandlerProfileRead, MOBEX_FAIL_STATUS),
@@ -281,6 +286,12 @@ bool isType(const char *type, const char *name) {
   return type && tncStrICmp(type, name) == 0;
 }
 
+// A read, write or send of an MMS.
+bool isMmsTransfer(const char *type) {
+  return isType(type, "m-obex/mms/msgread") || isType(type, "m-obex/mms/msgwrite") ||
+         isType(type, "m-obex/mms/msgsend");
+}
+
 // An upload left unfinished by another operation is over.
 void endUploadUnless(const char *type) {
   if (!g_bMObexUploadInProgress || isType(type, "m-obex/fs/file_write")) return;
@@ -336,6 +347,9 @@ int smldsMObexHandlerAbout(const char *szHeadType, const char *szHeadName) {
   }
   if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
   if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
+  if (isType(szHeadType, "m-obex/sms/load")) smldsMObexSmsLoadEnd();
+  if (isType(szHeadType, "m-obex/mms/hdrlist")) smldsMObexMmsListEnd();
+  if (isMmsTransfer(szHeadType)) smldsMObexMmsTransferEnd();
   return 1;
 }
 
@@ -353,6 +367,9 @@ int smldsMObexHandlerDisconnect(const char *szHeadType, const char *szHeadName) 
   }
   if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
   if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
+  if (isType(szHeadType, "m-obex/sms/load")) smldsMObexSmsLoadEnd();
+  if (isType(szHeadType, "m-obex/mms/hdrlist")) smldsMObexMmsListEnd();
+  if (isMmsTransfer(szHeadType)) smldsMObexMmsTransferEnd();
   smldsMObexHandlerDBEnd();
   return 1;
 }

@@ -2,7 +2,9 @@
 // cannot be served (not built yet, or a request body too large to keep),
 // and the stores opened beside the PIM stores.
 #include "smlds_file_adapter.h"
+#include "smlds_mms_adapter.h"
 #include "smlds_mobex_internal.h"
+#include "smlds_sms_adapter.h"
 
 void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
                              TncDataBuffer *replyAppParams) {
@@ -24,8 +26,12 @@ void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
 
 void smldsMObexOtherStoresStart() {
   smldsPhoneFileAdapterFileDBStart();
+  smldsSmsAdapterSmsDBStart();
+  smldsMmsAdapterMmsDBStart();
 }
 
 void smldsMObexOtherStoresEnd() {
   smldsPhoneFileAdapterFileDBEnd();
+  smldsSmsAdapterSmsDBEnd();
+  smldsMmsAdapterMmsDBEnd();
 }

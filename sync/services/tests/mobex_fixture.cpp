@@ -32,6 +32,7 @@ MobexTest::~MobexTest() {
   smldsMObexHandlerDisconnect("m-obex/group/load", nullptr);
   smldsMObexHandlerDisconnect("m-obex/account/load", nullptr);
   smldsMObexHandlerDisconnect("m-obex/calendar/load", nullptr);
+  smldsMObexHandlerDisconnect("m-obex/sms/load", nullptr);
   // The change listings end with their control byte 255.
   get("m-obex/contacts/sync/load", join({be8(1), be8(0), be8(0), be16(255)}));
   get("m-obex/contacts/sync/load", join({be8(1), be8(1), be8(0), be16(255)}));

@@ -71,6 +71,29 @@ MobexReply reply(const Exchange &x) {
 }
 }  // namespace
 
+std::vector<MessagePage> splitPages(const Exchange &x) {
+  std::vector<MessagePage> pages;
+  for (const Bytes &packet : x.responses) {
+    Response p = parseResponse(packet);
+    if (pages.empty() || p.find(kType)) pages.emplace_back();
+    MessagePage &page = pages.back();
+    if (const Header *h = p.find(kLength)) {
+      page.hasLength = true;
+      page.length = h->number;
+    }
+    if (const Header *h = p.find(kAppParams)) page.appParams = h->value;
+    Bytes b = p.body();
+    page.body.insert(page.body.end(), b.begin(), b.end());
+    page.lastCode = p.code;
+  }
+  return pages;
+}
+
+std::vector<MessagePage> MobexClient::listMessages(const std::string &type,
+                                                   const Bytes &appParams) {
+  return splitPages(session_.get(headers(type, appParams, "")));
+}
+
 MobexReply MobexClient::get(const std::string &type, const Bytes &appParams,
                             const std::string &name) {
   Exchange x = session_.get(headers(type, appParams, name));

@@ -46,6 +46,18 @@ Bytes u32(uint32_t v);
 Bytes cat(std::initializer_list<Bytes> parts);
 uint32_t readU32(const Bytes &b, size_t at);
 
+// One page of a message listing (SMS, MMS headers): a listing is one GET
+// whose pages each begin with a response that carries the Type again; a
+// page with more to come announces its own length and ends with Continue.
+struct MessagePage {
+  Bytes body;
+  Bytes appParams;
+  bool hasLength = false;
+  uint32_t length = 0;   // the Length announced, when there was one
+  uint8_t lastCode = 0;  // the code of the page's last response
+};
+std::vector<MessagePage> splitPages(const obex_client::Exchange &x);
+
 class MobexClient {
  public:
   explicit MobexClient(obex_client::Session &session) : session_(session) {}
@@ -58,6 +70,10 @@ class MobexClient {
   // status is 2, at most `maxPages`.
   MobexListing list(const std::string &type, const std::function<Bytes(uint16_t)> &params,
                     size_t maxPages = 10000);
+
+  // A message listing ("m-obex/sms/load" with the location field, or
+  // "m-obex/mms/hdrlist"), all of its pages.
+  std::vector<MessagePage> listMessages(const std::string &type, const Bytes &appParams);
 
   // The file services: an upload in one PUT, a read of a whole file, the
   // sub-folders or files of a folder (lines "name,size,111111000,time" and

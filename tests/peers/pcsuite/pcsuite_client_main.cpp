@@ -1,11 +1,12 @@
-// pcsuite_client <device-path> [AT command... | --list-contacts |
+// pcsuite_client <device-path> [AT command... | --list-contacts | --list-sms |
 //                                --put FILE NAME | --get NAME FILE | --ls FOLDER]
 // Stands in for the PC suite on the USB serial link: links a
 // pseudo-terminal at <device-path> (under HANDSET_ROOT when that is set),
 // waits for the phone to open it, sends each AT command and prints the
 // reply. The other forms start an m-obex session ("AT+SYNCML=MOBEXSTART",
 // OBEX CONNECT), do one thing and disconnect: --list-contacts lists the
-// phone's contacts page by page; --put uploads FILE as NAME into the
+// phone's contacts page by page, --list-sms the messages of the inbox,
+// outbox, drafts and sent box; --put uploads FILE as NAME into the
 // phone's user file area, --get reads NAME from it into FILE, --ls prints
 // the sub-folders and files of FOLDER ("/" for the root).
 #include <stdio.h>
@@ -110,14 +111,78 @@ int listContacts(pcsuite::MobexClient &mobex, char **) {
   return ok ? 0 : 1;
 }
 
+// The messages of one SMS listing page: each a run of tagged fields from its
+// status to its page marker; sender or recipient and body printed.
+size_t printSms(const pcsuite::Bytes &body) {
+  size_t at = 0, n = 0;
+  std::string who, text;
+  uint32_t id = 0;
+  while (body.size() - at >= 4) {
+    uint32_t tag = pcsuite::readU32(body, at);
+    uint8_t type = static_cast<uint8_t>(tag >> 16);
+    at += 4;
+    if (type == 0x01) {
+      uint32_t l = pcsuite::readU32(body, at);
+      if (l < 3 || body.size() - at < 4 + static_cast<size_t>(l)) break;
+      std::string t(body.begin() + static_cast<long>(at + 6),
+                    body.begin() + static_cast<long>(at + 3 + l));
+      if (tag == 0x81010221) text = t;
+      if (tag == 0x81010205 || tag == 0x81010206) who = t;
+      at += 4 + l;
+    } else {
+      size_t w = type == 0x02 ? 1 : type == 0x04 ? 2 : 4;
+      if (body.size() - at < w) break;
+      if (tag == 0x81080201) id = pcsuite::readU32(body, at);
+      at += w;
+      if (tag == 0x81027f04) {
+        printf("-- sms %u %s: %s\n", id, who.c_str(), text.c_str());
+        who.clear();
+        text.clear();
+        ++n;
+      }
+    }
+  }
+  return n;
+}
+
+int listSms(pcsuite::MobexClient &mobex, char **) {
+  const std::pair<uint32_t, const char *> boxes[] = {
+      {1, "inbox"}, {2, "outbox"}, {4, "drafts"}, {8, "sent"}};
+  size_t total = 0;
+  int rc = 0;
+  for (auto [location, name] : boxes) {
+    std::vector<pcsuite::MessagePage> pages = mobex.listMessages(
+        "m-obex/sms/load", pcsuite::cat({pcsuite::u32(0x81080202), pcsuite::u32(location)}));
+    printf("%s: %zu page(s)\n", name, pages.size());
+    for (const pcsuite::MessagePage &page : pages) {
+      if (!page.appParams.empty()) {
+        fprintf(stderr, "%s: %s\n", name,
+                std::string(page.appParams.begin(), page.appParams.end()).c_str());
+        rc = 1;
+      }
+      total += printSms(page.body);
+    }
+  }
+  printf("%zu messages listed\n", total);
+  return rc;
+}
+
+// --list-contacts --list-sms: both in one session.
+int listContactsAndSms(pcsuite::MobexClient &mobex, char **args) {
+  int contacts = listContacts(mobex, args);
+  int sms = listSms(mobex, args);
+  return contacts ? contacts : sms;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr,
-            "usage: %s <device-path> [AT command... | --list-contacts | --put FILE NAME |"
-            " --get NAME FILE | --ls FOLDER]\n",
-            argv[0]);
+    fprintf(
+        stderr,
+        "usage: %s <device-path> [AT command... | --list-contacts | --list-sms | --put FILE NAME |"
+        " --get NAME FILE | --ls FOLDER]\n",
+        argv[0]);
     return 2;
   }
   auto link = pcsuite::UsbLink::create(handset::path(argv[1]));
@@ -130,7 +195,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   for (int i = 2; i < argc; ++i) {
-    if (strcmp(argv[i], "--list-contacts") == 0) return inSession(*link, listContacts, argv + i);
+    if (strcmp(argv[i], "--list-contacts") == 0) {
+      bool sms = i + 1 < argc && strcmp(argv[i + 1], "--list-sms") == 0;
+      return inSession(*link, sms ? listContactsAndSms : listContacts, argv + i);
+    }
+    if (strcmp(argv[i], "--list-sms") == 0) return inSession(*link, listSms, argv + i);
     if (strcmp(argv[i], "--put") == 0 && i + 2 < argc)
       return inSession(*link, putFile, argv + i + 1);
     if (strcmp(argv[i], "--get") == 0 && i + 2 < argc)

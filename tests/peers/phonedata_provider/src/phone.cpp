@@ -182,7 +182,7 @@ std::string readSms(const Phone &phone, int box, const std::string &arguments) {
   auto it = phone.sms[box].find(number(arguments));
   if (it == phone.sms[box].end()) return sms("5", {"", "", "", ""});
   const Sms &m = it->second;
-  return sms("0", {m.address, m.body, m.time, m.status});
+  return sms("0", {m.body, m.number, m.address, m.time});
 }
 
 int mmsBox(const std::string &name) {

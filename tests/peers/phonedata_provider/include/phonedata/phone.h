@@ -28,11 +28,12 @@ struct Store {
   std::string idList() const;  // "1,2,3,"
 };
 
+// One message; indexes are below 500 and unique over the four boxes.
 struct Sms {
-  std::string address;  // escaped as the provider keeps it
-  std::string body;     // escaped
-  std::string time = "20110306T140509";
-  std::string status = "1";
+  std::string address;              // escaped as the provider keeps it
+  std::string body;                 // escaped
+  std::string number = "1";         // the reply's second item, passed through
+  std::string time = "1299420309";  // seconds, as a decimal integer
 };
 
 struct Mms {

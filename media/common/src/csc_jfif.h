@@ -42,11 +42,23 @@ constexpr Tables make_tables() {
 
 inline constexpr Tables kTables = make_tables();
 
+// Clamping to 0-255 by lookup: Y plus any offset above lies in -227..482.
+constexpr int kClampBias = 384;
+constexpr std::array<uint8_t, 1024> make_clamp() {
+  std::array<uint8_t, 1024> t{};
+  for (int i = 0; i < 1024; ++i) {
+    const int v = i - kClampBias;
+    t[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
+  return t;
+}
+inline constexpr std::array<uint8_t, 1024> kClamp = make_clamp();
+
 template <class Pack>
 inline void put(uint8_t *o, int y, int cb, int cr) {
+  const uint8_t *c = kClamp.data() + kClampBias + y;
   const int g = (kTables.cb_g[cb] + kTables.cr_g[cr]) >> 16;
-  Pack::store(o,
-              Rgb{clamp255(y + kTables.cr_r[cr]), clamp255(y + g), clamp255(y + kTables.cb_b[cb])});
+  Pack::store(o, Rgb{c[kTables.cr_r[cr]], c[g], c[kTables.cb_b[cb]]});
 }
 
 // Chroma layouts of the JPEG pictures: Hs, Vs are 1 where the chroma plane

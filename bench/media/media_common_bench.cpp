@@ -38,7 +38,9 @@ void set_rate(benchmark::State &state) {
       benchmark::Counter::kIsRate);
 }
 
-void convert(benchmark::State &state, int format, int bytes) {
+// The ordinary (video, limited-range) conversion, or the full-range one that
+// JPEG pictures take.
+void convert(benchmark::State &state, int format, int bytes, bool jfif = false) {
   Yuv420 src;
   std::vector<uint8_t> out(static_cast<size_t>(kW) * kH * bytes);
   sthmbc_dbuf dst{};
@@ -48,7 +50,10 @@ void convert(benchmark::State &state, int format, int bytes) {
   dst.pitch[0] = kW * bytes;
   dst.plane[0] = out.data();
   for (auto _ : state) {
-    simgp_csc(&src.d, &dst);
+    if (jfif)
+      simgp_csc_jfif(&src.d, &dst);
+    else
+      simgp_csc(&src.d, &dst);
     benchmark::DoNotOptimize(out.data());
   }
   set_rate(state);
@@ -59,6 +64,16 @@ void BM_Yuv420ToRgb565(benchmark::State &state) {
 }
 void BM_Yuv420ToRgba8888(benchmark::State &state) {
   convert(state, SIMGP_CS_RGBA8888, 4);
+}
+
+void BM_Yuv420ToRgb565Jfif(benchmark::State &state) {
+  convert(state, SIMGP_CS_RGB565, 2, true);
+}
+void BM_Yuv420ToRgb888Jfif(benchmark::State &state) {
+  convert(state, SIMGP_CS_RGB888, 3, true);
+}
+void BM_Yuv420ToRgba8888Jfif(benchmark::State &state) {
+  convert(state, SIMGP_CS_RGBA8888, 4, true);
 }
 
 void resize(benchmark::State &state, int format, int in_bytes, int out_bytes) {
@@ -87,5 +102,8 @@ void BM_ResizeRgb888ToRgb565At320x180(benchmark::State &state) {
 
 BENCHMARK(BM_Yuv420ToRgb565)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Yuv420ToRgba8888)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Yuv420ToRgb565Jfif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Yuv420ToRgb888Jfif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Yuv420ToRgba8888Jfif)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize8bTo320x180)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResizeRgb888ToRgb565At320x180)->Unit(benchmark::kMillisecond);

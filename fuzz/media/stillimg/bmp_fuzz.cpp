@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         h = static_cast<int>(ah);
       }
       std::vector<uint8_t> px;
-      sthmbc_dbuf dst = dbuf(px, w, h, o.format, o.bpp);
+      // Thumbnails get rows one byte longer than their pixels.
+      sthmbc_dbuf dst = dbuf(px, w, h, o.format, o.bpp, native ? 0 : 1);
       sthmb_still_result res{};
       sbmpd_decode(dec, &dst, &res);
       sbmpd_delete(dec);

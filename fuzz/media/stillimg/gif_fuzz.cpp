@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const bool native = i % 2 == 0 && w * h <= kFuzzMaxPixels;
       std::vector<uint8_t> px;
       sthmbc_dbuf dst = dbuf(px, native ? static_cast<int>(w) : 23,
-                             native ? static_cast<int>(h) : 17, SIMGP_CS_RGB888, 3);
+                             native ? static_cast<int>(h) : 17, SIMGP_CS_RGB888, 3, native ? 0 : 1);
       int done = 0;
       sgifd_decode(dec, i, &dst, &done);
     }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     : info.format == SIMGP_CS_RGBA8888 ? 4
                                                        : 3;
     std::vector<uint8_t> px;
-    sthmbc_dbuf dst = dbuf(px, w, h, info.format, bpp);
+    sthmbc_dbuf dst = dbuf(px, w, h, info.format, bpp, native ? 0 : 1);
     sthmb_still_result res{};
     spngd_decode(dec, 0, &dst, &res);
     for (int i = 1; i < info.frame_count; ++i) {

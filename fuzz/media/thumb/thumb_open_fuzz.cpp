@@ -19,11 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int err = 0;
     sthmb_ctx *ctx = sthmb_open_bitb(&src, &details, &err);
     if (ctx != nullptr) {
-      std::vector<uint8_t> pixels(16 * 12 * 2);
+      // Rows three bytes longer than the pixels, the last one ending the block.
+      std::vector<uint8_t> pixels(11 * 35 + 32);
       sthmbc_dbuf dst{};
       dst.width[0] = 16;
       dst.height[0] = 12;
-      dst.pitch[0] = 32;
+      dst.pitch[0] = 35;
       dst.rows[0] = 12;
       dst.plane[0] = pixels.data();
       dst.format = SIMGP_CS_RGB565;

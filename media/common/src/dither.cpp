@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "csc_jfif.h"
 #include "csc_yuv.h"
 #include "qorvcmn/simgp_dither.h"
 
@@ -67,23 +68,38 @@ class Debander {
   uint8_t *buf_ = nullptr;
 };
 
-// The first H - 4 lines de-banded, the last 4 straight from the source.
-template <class D, class S>
-int dither_to_16(uint8_t *const *sp, const int32_t *sw, const int32_t *sh, const int32_t *spitch,
-                 const int32_t *dpitch, uint8_t *const *dp) {
+// The first H - 4 lines de-banded, the last 4 straight from the source:
+// row(y, luma) converts line y with the luma line given.
+template <class Row>
+int deband_rows(uint8_t *const *sp, const int32_t *sw, const int32_t *sh, const int32_t *spitch,
+                Row row) {
   const int w = sw[0], h = sh[0];
   const int banded = h > 4 ? h - 4 : 0;
   Debander deband(sp[0], spitch[0], w, banded);
   if (!deband.ok()) return SIMGP_ERR_MEMORY;
-  deband.run([&](int y, const uint8_t *luma) {
+  deband.run(row);
+  for (int y = banded; y < h; ++y) row(y, sp[0] + at(y, spitch[0]));
+  return SIMGP_OK;
+}
+
+template <class D, class S>
+int dither_to_16(uint8_t *const *sp, const int32_t *sw, const int32_t *sh, const int32_t *spitch,
+                 const int32_t *dpitch, uint8_t *const *dp) {
+  return deband_rows(sp, sw, sh, spitch, [&](int y, const uint8_t *luma) {
     YuvLine l = S::line(sp, spitch, y);
     l.y = luma;
     l.ystep = 1;
-    convert_line<D>(l, w, dp[0] + at(y, dpitch[0]));
+    convert_line<D>(l, sw[0], dp[0] + at(y, dpitch[0]));
   });
-  for (int y = banded; y < h; ++y)
-    convert_line<D>(S::line(sp, spitch, y), w, dp[0] + at(y, dpitch[0]));
-  return SIMGP_OK;
+}
+
+template <class Pack, class L>
+int jfif_dither_to_16(uint8_t *const *sp, const int32_t *sw, const int32_t *sh,
+                      const int32_t *spitch, const int32_t *dpitch, uint8_t *const *dp) {
+  return deband_rows(sp, sw, sh, spitch, [&](int y, const uint8_t *luma) {
+    jfif::convert_row<Pack, L>(luma, jfif::chroma_rows<L>(sp, spitch, sh[0], y), sw[0],
+                               dp[0] + at(y, dpitch[0]));
+  });
 }
 
 }  // namespace
@@ -166,6 +182,51 @@ int simgp_csc_dither(const sthmbc_dbuf *s, sthmbc_dbuf *d) {
   }
   if (fn == nullptr) return SIMGP_ERR_UNSUPPORTED;
   return fn(planes, s->width, s->height, pitches, d->pitch, d->plane);
+}
+
+#define SIMGP_JFIF_DITHER(name, Pack, L)                                                 \
+  int simgp_csc_##name##_jfif_dither(SIMGP_CSC_ARGS) {                                   \
+    return jfif_dither_to_16<Pack, jfif::L>(src_plane, src_width, src_height, src_pitch, \
+                                            dst_pitch, dst_plane);                       \
+  }
+
+SIMGP_JFIF_DITHER(yuv420_to_rgb565, PackRgb565, L420)
+SIMGP_JFIF_DITHER(yuv420_to_bgr565, PackBgr565, L420)
+SIMGP_JFIF_DITHER(yuv422n_to_rgb565, PackRgb565, L422n)
+SIMGP_JFIF_DITHER(yuv422n_to_bgr565, PackBgr565, L422n)
+SIMGP_JFIF_DITHER(yuv444_to_rgb565, PackRgb565, L444)
+SIMGP_JFIF_DITHER(yuv444_to_bgr565, PackBgr565, L444)
+SIMGP_JFIF_DITHER(yuv422w_to_rgb565, PackRgb565, L422w)
+SIMGP_JFIF_DITHER(yuv422w_to_bgr565, PackBgr565, L422w)
+
+int simgp_csc_jfif_dither(const sthmbc_dbuf *s, sthmbc_dbuf *d) {
+  const int sf = s->format, df = d->format;
+  if (sf == SIMGP_CS_YUV420 && df == SIMGP_CS_YUV420) return simgp_csc_dither(s, d);
+  if (df != SIMGP_CS_RGB565 && df != SIMGP_CS_BGR565) return SIMGP_ERR_UNSUPPORTED;
+  const bool rgb = df == SIMGP_CS_RGB565;
+  typedef int (*Fn)(SIMGP_CSC_ARGS);
+  Fn fn = nullptr;
+  switch (sf) {
+    case SIMGP_CS_YUV400:
+      fn = rgb ? simgp_csc_yuv400_to_rgb565_dither : nullptr;
+      break;
+    case SIMGP_CS_YUV420:
+      fn = rgb ? simgp_csc_yuv420_to_rgb565_jfif_dither : simgp_csc_yuv420_to_bgr565_jfif_dither;
+      break;
+    case SIMGP_CS_YUV422N:
+      fn = rgb ? simgp_csc_yuv422n_to_rgb565_jfif_dither : simgp_csc_yuv422n_to_bgr565_jfif_dither;
+      break;
+    case SIMGP_CS_YUV444:
+      fn = rgb ? simgp_csc_yuv444_to_rgb565_jfif_dither : simgp_csc_yuv444_to_bgr565_jfif_dither;
+      break;
+    case SIMGP_CS_YUV422W:
+      fn = rgb ? simgp_csc_yuv422w_to_rgb565_jfif_dither : simgp_csc_yuv422w_to_bgr565_jfif_dither;
+      break;
+    default:
+      break;
+  }
+  if (fn == nullptr) return SIMGP_ERR_UNSUPPORTED;
+  return fn(s->plane, s->width, s->height, s->pitch, d->pitch, d->plane);
 }
 
 }  // extern "C"

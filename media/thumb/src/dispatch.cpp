@@ -201,7 +201,10 @@ int sthmbcd_decode(sthmbcd *cd, const bitb *au, sthmbcd_info *info, sthmbc_dbuf 
     narrow_views(local, info, &d, &s);
   }
   bool dither = info != nullptr && info->dither && s.format < 100 && is_rgb16(d.format);
-  int conv = dither ? simgp_csc_dither(&s, &d) : simgp_csc(&s, &d);
+  // JPEG (JFIF) pictures hold full-range YCbCr; video holds the limited range.
+  bool full_range = cd->codec == MT_IMG_JPEG;
+  int conv = dither ? (full_range ? simgp_csc_jfif_dither(&s, &d) : simgp_csc_dither(&s, &d))
+                    : (full_range ? simgp_csc_jfif(&s, &d) : simgp_csc(&s, &d));
   rc = conv != 0 ? STHMB_ERR_NOTHING : 0;
   if (out != nullptr) {
     out->frame_width = local.frame_width;

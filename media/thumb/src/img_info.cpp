@@ -1,5 +1,7 @@
 // Size and kind of a picture held in memory. Every field read lies inside the
 // length checks.
+#include <cstdint>
+
 #include "bytes.h"
 #include "jpeg_sof.h"
 #include "qorvcmn/scmn_mt.h"
@@ -24,9 +26,12 @@ int sthmb_get_img_info_bmp(const bitb *picture, sthmb_picture *out) {
   if (picture == nullptr || out == nullptr || picture->data == nullptr) return STHMB_ERR_PARSE;
   if (sthmb_bitb_len(picture->length) < 35) return STHMB_ERR_PARSE;
   const uint8_t *p = picture->data;
+  // A top-down picture stores its height negated; the details give its size.
+  const int32_t height = static_cast<int32_t>(sthmb_le32(p + 22));
+  if (height == INT32_MIN) return STHMB_ERR_PARSE;  // no size to give
   out->type = MT_IMG_BMP;
   out->width = static_cast<int32_t>(sthmb_le32(p + 18));
-  out->height = static_cast<int32_t>(sthmb_le32(p + 22));
+  out->height = height < 0 ? -height : height;
   out->flag = 0;
   return 0;
 }

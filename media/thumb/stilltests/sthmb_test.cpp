@@ -76,4 +76,24 @@ TEST(StillThroughFrontEnd, ThumbnailsInAnotherFormat) {
   }
 }
 
+// A picture comes only in the formats its decoded layout converts to; the
+// others are refused, the caller's picture left alone.
+TEST(StillThroughFrontEnd, FormatsTheLayoutDoesNotConvertToAreRefused) {
+  struct Case {
+    const char *file;
+    int format, bpp;
+  } cases[] = {
+      {"png/c0_d8_dynamic.png", SIMGP_CS_RGB888, 3}, {"png/c0_d1_fixed.png", SIMGP_CS_RGB888, 3},
+      {"png/c0_d8_dynamic.png", SIMGP_CS_BGR565, 2}, {"png/c6_d8_dynamic.png", SIMGP_CS_RGB888, 3},
+      {"png/c4_d8_dynamic.png", SIMGP_CS_RGB565, 2}, {"png/c2_d8_dynamic.png", SIMGP_CS_BGR888, 3},
+      {"gif/single.gif", SIMGP_CS_RGBA8888, 4},      {"bmp/b24.bmp", SIMGP_CS_BGR888, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<uint8_t> px;
+    sthmb_details details{};
+    EXPECT_EQ(extract(read_fixture(c.file), 16, 8, c.format, c.bpp, &px, &details), -6);
+    EXPECT_EQ(px, std::vector<uint8_t>(px.size(), 0xA5));
+  }
+}
+
 }  // namespace

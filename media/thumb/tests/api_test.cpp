@@ -31,11 +31,16 @@ TEST(Api, StillPictureDetailsAndExtract) {
   struct Case {
     const char *name;
     int type, width, height, flag;
-  } cases[] = {
-      {"baseline.jpg", MT_IMG_JPEG, 24, 16, 0}, {"progressive.jpg", MT_IMG_JPEG, 24, 16, 1},
-      {"still.png", MT_IMG_PNG, 24, 16, 0},     {"anim.apng", MT_IMG_PNG, 24, 16, 1},
-      {"still.bmp", MT_IMG_BMP, 24, 16, 0},     {"anim.gif", MT_IMG_GIF, 24, 16, 0},
-      {"old.gif", MT_IMG_GIF, 8, 8, 0}};
+  } cases[] = {{"baseline.jpg", MT_IMG_JPEG, 24, 16, 0},
+               {"progressive.jpg", MT_IMG_JPEG, 24, 16, 1},
+               {"still.png", MT_IMG_PNG, 24, 16, 0},
+               {"anim.apng", MT_IMG_PNG, 24, 16, 1},
+               {"still.bmp", MT_IMG_BMP, 24, 16, 0},
+               {"anim.gif", MT_IMG_GIF, 24, 16, 0},
+               {"old.gif", MT_IMG_GIF, 8, 8, 0},
+               // Top-down bitmaps store their height negated; the details give the size.
+               {"topdown.bmp", MT_IMG_BMP, 24, 16, 0},
+               {"topdown32.bmp", MT_IMG_BMP, 24, 16, 0}};
   for (const Case &c : cases) {
     std::vector<uint8_t> bytes = corpus(c.name);
     sthmb_details d;

@@ -6,6 +6,7 @@
 #include "sthmb/sthmb_ctx.h"
 #include "sthmb/sthmb_io.h"
 #include "sthmb/sthmb_reader.h"
+#include "sthmb/sthmb_rows.h"
 #include "sthmb/sthmb_still.h"
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"

@@ -124,7 +124,10 @@ TEST(PictureInfo, BmpAndGifHeaders) {
   sthmb_picture p{};
   ASSERT_EQ(sthmb_get_img_info(&b, &p), 0);
   EXPECT_EQ(p.width, 40);
-  EXPECT_EQ(p.height, -10);
+  EXPECT_EQ(p.height, 10);                          // top-down pictures give their size
+  bmp[25] = 0x80, bmp[22] = bmp[23] = bmp[24] = 0;  // the most negative height has none
+  EXPECT_EQ(sthmb_get_img_info(&b, &p), -6);
+  bmp[22] = 0xF6, bmp[23] = bmp[24] = bmp[25] = 0xFF;
   int format = 0;
   EXPECT_EQ(sbmptd_get_cs(&b, &format), 0);
   EXPECT_EQ(format, SIMGP_CS_RGB565);

@@ -82,6 +82,28 @@ SCMN_API void simgp_csc_bgr888_to_yuv420(SIMGP_CSC_ARGS);
 SCMN_API void simgp_csc_bgr888_to_yv12(SIMGP_CSC_ARGS);
 SCMN_API void simgp_csc_rgba8888_to_rgb565(SIMGP_CSC_ARGS);
 
+/* Full-range (JFIF) BT.601 conversion of the YCbCr a JPEG picture holds: Y,
+ * Cb and Cr all span 0-255 (R = Y + 1.402 (Cr - 128), G = Y - 0.344136
+ * (Cb - 128) - 0.714136 (Cr - 128), B = Y + 1.772 (Cb - 128)), subsampled
+ * chroma interpolated between its sample sites. The pairs are those the
+ * ordinary conversion offers from the same layouts; YUV to YUV pairs are the
+ * ordinary reshuffles. Results as simgp_csc. */
+SCMN_API int simgp_csc_jfif(const sthmbc_dbuf *source, sthmbc_dbuf *destination);
+
+SCMN_API void simgp_csc_yuv420_to_rgb565_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv420_to_bgr565_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv420_to_rgb888_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv420_to_bgr888_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv420_to_rgba8888_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv420_to_bgra8888_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv420_to_argb8888_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv422n_to_rgb565_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv422n_to_bgr565_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv444_to_rgb565_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv444_to_bgr565_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv422w_to_rgb565_jfif(SIMGP_CSC_ARGS);
+SCMN_API void simgp_csc_yuv422w_to_bgr565_jfif(SIMGP_CSC_ARGS);
+
 /* Line routines the plane reshuffles are built from. Widths in samples (pairs
  * for a plane of pairs). */
 SCMN_API void simgp_csc_8b8b_pck(const uint8_t *first, const uint8_t *second, int width, int height,

@@ -75,15 +75,17 @@ struct Decoder {
   ResizeRecord *rsz;
 };
 
-// Where decoded rows go: packed rows of `width` pixels in `format`.
+// Where decoded rows go: rows of `width` pixels in `format`, `pitch` bytes
+// apart; the bytes after a row's pixels are not written.
 struct Target {
   uint8_t *base;
   int32_t width;
   int32_t height;
   int32_t bpp;
   int32_t format;
+  int32_t pitch;
   uint8_t *row(int32_t line) const {
-    return base + static_cast<size_t>(line) * static_cast<size_t>(width) * bpp;
+    return base + static_cast<size_t>(line) * static_cast<size_t>(pitch);
   }
 };
 
@@ -120,11 +122,13 @@ int vld_wbmp(Decoder *d, const Target &t);
 
 // 5-6-5 masks after the 40-byte information header (compression 3 only).
 bool masks_565(const Decoder *d);
-// Resize-on-decode of 16-bit 5-6-5, 24-bit and 32-bit rows straight into dst.
-int resize_direct(Decoder *d, sthmbc_dbuf *dst);
+// Resize-on-decode of 16-bit 5-6-5, 24-bit and 32-bit rows straight into dst,
+// whose rows are `pitch` bytes apart.
+int resize_direct(Decoder *d, sthmbc_dbuf *dst, int32_t pitch);
 
-// The sampler's view of a file that may be short or top-down.
-void rsz_bound(sbmpd_rsz_t *h, uint64_t available, bool top_down);
+// The sampler's view of a file that may be short or top-down, and of a
+// destination whose rows are dst_line bytes apart.
+void rsz_bound(sbmpd_rsz_t *h, uint64_t available, bool top_down, int32_t dst_line);
 
 }  // namespace sbmp
 

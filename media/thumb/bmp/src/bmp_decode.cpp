@@ -4,6 +4,7 @@
 
 #include "bmp_dec.h"
 #include "qorvcmn/scmn_irsz.h"
+#include "sthmb/sthmb_rows.h"
 #include "sthmb/sthmb_tag.h"
 
 namespace {
@@ -50,15 +51,16 @@ int irsz_format(int32_t format) {
   }
 }
 
-// The picture at its own size into a zeroed buffer, then resized into dst.
-int decode_resized(sbmp::Decoder *d, RowDecoder fn, sthmbc_dbuf *dst, int32_t bpp) {
+// The picture at its own size into a zeroed buffer of packed rows, then
+// resized into dst at its pitch.
+int decode_resized(sbmp::Decoder *d, RowDecoder fn, sthmbc_dbuf *dst, int32_t bpp, int32_t pitch) {
   const int32_t w = d->wbmp ? d->info.width : d->ih.width;
   const int32_t h = d->wbmp ? d->info.height : sbmp::pic_height(d);
   const uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * bpp;
   if (bytes > kMaxPicture) return SBMPD_ERR_MEMORY;
   auto *mid = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(bytes)));
   if (mid == nullptr) return SBMPD_ERR_MEMORY;
-  int rc = fn(d, sbmp::Target{mid, w, h, bpp, dst->format});
+  int rc = fn(d, sbmp::Target{mid, w, h, bpp, dst->format, w * bpp});
   if (rc == 0) {
     ScmnIrszParam p{irsz_format(dst->format),
                     SCMN_IRSZ_FULL,
@@ -68,16 +70,16 @@ int decode_resized(sbmp::Decoder *d, RowDecoder fn, sthmbc_dbuf *dst, int32_t bp
                     h,
                     dst->width[0],
                     dst->height[0],
-                    dst->width[0],
+                    0,
                     dst->plane[0]};
-    int err = 0;
-    ScmnIrsz *r = scmn_irsz_create(&p, &err);
-    if (r == nullptr) {
+    sthmb_rsz_out out;
+    if (sthmb_rsz_out_create(&out, p, pitch, bpp) != 0) {
       rc = SBMPD_ERR_MEMORY;
     } else {
-      scmn_irsz(r, mid, 0, h);
-      scmn_irsz_delete(r);
+      scmn_irsz(out.rsz, mid, 0, h);
+      sthmb_rsz_out_finish(&out);
     }
+    sthmb_rsz_out_delete(&out);
   }
   std::free(mid);
   return rc;
@@ -107,15 +109,17 @@ STHMB_API int sbmpd_dec(void *handle, sthmbc_dbuf *dst, sthmb_still_result *resu
   const int32_t h = d->wbmp ? d->info.height : sbmp::pic_height(d);
   // Rows are read through buffers of one stored row.
   if (!d->wbmp && sbmp::row_stride(d) > kMaxPicture) return SBMPD_ERR_MEMORY;
+  const int32_t pitch = sthmb_row_pitch(dst, static_cast<int64_t>(dst->width[0]) * bpp);
+  if (pitch == 0) return SBMPD_ERR_FORMAT;
   const bool resize = dst->width[0] != w || dst->height[0] != h;
   *d->rsz = resize ? sbmp::ResizeRecord{1, w, h, dst->width[0], dst->height[0]}
                    : sbmp::ResizeRecord{0, 0, 0, 0, 0};
   if (!resize)
-    rc = fn(d, sbmp::Target{dst->plane[0], w, h, bpp, dst->format});
+    rc = fn(d, sbmp::Target{dst->plane[0], w, h, bpp, dst->format, pitch});
   else if (direct_resizable(d))
-    rc = sbmp::resize_direct(d, dst);
+    rc = sbmp::resize_direct(d, dst, pitch);
   else
-    rc = decode_resized(d, fn, dst, bpp);
+    rc = decode_resized(d, fn, dst, bpp, pitch);
   if (rc != 0) return rc;
   if (result != nullptr)
     *result = sthmb_still_result{1, dst->width[0], dst->height[0], static_cast<int32_t>(d->bs.pos)};

@@ -25,7 +25,8 @@ void put(const Decoder *d, const Target &t, RlePos &p, unsigned index) {
 template <bool kFour>
 int run(Decoder *d, const Target &t) {
   if (top_down(d)) return SBMPD_ERR_UNSUPPORTED;  // compressed rows are always bottom-up
-  std::memset(t.base, 0, static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * t.bpp);
+  for (int32_t y = 0; y < t.height; ++y)
+    std::memset(t.row(y), 0, static_cast<size_t>(t.width) * static_cast<size_t>(t.bpp));
   Reader &bs = d->bs;
   bs.pos = d->fh.offset < bs.length ? d->fh.offset : bs.length;
   RlePos p;

@@ -25,6 +25,7 @@ struct sbmpd_rsz_t {
   int32_t padding;
   uint64_t available;  // readable bytes from the source pointer
   bool top_down;
+  int64_t dst_line;  // bytes between destination rows
 };
 
 namespace {
@@ -84,7 +85,7 @@ void sample(const sbmpd_rsz_t *h, const uint8_t *src, uint8_t *dst, int32_t form
     const uint8_t *up = line(up_line, scratch);
     const uint8_t *lo = line(lo_line, scratch == nullptr ? nullptr : scratch + row_bytes);
     const unsigned fy = static_cast<unsigned>((y >> 15) & 7);
-    uint8_t *o = dst + static_cast<size_t>(j) * static_cast<size_t>(h->dst_pitch) * obpp;
+    uint8_t *o = dst + static_cast<ptrdiff_t>(j * h->dst_line);
     for (int32_t i = 0; i < h->dst_width; ++i, o += obpp) {
       const uint64_t x = static_cast<uint64_t>(i) * h->xstep;
       const int64_t s = static_cast<int64_t>((x >> 18) << h->xshift);
@@ -123,12 +124,13 @@ const int32_t kModeFormat[13] = {0,
 
 namespace sbmp {
 
-void rsz_bound(sbmpd_rsz_t *h, uint64_t available, bool top_down) {
+void rsz_bound(sbmpd_rsz_t *h, uint64_t available, bool top_down, int32_t dst_line) {
   h->available = available;
   h->top_down = top_down;
+  h->dst_line = dst_line;
 }
 
-int resize_direct(Decoder *d, sthmbc_dbuf *dst) {
+int resize_direct(Decoder *d, sthmbc_dbuf *dst, int32_t pitch) {
   int32_t mode = 0;
   for (int32_t m = 1; m <= 12; ++m) {
     const int32_t kind = m <= 4 ? 24 : m <= 8 ? 16 : 32;
@@ -143,7 +145,7 @@ int resize_direct(Decoder *d, sthmbc_dbuf *dst) {
   sbmpd_rsz_t *h = sbmpd_rsz_create(&p);
   if (h == nullptr) return SBMPD_ERR_MEMORY;
   const uint32_t off = d->fh.offset < d->bs.length ? d->fh.offset : d->bs.length;
-  rsz_bound(h, d->bs.length - off, top_down(d));
+  rsz_bound(h, d->bs.length - off, top_down(d), pitch);
   int rc = sbmpd_rsz(h, d->bs.first + off, dst->plane[0]);
   sbmpd_rsz_delete(h);
   uint64_t end = static_cast<uint64_t>(off) + static_cast<uint64_t>(row_stride(d)) * pic_height(d);
@@ -180,6 +182,8 @@ STHMB_API sbmpd_rsz_t *sbmpd_rsz_create(const sbmpd_rsz_param *p) {
   h->dst_pitch = p->dst_pitch;
   h->bits = p->bits;
   h->padding = p->padding < 0 ? 0 : p->padding;
+  h->dst_line = static_cast<int64_t>(p->dst_pitch) *
+                (p->mode >= 1 && p->mode <= 12 ? sbmp::out_bpp(kModeFormat[p->mode]) : 0);
   h->xshift = shift_of(p->src_width / p->dst_width);
   h->yshift = shift_of(p->src_height / p->dst_height);
   h->xdec = 1 << h->xshift;

@@ -1,10 +1,12 @@
 // Decode: LZW of one image into an index buffer, painting into the frame of
-// the logical screen, and the frame copied or resized into the destination.
+// the logical screen, and the frame copied or resized into the destination
+// at its pitch.
 #include <cstdlib>
 #include <cstring>
 
 #include "gif_dec.h"
 #include "qorvcmn/scmn_irsz.h"
+#include "sthmb/sthmb_rows.h"
 
 namespace sgif {
 namespace {
@@ -133,6 +135,8 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, int *done) {
   if (index < 0 || static_cast<uint32_t>(index) >= d->count) return SGIFD_ERR_FORMAT;
   if (dst == nullptr || dst->plane[0] == nullptr || dst->width[0] <= 0 || dst->height[0] <= 0)
     return SGIFD_ERR_HANDLE;
+  const int32_t pitch = sthmb_row_pitch(dst, static_cast<int64_t>(dst->width[0]) * 3);
+  if (pitch == 0) return SGIFD_ERR_HANDLE;
   const Image &im = d->images[index];
   const Control &ctl = d->controls[index];
   const uint8_t *pal = im.has_local ? d->locals[index] : d->global;
@@ -146,14 +150,12 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, int *done) {
     std::free(idx);
     return rc;
   }
-  ScmnIrsz *rsz = nullptr;
+  sthmb_rsz_out rsz{};
   const bool same = dst->width[0] == d->width && dst->height[0] == d->height;
   if (!same) {
-    ScmnIrszParam p{SCMN_IRSZ_8B8B8B, SCMN_IRSZ_FULL, d->width,      d->height,    d->width, 1,
-                    dst->width[0],    dst->height[0], dst->width[0], dst->plane[0]};
-    int err = 0;
-    rsz = scmn_irsz_create(&p, &err);
-    if (rsz == nullptr) {
+    ScmnIrszParam p{SCMN_IRSZ_8B8B8B, SCMN_IRSZ_FULL, d->width, d->height,    d->width, 1,
+                    dst->width[0],    dst->height[0], 0,        dst->plane[0]};
+    if (sthmb_rsz_out_create(&rsz, p, pitch, 3) != 0) {
       std::free(idx);
       return SGIFD_ERR_RESIZE;
     }
@@ -181,11 +183,16 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, int *done) {
   std::free(idx);
   if (d->count > 1 && d->keep_previous && ctl.disposal < 2)
     std::memcpy(d->previous, d->frame, static_cast<size_t>(frame_bytes));
-  if (same)
-    std::memcpy(dst->plane[0], d->frame, static_cast<size_t>(frame_bytes));
-  else
-    scmn_irsz(rsz, d->frame, 0, 8);
-  scmn_irsz_delete(rsz);
+  if (same) {
+    const size_t row = static_cast<size_t>(d->width) * 3;
+    for (uint32_t y = 0; y < d->height; ++y)
+      std::memcpy(dst->plane[0] + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                  d->frame + y * row, row);
+  } else {
+    scmn_irsz(rsz.rsz, d->frame, 0, 8);
+    sthmb_rsz_out_finish(&rsz);
+  }
+  sthmb_rsz_out_delete(&rsz);
   if (d->count > 1 && ctl.disposal == 2) fill(d->frame, frame_bytes, background);
   if (done != nullptr) *done = 1;
   return 0;

@@ -1,11 +1,13 @@
 // Decode driver and scanline output: unfiltering, unpacking of low depths,
 // palette expansion and grey widening, Adam7 placement, and resizing on the
-// fly in strips (or of the whole picture for interlaced ones).
+// fly in strips (or of the whole picture for interlaced ones); rows go to
+// the destination at its pitch.
 #include <cstdlib>
 #include <cstring>
 
 #include "inflate.h"
 #include "png_dec.h"
+#include "sthmb/sthmb_rows.h"
 
 namespace spng {
 namespace {
@@ -30,6 +32,7 @@ struct Out {
   uint8_t *prev = nullptr;
   uint8_t *line = nullptr;
   uint8_t *picture = nullptr;  // direct destination or whole-picture buffer
+  size_t pitch = 0;            // bytes between the rows of picture
   ScmnIrsz *rsz = nullptr;
   uint8_t *strip = nullptr;
   uint32_t strip_first = 0;
@@ -110,7 +113,7 @@ void expand(Out *o, uint32_t pw) {
 void place_row(Out *o, const uint8_t *pixels, uint32_t y) {
   const size_t bytes = static_cast<size_t>(o->w) * o->bpp;
   if (o->rsz == nullptr) {
-    std::memcpy(o->picture + y * bytes, pixels, bytes);
+    std::memcpy(o->picture + y * o->pitch, pixels, bytes);
     return;
   }
   std::memcpy(o->strip + static_cast<size_t>(o->strip_rows) * bytes, pixels, bytes);
@@ -146,7 +149,8 @@ int on_row(void *ctx, const uint8_t *src) {
   } else {
     const uint32_t y = p.y0 + o->row * p.dy;
     for (uint32_t x = 0; x < p.w; ++x)
-      std::memcpy(o->picture + (static_cast<size_t>(y) * o->w + p.x0 + x * p.dx) * o->bpp,
+      std::memcpy(o->picture + static_cast<size_t>(y) * o->pitch +
+                      static_cast<size_t>(p.x0 + x * p.dx) * o->bpp,
                   pixels + static_cast<size_t>(x) * o->bpp, o->bpp);
   }
   ++o->row;
@@ -205,9 +209,8 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
       dst->reserved2[1] =
           static_cast<uint32_t>(static_cast<uint64_t>(f.y) * dst->height[0] / d->height);
     }
-    // At the frame's own size the destination must hold the frame.
-    if (!resize && static_cast<uint64_t>(dw) * dh < static_cast<uint64_t>(w) * h)
-      return SPNGD_ERR_UNSUPPORTED;
+    // At the frame's own size the destination must hold the frame's rows.
+    if (!resize && (w > dw || h > dh)) return SPNGD_ERR_UNSUPPORTED;
   } else if (index < 0) {
     return SPNGD_ERR_HANDLE;
   }
@@ -232,6 +235,9 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
   if (max_row > kMaxBuffer || 2 * line_bytes > kMaxBuffer ||
       (resize && interlaced && pic_bytes > kMaxBuffer))
     return SPNGD_ERR_MEMORY;
+  // Rows go to the destination at its pitch.
+  const int32_t pitch = sthmb_row_pitch(dst, static_cast<int64_t>(resize ? dw : w) * o.bpp);
+  if (pitch == 0) return SPNGD_ERR_UNSUPPORTED;
   if (!resize && index == 0) {
     dst->width[0] = static_cast<int32_t>(w);
     dst->height[0] = static_cast<int32_t>(h);
@@ -248,14 +254,20 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
   o.prev = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(max_row)));
   o.line = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(2 * line_bytes)));
   int rc = ring_buf && o.prev && o.line ? 0 : SPNGD_ERR_MEMORY;
-  ScmnIrszParam param{irsz_format(d->colour),   interlaced ? SCMN_IRSZ_FULL : SCMN_IRSZ_LINE,
-                      static_cast<int32_t>(w),  static_cast<int32_t>(h),
-                      static_cast<int32_t>(w),  interlaced ? 1 : kStripRows,
-                      static_cast<int32_t>(dw), static_cast<int32_t>(dh),
-                      static_cast<int32_t>(dw), dst->plane[0]};
+  ScmnIrszParam param{irsz_format(d->colour),
+                      interlaced ? SCMN_IRSZ_FULL : SCMN_IRSZ_LINE,
+                      static_cast<int32_t>(w),
+                      static_cast<int32_t>(h),
+                      static_cast<int32_t>(w),
+                      interlaced ? 1 : kStripRows,
+                      static_cast<int32_t>(dw),
+                      static_cast<int32_t>(dh),
+                      0,
+                      dst->plane[0]};
+  sthmb_rsz_out rsz{};
   if (rc == 0 && resize) {
-    int err = 0;
-    o.rsz = scmn_irsz_create(&param, &err);
+    if (sthmb_rsz_out_create(&rsz, param, pitch, static_cast<int32_t>(o.bpp)) == 0) o.rsz = rsz.rsz;
+    o.pitch = static_cast<size_t>(line_bytes);
     if (interlaced)
       o.picture = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(pic_bytes)));
     else
@@ -263,7 +275,10 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
     if (o.rsz == nullptr || (o.picture == nullptr && o.strip == nullptr)) rc = SPNGD_ERR_MEMORY;
   } else if (rc == 0) {
     o.picture = dst->plane[0];
-    if (interlaced) std::memset(o.picture, 0, static_cast<size_t>(pic_bytes));
+    o.pitch = static_cast<size_t>(pitch);
+    if (interlaced)
+      for (uint32_t y = 0; y < h; ++y)
+        std::memset(o.picture + y * o.pitch, 0, static_cast<size_t>(line_bytes));
   }
   if (rc == 0) {
     Inflater inf(d->data + start, len, ring_buf, static_cast<uint32_t>(ring), &o, on_row, next_row);
@@ -277,12 +292,13 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
     } else if (resize) {
       scmn_irsz(o.rsz, o.picture, 0, static_cast<int>(h));
     }
+    if (resize) sthmb_rsz_out_finish(&rsz);
     if (result != nullptr)
       *result =
           sthmb_still_result{1, static_cast<int32_t>(d->width), static_cast<int32_t>(d->height),
                              static_cast<int32_t>(d->length - 1)};
   }
-  scmn_irsz_delete(o.rsz);
+  sthmb_rsz_out_delete(&rsz);
   if (resize) std::free(o.picture);
   std::free(o.strip);
   std::free(o.line);

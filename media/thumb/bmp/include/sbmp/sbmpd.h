@@ -67,8 +67,9 @@ extern const uint8_t tbl_bmp_rsz_weight[256];
 /* NULL when memory runs out or a size is below 1. */
 STHMB_API sbmpd_rsz_t *sbmpd_rsz_create(const sbmpd_rsz_param *param);
 /* source: the first byte of the file's pixel data, bottom-up rows with their
- * padding, all of it readable; destination: packed rows. 0, or -3 for a mode
- * outside 1-12. */
+ * padding, all of it readable; destination: rows dst_pitch pixels apart (the
+ * decoder itself places them at its destination's pitch in bytes). 0, or -3
+ * for a mode outside 1-12. */
 STHMB_API int sbmpd_rsz(sbmpd_rsz_t *handle, const uint8_t *source, uint8_t *destination);
 STHMB_API void sbmpd_rsz_delete(sbmpd_rsz_t *handle);
 

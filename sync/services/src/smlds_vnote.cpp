@@ -1,0 +1,94 @@
+// vNote properties both ways: DESCRIPTION, CATEGORIES (several names ORed
+// into one flag word) and DTSTART, the memo's last change.
+#include <string>
+
+#include "smlds_vitem_props.h"
+#include "tnc_log.h"
+#include "tnc_mem.h"
+#include "tnc_str.h"
+
+namespace {
+
+enum : uint32_t { kDESCRIPTION = 4, kCATEGORIES = 5, kDTSTART = 6 };
+constexpr uint32_t kVCalDescription = 10;  // the template position the vNote writer takes
+
+TncErrorCode getCategories(tVItemEntry *entry, tVNoteData *note) {
+  char *bytes = smldsVItemGetBytes(entry);
+  if (!bytes) return SML_VITEM_DECODING_FAILED;
+  uint32_t *word = static_cast<uint32_t *>(tncMemAlloc(sizeof(uint32_t)));
+  uint32_t length = tncStrLen(bytes);
+  char *name = static_cast<char *>(tncMemAlloc(length + 1));
+  if (word && name) {
+    tVItemSplitMode mode = {0, 0, 0};
+    const char *p = bytes;
+    do {
+      name[0] = '\0';
+      p = smldsVItemSplit(p, ";", name, length + 1, &mode);
+      if (name[0]) smldsVItemGetFlagValue(name, word, SMLDS_VCAL_CAT_TYPE);
+    } while (p);
+    tncMemFree(note->pnCategory);
+    note->pnCategory = word;
+    word = nullptr;
+  }
+  tncMemFree(word);
+  tncMemFree(name);
+  tncMemFree(bytes);
+  return note->pnCategory ? TNC_SUCCESS : SML_VITEM_NO_VALUE;
+}
+
+TncErrorCode getLastModified(tVItemEntry *entry, tVNoteData *note) {
+  char *bytes = smldsVItemGetBytes(entry);
+  if (!bytes) {
+    tncLogText("[smldsVNoteGetLASTMODIFIED]!!!Warning!!! There is no LastModified \n");
+    return SML_VITEM_NO_VALUE;
+  }
+  TncGlobalTime *date = static_cast<TncGlobalTime *>(tncMemAlloc(sizeof(TncGlobalTime)));
+  bool ok = date && tncTimeParseString(bytes, date) && smldsVItemIsValidDateTime(date);
+  tncMemFree(bytes);
+  if (!ok) {
+    tncMemFree(date);
+    return SML_VITEM_INVALID_FORMAT;
+  }
+  tncMemFree(note->ptLastModified);
+  note->ptLastModified = date;
+  return TNC_SUCCESS;
+}
+
+}  // namespace
+
+TncErrorCode smldsVNoteDecodeEntry(tVItemEntry *entry, tVNoteData *note) {
+  switch (entry->nId) {
+    case kDESCRIPTION:
+      return smldsVItemGetString(entry, &note->pDescription, SMLDS_CHARSET_UTF8);
+    case kCATEGORIES:
+      return getCategories(entry, note);
+    case kDTSTART:
+      return getLastModified(entry, note);
+    default:
+      return TNC_SUCCESS;
+  }
+}
+
+TncErrorCode smldsVNoteEncodeBody(TncDataBuffer *buffer, const tVNoteData *note) {
+  TncErrorCode rc = smldsVItemWriteLine(buffer, "BEGIN:VNOTE", nullptr);
+  uint8_t charset = smldsVItemGetTempletCharset(SMLDS_VITEM_VCAL, kVCalDescription);
+  uint8_t encoding = smldsVItemGetTempletEncoding(SMLDS_VITEM_VCAL, kVCalDescription);
+  std::string head = "DESCRIPTION";
+  smldsVItemAppendCharset(head, charset);
+  smldsVItemAppendEncoding(head, encoding);
+  head += ':';
+  if (rc == TNC_SUCCESS) {
+    rc = smldsVItemWriteValueLine(buffer, head.c_str(), note->pDescription, charset, encoding);
+  }
+  if (rc == TNC_SUCCESS && note->pnCategory) {
+    std::string names;
+    smldsVItemAppendFlagNames(names, *note->pnCategory, SMLDS_VCAL_CAT_TYPE);
+    if (!names.empty()) rc = smldsVItemWriteLine(buffer, "CATEGORIES:", names.c_str());
+  }
+  if (rc == TNC_SUCCESS) {  // an empty date text gets no line
+    rc = smldsVItemWriteValueLine(buffer, "DTSTART:", note->pDateText, SMLDS_CHARSET_NONE,
+                                  SMLDS_ENCODING_NONE);
+  }
+  if (rc == TNC_SUCCESS) rc = smldsVItemWriteLine(buffer, "END:VNOTE", nullptr);
+  return rc;
+}

@@ -48,5 +48,6 @@ TncErrorCode smldsVCalEncodeBody(TncDataBuffer *buffer, const tVCalData *cal, ui
 TncErrorCode smldsVCalRRULE(TncDataBuffer *buffer, const tVCalRRule *rule);
 
 // vNote.
+bool smldsVNoteHasHandler(uint32_t id);
 TncErrorCode smldsVNoteDecodeEntry(tVItemEntry *entry, tVNoteData *note);
 TncErrorCode smldsVNoteEncodeBody(TncDataBuffer *buffer, const tVNoteData *note);

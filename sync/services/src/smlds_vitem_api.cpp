@@ -21,13 +21,11 @@ char *workingCopy(const char *text) {
 }
 
 template <class Handler>
-TncErrorCode decodeAll(TncList *entries, Handler &&handle) {
-  TncErrorCode last = TNC_SUCCESS;
-  if (!entries) return last;
+void decodeAll(TncList *entries, Handler &&handle) {
+  if (!entries) return;
   for (TncListNode *node = entries->head; node; node = node->next) {
-    last = handle(static_cast<tVItemEntry *>(node->element));
+    handle(static_cast<tVItemEntry *>(node->element));
   }
-  return last;
 }
 
 // Runs a kind's writer between the envelope's lines into a new text.
@@ -118,10 +116,12 @@ TncErrorCode smldsVitemApiDecodevNote(uint32_t templet, tVNoteData *record) {
   char *copy = workingCopy(record->pItemText);
   if (!copy) return TNC_SUCCESS;
   TncList *entries = smldsVNoteGetList(copy);
-  TncErrorCode last = decodeAll(entries, [&](tVItemEntry *entry) {
-    TncErrorCode rc = smldsVNoteDecodeEntry(entry, record);
-    if (rc != TNC_SUCCESS) tncLogPrint("[smldsVitemApiDecodevNote] decoding Error=%d", rc);
-    return rc;
+  TncErrorCode last = TNC_SUCCESS;
+  decodeAll(entries, [&](tVItemEntry *entry) {
+    if (!smldsVNoteHasHandler(entry->nId)) return TNC_SUCCESS;
+    last = smldsVNoteDecodeEntry(entry, record);
+    if (last != TNC_SUCCESS) tncLogPrint("[smldsVitemApiDecodevNote] decoding Error=%d", last);
+    return last;
   });
   tncLogText("[smldsVitemApiDecodevNote] end of while");
   smldsVItemFreeList(entries);

@@ -56,6 +56,10 @@ TncErrorCode getLastModified(tVItemEntry *entry, tVNoteData *note) {
 
 }  // namespace
 
+bool smldsVNoteHasHandler(uint32_t id) {
+  return id == kDESCRIPTION || id == kCATEGORIES || id == kDTSTART;
+}
+
 TncErrorCode smldsVNoteDecodeEntry(tVItemEntry *entry, tVNoteData *note) {
   switch (entry->nId) {
     case kDESCRIPTION:

@@ -36,10 +36,25 @@ uint32_t lineEndLength(const char *p) {
   return (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
 }
 
-// Case-insensitive comparison of a name of n bytes with a whole table name.
-bool sameName(const char *name, uint32_t n, const char *tableName) {
-  return tncStrLen(tableName) == n && tncStrNICmp(name, tableName, n) == 0;
+inline char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+// Case-insensitive comparison of a name of n bytes with a whole table name
+// (the tables' names are upper case).
+bool sameName(const char *name, uint32_t n, const char *tableName) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (upper(name[i]) != tableName[i]) return false;  // also stops at the table name's end
+  }
+  return tableName[n] == '\0';
+}
+
+// Bytes the entry reader stops at; every other byte is copied as it is.
+struct StopBytes {
+  bool stop[256] = {};
+  constexpr StopBytes() { stop[0] = stop[':'] = stop['\r'] = stop['\n'] = stop['='] = true; }
+};
+constexpr StopBytes kStop;
 
 // Reads one entry starting at p; rewrites it in place. Returns where the next
 // entry may start and sets *name / *value (value NULL when there is no ':').
@@ -49,16 +64,28 @@ char *readEntry(char *p, char **name, char **value) {
   char *w = nullptr;
   bool qp = false;
   for (;;) {
+    // A run of ordinary bytes moves as one block (it stays put before the ':').
+    char *run = p;
+    while (!kStop.stop[static_cast<uint8_t>(*p)]) ++p;
+    if (w && p != run) {
+      if (w != run) memmove(w, run, static_cast<size_t>(p - run));
+      w += p - run;
+    }
     char c = *p;
     if (c == '\0') {
       if (w) *w = '\0';
       return p;
     }
-    if (!w && c == ':') {
-      *p = '\0';
-      qp = strstr(*name, "QUOTED-PRINTABLE") != nullptr;
-      w = ++p;
-      *value = w;
+    if (c == ':') {
+      if (w) {
+        *w++ = c;
+      } else {
+        *p = '\0';
+        qp = strstr(*name, "QUOTED-PRINTABLE") != nullptr;
+        w = p + 1;
+        *value = w;
+      }
+      ++p;
       continue;
     }
     if (isLineEnd(c)) {
@@ -71,7 +98,8 @@ char *readEntry(char *p, char **name, char **value) {
       if (w) *w = '\0';
       return p + eol;
     }
-    if (qp && w && c == '=' && isLineEnd(p[1])) {  // soft line break
+    // '='
+    if (qp && w && isLineEnd(p[1])) {  // soft line break
       p += 1 + lineEndLength(p + 1);
       continue;
     }
@@ -112,9 +140,11 @@ const char *smldsVItemSplit(const char *text, const char *separators, char *buff
   uint8_t stop = mode ? mode->nStop : 0;
   uint8_t charset = mode ? mode->nCharset : 0;
   uint8_t encoding = mode ? mode->nEncoding : 0;
+  bool isSeparator[256] = {};
+  for (const char *s = separators; s && *s; ++s) isSeparator[static_cast<uint8_t>(*s)] = true;
   const char *p = text;
   if (stop == 0) {
-    while (*p && strchr(separators, *p)) ++p;
+    while (*p && isSeparator[static_cast<uint8_t>(*p)]) ++p;
     if (!*p) return nullptr;
   }
   uint32_t n = 0;
@@ -129,7 +159,7 @@ const char *smldsVItemSplit(const char *text, const char *separators, char *buff
       if (*p) store(*p++);
       continue;
     }
-    if (strchr(separators, c)) {
+    if (isSeparator[static_cast<uint8_t>(c)]) {
       buffer[n] = '\0';
       return stop == 0 ? p : p + 1;
     }
@@ -143,11 +173,10 @@ const char *smldsVItemSplit(const char *text, const char *separators, char *buff
 TncList *smldsVItemGetList(char *text, const tVItemTag *table) {
   if (!text || !table) return nullptr;
   TncList *list = nullptr;
-  char *end = text + strlen(text);
   char *p = text;
   for (;;) {
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-    if (*p == '\0' || p >= end) break;
+    if (*p == '\0') break;  // entries end at the terminator, never beyond it
     char *name;
     char *value;
     p = readEntry(p, &name, &value);

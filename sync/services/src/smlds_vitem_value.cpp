@@ -32,11 +32,23 @@ const NameCode kEncodings[] = {
     {"8BIT", SMLDS_ENCODING_8BIT},
 };
 
+// The first row named anywhere in text, letter case ignored. Parameter texts
+// are short: they are searched in an upper-case copy.
 template <size_t N>
 uint8_t findCode(const char *text, const NameCode (&table)[N]) {
   if (!text) return 0;
+  char upper[256];
+  uint32_t n = 0;
+  for (; text[n] && n + 1 < sizeof upper; ++n) {
+    char c = text[n];
+    upper[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  upper[n] = '\0';
+  bool whole = text[n] == '\0';
   for (const NameCode &row : table) {
-    if (tncStrIStr(text, row.pName)) return row.nCode;
+    if (whole ? strstr(upper, row.pName) != nullptr : tncStrIStr(text, row.pName) != nullptr) {
+      return row.nCode;
+    }
   }
   return 0;
 }
@@ -59,7 +71,6 @@ void smldsVItemGetFlagValue(const char *name, uint32_t *flags, const tVItemFlag 
 }
 
 uint32_t smldsDecodeEscape(char *buffer, uint32_t length, uint8_t charset, uint8_t encoding) {
-  tncLogText("smldsDecodeEscape");
   uint32_t w = 0;
   for (uint32_t r = 0; r < length && buffer[r]; ++r) {
     if (buffer[r] == '\\' && r + 1 < length && buffer[r + 1] &&
@@ -72,13 +83,14 @@ uint32_t smldsDecodeEscape(char *buffer, uint32_t length, uint8_t charset, uint8
   return w;
 }
 
+// Values are decoded without trace lines: a line per step of every value cost
+// more than the decoding, and would put every decoded name, number and note
+// into the system log.
 int smldsDecodingValue(char *value, uint32_t length, uint16_t *output, uint32_t capacity,
                        uint8_t encoding, uint8_t charset, uint8_t defaultCharset) {
-  tncLogText("smldsDecodingValue");
   if (!value || length == 0 || !output) return 0;
   uint8_t cs = charset ? charset : defaultCharset;
   uint32_t n = smldsDecodeEscape(value, length, cs, encoding);
-  tncLogPrint("nDataLenTemp:%d", static_cast<int>(n));
 
   uint8_t *decoded = nullptr;
   uint32_t decodedLength = 0;
@@ -89,14 +101,11 @@ int smldsDecodingValue(char *value, uint32_t length, uint16_t *output, uint32_t 
   }
   const char *bytes = decoded ? reinterpret_cast<const char *>(decoded) : value;
   if (!decoded) decodedLength = n;
-  tncLogPrint("nEncodingType:%d", encoding);
-  tncLogPrint("nCharset:%d", cs);
 
   if (cs == SMLDS_CHARSET_LATIN1) {
     uint32_t units = tncLatin1ToUcs2(output, capacity, bytes, decodedLength);
     output[units] = 0;
   } else if (cs == SMLDS_CHARSET_UTF8) {
-    tncLogPrint("nCharset1:%d", cs);
     tncUtf8ToUcs2(output, capacity + 1, bytes, decodedLength);
   } else {
     // Other charsets are kept as bytes, within the member's bytes.
@@ -106,9 +115,7 @@ int smldsDecodingValue(char *value, uint32_t length, uint16_t *output, uint32_t 
     memcpy(out, bytes, copy);
     out[copy] = '\0';
   }
-  tncLogPrint("szTemp:%.*s", static_cast<int>(decodedLength), bytes);
   tncMemFree(decoded);
-  tncLogText("smldsDecodingValue");
   return 1;
 }
 

@@ -101,6 +101,11 @@ TncErrorCode smldsVItemGetString(tVItemEntry *entry, uint16_t **member, uint8_t 
 // The value decoded with no default charset, as an 8-bit string in a new
 // block (tncMemFree); NULL when it cannot be decoded.
 char *smldsVItemGetBytes(tVItemEntry *entry);
+// A date value (bytes, "YYYYMMDDTHHMMSS[Z]") into a new member (an earlier
+// one is released): SML_VITEM_NO_VALUE with the warning logged for an empty
+// value, invalid for a value that is not a valid date.
+TncErrorCode smldsVItemGetDate(tVItemEntry *entry, TncGlobalTime **member, const char *warning,
+                               TncErrorCode invalid);
 const char *smldsVItemSkipSpaces(const char *text);
 int smldsVItemIsValidDateTime(const TncGlobalTime *t);
 

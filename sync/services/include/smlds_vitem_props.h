@@ -48,6 +48,8 @@ TncErrorCode smldsVCalEncodeBody(TncDataBuffer *buffer, const tVCalData *cal, ui
 TncErrorCode smldsVCalRRULE(TncDataBuffer *buffer, const tVCalRRule *rule);
 
 // vNote.
+TncErrorCode smldsVNoteGetLASTMODIFIED(tVItemEntry *entry, tVNoteData *note);
+TncErrorCode smldsVNoteGetDCREATED(tVItemEntry *entry, tVNoteData *note);
 bool smldsVNoteHasHandler(uint32_t id);
 TncErrorCode smldsVNoteDecodeEntry(tVItemEntry *entry, tVNoteData *note);
 TncErrorCode smldsVNoteEncodeBody(TncDataBuffer *buffer, const tVNoteData *note);

@@ -28,25 +28,6 @@ enum : uint32_t {
   kAALARM = 15,
 };
 
-// A date value into a new member; the warning is logged for an empty value.
-TncErrorCode getDate(tVItemEntry *entry, TncGlobalTime **member, const char *warning) {
-  char *bytes = smldsVItemGetBytes(entry);
-  if (!bytes) {
-    tncLogText(warning);
-    return SML_VITEM_NO_VALUE;
-  }
-  TncGlobalTime *date = static_cast<TncGlobalTime *>(tncMemAlloc(sizeof(TncGlobalTime)));
-  bool ok = date && tncTimeParseString(bytes, date) && smldsVItemIsValidDateTime(date);
-  tncMemFree(bytes);
-  if (!ok) {
-    tncMemFree(date);
-    return SML_VITEM_NO_VALUE;
-  }
-  tncMemFree(*member);
-  *member = date;
-  return TNC_SUCCESS;
-}
-
 // One name of a flag table into a new flag word.
 TncErrorCode getFlag(tVItemEntry *entry, uint32_t **member, const tVItemFlag *table) {
   char *bytes = smldsVItemGetBytes(entry);
@@ -61,7 +42,7 @@ TncErrorCode getFlag(tVItemEntry *entry, uint32_t **member, const tVItemFlag *ta
   return word ? TNC_SUCCESS : SML_VITEM_NO_VALUE;
 }
 
-TncErrorCode getStatus(tVItemEntry *entry, tVCalData *cal) {
+TncErrorCode smldsVCalGetSTATUS(tVItemEntry *entry, tVCalData *cal) {
   if (entry->pValue[0]) return getFlag(entry, &cal->pnStatus, SMLDS_VCAL_STATUS_TYPE);
   tncLogText("[smldsVCalGetSTATUS]!!!Warning!!! There is no STATUS");
   if (cal->nType != SMLDS_VCAL_TYPE_TASK) return SML_VITEM_NO_VALUE;
@@ -134,7 +115,7 @@ TncErrorCode readAlarm(tVItemEntry *entry, tVCalAlarm *alarm) {
   return rc;
 }
 
-TncErrorCode getDisplayAlarm(tVItemEntry *entry, tVCalData *cal) {
+TncErrorCode smldsVCalGetDALARM(tVItemEntry *entry, tVCalData *cal) {
   tVCalAlarm *alarm = static_cast<tVCalAlarm *>(tncMemAlloc(sizeof(tVCalAlarm)));
   if (!alarm) return SML_VITEM_NO_VALUE;
   TncErrorCode rc = readAlarm(entry, alarm);
@@ -148,7 +129,7 @@ TncErrorCode getDisplayAlarm(tVItemEntry *entry, tVCalData *cal) {
 }
 
 // An audio alarm is kept even when its value fails.
-TncErrorCode getAudioAlarm(tVItemEntry *entry, tVCalData *cal) {
+TncErrorCode smldsVCalGetAALARM(tVItemEntry *entry, tVCalData *cal) {
   tVCalAlarm *alarm = static_cast<tVCalAlarm *>(tncMemAlloc(sizeof(tVCalAlarm)));
   if (!alarm) return SML_VITEM_NO_VALUE;
   TncErrorCode rc = readAlarm(entry, alarm);
@@ -230,24 +211,29 @@ TncErrorCode smldsVCalDecodeEntry(tVItemEntry *entry, tVCalData *cal, uint32_t t
     case kLOCATION:
       return smldsVItemGetString(entry, &cal->pLocation, SMLDS_CHARSET_UTF8);
     case kDTSTART:
-      return getDate(entry, &cal->ptStart,
-                     "[smldsVCalGetDTSTART]!!!Warning!!! There is no DTSTART");
+      return smldsVItemGetDate(entry, &cal->ptStart,
+                               "[smldsVCalGetDTSTART]!!!Warning!!! There is no DTSTART",
+                               SML_VITEM_NO_VALUE);
     case kDTEND:
-      return getDate(entry, &cal->ptEnd, "[smldsVCalGetDTEND]!!!Warning!!! There is no DTEND");
+      return smldsVItemGetDate(entry, &cal->ptEnd,
+                               "[smldsVCalGetDTEND]!!!Warning!!! There is no DTEND",
+                               SML_VITEM_NO_VALUE);
     case kDUE:
-      return getDate(entry, &cal->ptDue, "[smldsVCalGetDTEND]!!!Warning!!! There is no DUE");
+      return smldsVItemGetDate(entry, &cal->ptDue,
+                               "[smldsVCalGetDTEND]!!!Warning!!! There is no DUE",
+                               SML_VITEM_NO_VALUE);
     case kRRULE:
       return smldsVCalGetRRULE(entry, cal);
     case kDALARM:
-      return getDisplayAlarm(entry, cal);
+      return smldsVCalGetDALARM(entry, cal);
     case kAALARM:
-      return getAudioAlarm(entry, cal);
+      return smldsVCalGetAALARM(entry, cal);
     case kCATEGORIES:
       return getFlag(entry, &cal->pnCategory, SMLDS_VCAL_CAT_TYPE);
     case kCLASS:
       return getFlag(entry, &cal->pnClass, SMLDS_VCAL_CLASS_TYPE);
     case kSTATUS:
-      return getStatus(entry, cal);
+      return smldsVCalGetSTATUS(entry, cal);
     case kPRIORITY:
       return getPriority(entry, cal, templet == 2);
     default:

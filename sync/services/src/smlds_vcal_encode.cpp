@@ -23,8 +23,8 @@ enum : uint32_t {
 };
 
 // smldsVCalTextProperty: name, the position's parameters, ':', the value.
-TncErrorCode textProperty(TncDataBuffer *buffer, const char *name, const uint16_t *text,
-                          uint32_t position) {
+TncErrorCode smldsVCalTextProperty(TncDataBuffer *buffer, const char *name, const uint16_t *text,
+                                   uint32_t position) {
   uint8_t charset = smldsVItemGetTempletCharset(SMLDS_VITEM_VCAL, position);
   uint8_t encoding = smldsVItemGetTempletEncoding(SMLDS_VITEM_VCAL, position);
   std::string head = name;
@@ -35,8 +35,8 @@ TncErrorCode textProperty(TncDataBuffer *buffer, const char *name, const uint16_
 }
 
 // smldsVCalFlagProperty: "NAME:" and the names of the set bits.
-TncErrorCode flagProperty(TncDataBuffer *buffer, const char *head, const uint32_t *flags,
-                          const tVItemFlag *table) {
+TncErrorCode smldsVCalFlagProperty(TncDataBuffer *buffer, const char *head, const uint32_t *flags,
+                                   const tVItemFlag *table) {
   std::string value;
   smldsVItemAppendFlagNames(value, *flags, table);
   if (value.empty()) return TNC_SUCCESS;
@@ -64,8 +64,8 @@ std::string snoozeText(const TncGlobalTime *s) {
 }
 
 // smldsVCalAlarm: run time; snooze; repeat count;
-TncErrorCode alarmLine(TncDataBuffer *buffer, const char *name, const tVCalAlarm *alarm,
-                       uint32_t position) {
+TncErrorCode smldsVCalAlarm(TncDataBuffer *buffer, const char *name, const tVCalAlarm *alarm,
+                            uint32_t position) {
   uint8_t charset = smldsVItemGetTempletCharset(SMLDS_VITEM_VCAL, position);
   uint8_t encoding = smldsVItemGetTempletEncoding(SMLDS_VITEM_VCAL, position);
   std::string head = name;
@@ -97,14 +97,17 @@ TncErrorCode smldsVCalEncodeBody(TncDataBuffer *buffer, const tVCalData *cal, ui
   auto then = [&](bool present, auto &&write) {
     if (rc == TNC_SUCCESS && present) rc = write();
   };
-  then(cal->pnClass,
-       [&] { return flagProperty(buffer, "CLASS:", cal->pnClass, SMLDS_VCAL_CLASS_TYPE); });
-  then(true, [&] { return textProperty(buffer, "ATTENDEE", cal->pAttendee, kATTENDEE); });
-  then(true, [&] { return textProperty(buffer, "SUMMARY", cal->pSummary, kSUMMARY); });
-  then(true, [&] { return textProperty(buffer, "LOCATION", cal->pLocation, kLOCATION); });
-  then(true, [&] { return textProperty(buffer, "DESCRIPTION", cal->pDescription, kDESCRIPTION); });
-  then(true, [&] { return textProperty(buffer, "DTSTART", cal->pStartText, kDTSTART); });
-  then(true, [&] { return textProperty(buffer, "DTEND", cal->pEndText, kDTEND); });
+  then(cal->pnClass, [&] {
+    return smldsVCalFlagProperty(buffer, "CLASS:", cal->pnClass, SMLDS_VCAL_CLASS_TYPE);
+  });
+  then(true, [&] { return smldsVCalTextProperty(buffer, "ATTENDEE", cal->pAttendee, kATTENDEE); });
+  then(true, [&] { return smldsVCalTextProperty(buffer, "SUMMARY", cal->pSummary, kSUMMARY); });
+  then(true, [&] { return smldsVCalTextProperty(buffer, "LOCATION", cal->pLocation, kLOCATION); });
+  then(true, [&] {
+    return smldsVCalTextProperty(buffer, "DESCRIPTION", cal->pDescription, kDESCRIPTION);
+  });
+  then(true, [&] { return smldsVCalTextProperty(buffer, "DTSTART", cal->pStartText, kDTSTART); });
+  then(true, [&] { return smldsVCalTextProperty(buffer, "DTEND", cal->pEndText, kDTEND); });
   then(cal->ptDue, [&] {
     char date[TNC_TIME_TEXT_SIZE];
     tncTimeMakeString(cal->ptDue, date);
@@ -114,10 +117,12 @@ TncErrorCode smldsVCalEncodeBody(TncDataBuffer *buffer, const tVCalData *cal, ui
     return smldsVItemWriteValueLine(buffer, "X-ALLDAY:", cal->pAllDay, SMLDS_CHARSET_NONE,
                                     SMLDS_ENCODING_NONE);
   });
-  then(cal->pnCategory,
-       [&] { return flagProperty(buffer, "CATEGORIES:", cal->pnCategory, SMLDS_VCAL_CAT_TYPE); });
-  then(cal->pnStatus,
-       [&] { return flagProperty(buffer, "STATUS:", cal->pnStatus, SMLDS_VCAL_STATUS_TYPE); });
+  then(cal->pnCategory, [&] {
+    return smldsVCalFlagProperty(buffer, "CATEGORIES:", cal->pnCategory, SMLDS_VCAL_CAT_TYPE);
+  });
+  then(cal->pnStatus, [&] {
+    return smldsVCalFlagProperty(buffer, "STATUS:", cal->pnStatus, SMLDS_VCAL_STATUS_TYPE);
+  });
   then(cal->pnPriority, [&] {
     int32_t n = templet == 2 ? mappedPriority(*cal->pnPriority) : *cal->pnPriority;
     return smldsVItemWriteLine(buffer, "PRIORITY:", std::to_string(n).c_str());
@@ -128,15 +133,15 @@ TncErrorCode smldsVCalEncodeBody(TncDataBuffer *buffer, const tVCalData *cal, ui
     for (TncListNode *node = cal->ptAudioAlarm->head; node && r == TNC_SUCCESS; node = node->next) {
       const tVCalAlarm *alarm = static_cast<const tVCalAlarm *>(node->element);
       for (int copy = templet == 2 ? 2 : 1; copy > 0 && r == TNC_SUCCESS; --copy) {
-        r = alarmLine(buffer, "AALARM", alarm, kAALARM);
+        r = smldsVCalAlarm(buffer, "AALARM", alarm, kAALARM);
       }
     }
     return r;
   });
   then(cal->ptDisplayAlarm, [&] {
-    TncErrorCode r = alarmLine(buffer, "DALARM", cal->ptDisplayAlarm, kDALARM);
+    TncErrorCode r = smldsVCalAlarm(buffer, "DALARM", cal->ptDisplayAlarm, kDALARM);
     if (r == TNC_SUCCESS && templet == 2) {
-      r = alarmLine(buffer, "AALARM", cal->ptDisplayAlarm, kAALARM);
+      r = smldsVCalAlarm(buffer, "AALARM", cal->ptDisplayAlarm, kAALARM);
     }
     return r;
   });

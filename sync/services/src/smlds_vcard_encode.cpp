@@ -75,8 +75,8 @@ TncErrorCode writeLine(TncDataBuffer *buffer, std::string head, const std::strin
 }
 
 // smldsVCardItemString: name, parameters, ':', value; nothing for an empty value.
-TncErrorCode itemString(TncDataBuffer *buffer, const char *name, const uint16_t *text,
-                        LineCodes codes) {
+TncErrorCode smldsVCardItemString(TncDataBuffer *buffer, const char *name, const uint16_t *text,
+                                  LineCodes codes) {
   std::string head = name;
   appendCodes(head, codes);
   head += ':';
@@ -113,12 +113,12 @@ TncErrorCode itemLines(TncDataBuffer *buffer, const char *name, TncList *list, L
 TncErrorCode textLines(TncDataBuffer *buffer, const char *name, TncList *list, LineCodes codes) {
   TncErrorCode rc = TNC_SUCCESS;
   for (TncListNode *node = list->head; node && rc == TNC_SUCCESS; node = node->next) {
-    rc = itemString(buffer, name, static_cast<const uint16_t *>(node->element), codes);
+    rc = smldsVCardItemString(buffer, name, static_cast<const uint16_t *>(node->element), codes);
   }
   return rc;
 }
 
-TncErrorCode nameLine(TncDataBuffer *buffer, const tVCardName *name, LineCodes codes) {
+TncErrorCode smldsVCardN(TncDataBuffer *buffer, const tVCardName *name, LineCodes codes) {
   tncLogPrint("[smldsVCardN] Start charset=%d, EncodeType=%d", codes.nCharset, codes.nEncoding);
   const uint16_t *parts[] = {name->pFamily, name->pGiven,  name->pAdditional, name->pPrefix,
                              name->pSuffix, name->pExtra1, name->pExtra2,     name->pExtra3};
@@ -129,9 +129,9 @@ TncErrorCode nameLine(TncDataBuffer *buffer, const tVCardName *name, LineCodes c
   return rc;
 }
 
-TncErrorCode soundLine(TncDataBuffer *buffer, const tVCardName *sound, LineCodes codes,
-                       uint32_t templet) {
-  if (templet == 1) return itemString(buffer, "SOUND", sound->pFamily, codes);
+TncErrorCode smldsVCardIrmcSoundN(TncDataBuffer *buffer, const tVCardName *sound, LineCodes codes,
+                                  uint32_t templet) {
+  if (templet == 1) return smldsVCardItemString(buffer, "SOUND", sound->pFamily, codes);
   tncLogText("smldsVCardIrmcSoundN");
   const uint16_t *parts[] = {sound->pFamily, sound->pGiven, sound->pAdditional, sound->pPrefix,
                              sound->pSuffix};
@@ -142,7 +142,7 @@ TncErrorCode soundLine(TncDataBuffer *buffer, const tVCardName *sound, LineCodes
   return rc;
 }
 
-TncErrorCode urlLines(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
+TncErrorCode smldsVCardURL(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
   TncErrorCode rc = TNC_SUCCESS;
   for (TncListNode *node = list->head; node && rc == TNC_SUCCESS; node = node->next) {
     const tVCardUrl *url = static_cast<const tVCardUrl *>(node->element);
@@ -155,7 +155,7 @@ TncErrorCode urlLines(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
   return rc;
 }
 
-TncErrorCode adrLines(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
+TncErrorCode smldsVCardADR(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
   TncErrorCode rc = TNC_SUCCESS;
   for (TncListNode *node = list->head; node && rc == TNC_SUCCESS; node = node->next) {
     const tVCardAddress *a = static_cast<const tVCardAddress *>(node->element);
@@ -171,7 +171,7 @@ TncErrorCode adrLines(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
   return rc;
 }
 
-TncErrorCode orgLines(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
+TncErrorCode smldsVCardORG(TncDataBuffer *buffer, TncList *list, LineCodes codes) {
   TncErrorCode rc = TNC_SUCCESS;
   for (TncListNode *node = list->head; node && rc == TNC_SUCCESS; node = node->next) {
     const tVCardOrg *org = static_cast<const tVCardOrg *>(node->element);
@@ -199,7 +199,7 @@ TncErrorCode dateLine(TncDataBuffer *buffer, const char *head, const TncGlobalTi
   return smldsVItemWriteLine(buffer, head, value);
 }
 
-TncErrorCode groupIdLine(TncDataBuffer *buffer, const int32_t *ids) {
+TncErrorCode smldsVCardGroup(TncDataBuffer *buffer, const int32_t *ids) {
   std::string value;
   for (const int32_t *id = ids; *id > 0; ++id) {
     if (!value.empty()) value += ',';
@@ -212,7 +212,7 @@ TncErrorCode groupIdLine(TncDataBuffer *buffer, const int32_t *ids) {
   return rc;
 }
 
-TncErrorCode speedDialLine(TncDataBuffer *buffer, const int32_t *slots) {
+TncErrorCode smldsVCardSPEEDDIAL(TncDataBuffer *buffer, const int32_t *slots) {
   tncLogPrint("[smldsVCardSPEEDDIAL] Start charset=%d, EncodeType=%d", 0, 0);
   std::string value;
   bool number = false;
@@ -267,12 +267,12 @@ TncErrorCode smldsVCardEncodeBody(TncDataBuffer *buffer, const tVCardData *card,
     rc = write();
   };
   step(card->FULLNAME, "vCard->FULLNAME",
-       [&] { return itemString(buffer, "FN", card->FULLNAME, codesAt(kFN)); });
-  step(card->NAME, "vCard->NAME", [&] { return nameLine(buffer, card->NAME, codesAt(kN)); });
+       [&] { return smldsVCardItemString(buffer, "FN", card->FULLNAME, codesAt(kFN)); });
+  step(card->NAME, "vCard->NAME", [&] { return smldsVCardN(buffer, card->NAME, codesAt(kN)); });
   step(card->NICKNAME, "vCard->NICKNAME",
        [&] { return textLines(buffer, "NICKNAME", card->NICKNAME, codesAt(kNICKNAME)); });
   if (rc == TNC_SUCCESS && card->ptSoundName) {
-    rc = soundLine(buffer, card->ptSoundName, codesAt(kSOUND), templet);
+    rc = smldsVCardIrmcSoundN(buffer, card->ptSoundName, codesAt(kSOUND), templet);
   }
   step(card->TELList, "vCard->TELList",
        [&] { return itemLines(buffer, "TEL", card->TELList, codesAt(kTEL)); });
@@ -281,15 +281,15 @@ TncErrorCode smldsVCardEncodeBody(TncDataBuffer *buffer, const tVCardData *card,
   step(card->ptMsnList, "vCard->ptMsnList",
        [&] { return itemLines(buffer, "X-IM", card->ptMsnList, codesAt(kXIM)); });
   step(card->URLList, "vCard->URLList",
-       [&] { return urlLines(buffer, card->URLList, codesAt(kURL)); });
+       [&] { return smldsVCardURL(buffer, card->URLList, codesAt(kURL)); });
   step(card->ADRList, "vCard->ADRList",
-       [&] { return adrLines(buffer, card->ADRList, codesAt(kADR)); });
+       [&] { return smldsVCardADR(buffer, card->ADRList, codesAt(kADR)); });
   step(card->TITLE, "vCard->TITLE",
-       [&] { return itemString(buffer, "TITLE", card->TITLE, codesAt(kTITLE)); });
+       [&] { return smldsVCardItemString(buffer, "TITLE", card->TITLE, codesAt(kTITLE)); });
   step(card->ROLE, "vCard->ROLE",
-       [&] { return itemString(buffer, "ROLE", card->ROLE, codesAt(kROLE)); });
+       [&] { return smldsVCardItemString(buffer, "ROLE", card->ROLE, codesAt(kROLE)); });
   step(card->ORGList, "ptVCard->ORGList",
-       [&] { return orgLines(buffer, card->ORGList, codesAt(kORG)); });
+       [&] { return smldsVCardORG(buffer, card->ORGList, codesAt(kORG)); });
   step(card->ptNoteList, "vCard->ptNoteList",
        [&] { return textLines(buffer, "NOTE", card->ptNoteList, codesAt(kNOTE)); });
   step(card->BDAY, "vCard->BDAY", [&] {
@@ -300,12 +300,15 @@ TncErrorCode smldsVCardEncodeBody(TncDataBuffer *buffer, const tVCardData *card,
     tncLogPrint("[smldsVCardAnniversary] Lunar = %d", card->ptAnniversary->reserved2[0]);
     return dateLine(buffer, "X-ANNIVERSARY:", card->ptAnniversary);
   });
-  step(card->pnGroupID, "vCard->pnGroupID", [&] { return groupIdLine(buffer, card->pnGroupID); });
-  step(card->speedDial, "vCard->speedDial", [&] { return speedDialLine(buffer, card->speedDial); });
+  step(card->pnGroupID, "vCard->pnGroupID",
+       [&] { return smldsVCardGroup(buffer, card->pnGroupID); });
+  step(card->speedDial, "vCard->speedDial",
+       [&] { return smldsVCardSPEEDDIAL(buffer, card->speedDial); });
   step(card->ptGroup, "vCard->ptGroup", [&] {
     const tVCardGroup *group = card->ptGroup;
     TncErrorCode r = TNC_SUCCESS;
-    if (group->pName && group->pName[0]) r = itemString(buffer, "GN", group->pName, codesAt(kGN));
+    if (group->pName && group->pName[0])
+      r = smldsVCardItemString(buffer, "GN", group->pName, codesAt(kGN));
     uint32_t n = static_cast<uint32_t>(strnlen(group->szGroupType, SMLDS_VCARD_GROUP_TYPE_SIZE));
     if (r == TNC_SUCCESS && n > 0) {
       std::string line = "GT:" + std::string(group->szGroupType, n) + "\r\n";

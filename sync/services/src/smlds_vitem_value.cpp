@@ -141,6 +141,25 @@ char *smldsVItemGetBytes(tVItemEntry *entry) {
   return reinterpret_cast<char *>(block);
 }
 
+TncErrorCode smldsVItemGetDate(tVItemEntry *entry, TncGlobalTime **member, const char *warning,
+                               TncErrorCode invalid) {
+  char *bytes = smldsVItemGetBytes(entry);
+  if (!bytes) {
+    tncLogText(warning);
+    return SML_VITEM_NO_VALUE;
+  }
+  TncGlobalTime *date = static_cast<TncGlobalTime *>(tncMemAlloc(sizeof(TncGlobalTime)));
+  bool ok = date && tncTimeParseString(bytes, date) && smldsVItemIsValidDateTime(date);
+  tncMemFree(bytes);
+  if (!ok) {
+    tncMemFree(date);
+    return invalid;
+  }
+  tncMemFree(*member);
+  *member = date;
+  return TNC_SUCCESS;
+}
+
 int smldsVItemIsValidDateTime(const TncGlobalTime *t) {
   if (!t) return 0;
   if (t->month < 1 || t->month > 12) return 0;

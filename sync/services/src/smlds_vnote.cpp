@@ -12,7 +12,7 @@ namespace {
 enum : uint32_t { kDESCRIPTION = 4, kCATEGORIES = 5, kDTSTART = 6 };
 constexpr uint32_t kVCalDescription = 10;  // the template position the vNote writer takes
 
-TncErrorCode getCategories(tVItemEntry *entry, tVNoteData *note) {
+TncErrorCode smldsVNoteGetCATEGORIES(tVItemEntry *entry, tVNoteData *note) {
   char *bytes = smldsVItemGetBytes(entry);
   if (!bytes) return SML_VITEM_DECODING_FAILED;
   uint32_t *word = static_cast<uint32_t *>(tncMemAlloc(sizeof(uint32_t)));
@@ -36,25 +36,20 @@ TncErrorCode getCategories(tVItemEntry *entry, tVNoteData *note) {
   return note->pnCategory ? TNC_SUCCESS : SML_VITEM_NO_VALUE;
 }
 
-TncErrorCode getLastModified(tVItemEntry *entry, tVNoteData *note) {
-  char *bytes = smldsVItemGetBytes(entry);
-  if (!bytes) {
-    tncLogText("[smldsVNoteGetLASTMODIFIED]!!!Warning!!! There is no LastModified \n");
-    return SML_VITEM_NO_VALUE;
-  }
-  TncGlobalTime *date = static_cast<TncGlobalTime *>(tncMemAlloc(sizeof(TncGlobalTime)));
-  bool ok = date && tncTimeParseString(bytes, date) && smldsVItemIsValidDateTime(date);
-  tncMemFree(bytes);
-  if (!ok) {
-    tncMemFree(date);
-    return SML_VITEM_INVALID_FORMAT;
-  }
-  tncMemFree(note->ptLastModified);
-  note->ptLastModified = date;
-  return TNC_SUCCESS;
+}  // namespace
+
+TncErrorCode smldsVNoteGetLASTMODIFIED(tVItemEntry *entry, tVNoteData *note) {
+  return smldsVItemGetDate(entry, &note->ptLastModified,
+                           "[smldsVNoteGetLASTMODIFIED]!!!Warning!!! There is no LastModified \n",
+                           SML_VITEM_INVALID_FORMAT);
 }
 
-}  // namespace
+// The creation date: no tag of the vNote table leads here.
+TncErrorCode smldsVNoteGetDCREATED(tVItemEntry *entry, tVNoteData *note) {
+  return smldsVItemGetDate(entry, &note->ptCreated,
+                           "[smldsVNoteGetDCREATED]!!!Warning!!! There is no DCREATED \n",
+                           SML_VITEM_INVALID_FORMAT);
+}
 
 bool smldsVNoteHasHandler(uint32_t id) {
   return id == kDESCRIPTION || id == kCATEGORIES || id == kDTSTART;
@@ -65,9 +60,9 @@ TncErrorCode smldsVNoteDecodeEntry(tVItemEntry *entry, tVNoteData *note) {
     case kDESCRIPTION:
       return smldsVItemGetString(entry, &note->pDescription, SMLDS_CHARSET_UTF8);
     case kCATEGORIES:
-      return getCategories(entry, note);
+      return smldsVNoteGetCATEGORIES(entry, note);
     case kDTSTART:
-      return getLastModified(entry, note);
+      return smldsVNoteGetLASTMODIFIED(entry, note);
     default:
       return TNC_SUCCESS;
   }

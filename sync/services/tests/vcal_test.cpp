@@ -359,6 +359,10 @@ TEST(VNote, BothWays) {
   EXPECT_EQ(bad->ptLastModified, nullptr);
   Note last(recordFor<tVNoteData>("DTSTART:\r\n"));
   EXPECT_EQ(smldsVitemApiDecodevNote(0, last.get()), SML_VITEM_NO_VALUE);
+  TestEntry created(0, "DCREATED", "20100101T000000");
+  EXPECT_EQ(smldsVNoteGetDCREATED(created.get(), last.get()), TNC_SUCCESS);
+  ASSERT_NE(last->ptCreated, nullptr);
+  EXPECT_EQ(last->ptCreated->year, 2010);
 
   n->pDateText = newUnits("20110304T101500");
   EXPECT_EQ(

@@ -388,7 +388,9 @@ TncList *readList(const JsonValue *v, F &&each) {
   if (!v) return nullptr;
   TncList *list = nullptr;
   tncListCreate(&list, nullptr);
-  for (const JsonValue &item : v->items) tncListAppend(list, each(item));
+  for (const JsonValue &item : v->items) {
+    if (auto *element = each(item)) tncListAppend(list, element);
+  }
   return list;
 }
 

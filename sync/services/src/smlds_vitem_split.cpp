@@ -52,7 +52,11 @@ bool sameName(const char *name, uint32_t n, const char *tableName) {
 // Bytes the entry reader stops at; every other byte is copied as it is.
 struct StopBytes {
   bool stop[256] = {};
-  constexpr StopBytes() { stop[0] = stop[':'] = stop['\r'] = stop['\n'] = stop['='] = true; }
+  constexpr StopBytes() {
+    for (uint8_t b : {uint8_t{0}, uint8_t{':'}, uint8_t{'\r'}, uint8_t{'\n'}, uint8_t{'='}}) {
+      stop[b] = true;
+    }
+  }
 };
 constexpr StopBytes kStop;
 

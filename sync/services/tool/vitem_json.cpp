@@ -119,7 +119,8 @@ struct Reader {
         ++i;
         JsonValue member;
         if (!value(member, depth + 1)) return false;
-        v.members.emplace_back(name, std::move(member));
+        v.names.push_back(name);
+        v.values.push_back(std::move(member));
         blanks();
         if (i < s.size() && s[i] == ',') {
           ++i;
@@ -185,8 +186,8 @@ void escapeUnit(std::string &out, uint32_t u) {
 }  // namespace
 
 const JsonValue *JsonValue::get(const std::string &name) const {
-  for (const auto &m : members) {
-    if (m.first == name) return &m.second;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return &values[i];
   }
   return nullptr;
 }

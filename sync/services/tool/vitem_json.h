@@ -4,8 +4,6 @@
 
 #include <stdint.h>
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +13,8 @@ struct JsonValue {
   int64_t number = 0;
   std::string text;  // UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in text order
+  std::vector<std::string> names;  // of the members, in text order
+  std::vector<JsonValue> values;   // the members' values
 
   const JsonValue *get(const std::string &name) const;
   bool isNull() const { return kind == kNull; }

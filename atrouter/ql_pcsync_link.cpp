@@ -7,7 +7,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <string>
+#include <vector>
 
 #include "handset/settings.h"
 #include "obex_boundary.h"
@@ -16,6 +19,7 @@
 #include "ql_modem.h"
 #include "ql_pcsync.h"
 #include "ql_system.h"
+#include "ql_usb_reader.h"
 
 namespace {
 
@@ -23,10 +27,47 @@ constexpr size_t kRelayChunk = 4096;
 constexpr uint8_t kDisconnect[] = {0x81, 0x00, 0x03};
 constexpr char kMobexStart[] = "AT+SYNCML=MOBEXSTART";
 constexpr uint32_t kMobexStartLen = sizeof kMobexStart - 1;
+constexpr uint8_t kDisconnectOpcode = 0x81;
+// How long AT text waits for the agent's answer before the link ends anyway.
+constexpr unsigned kAtAnswerMs = 1000;
 
 // Packet boundaries of what the PC sends during a session; guarded by
 // ql_info.pcsyncLock like the socket it describes.
 ObexBoundary g_pc_stream;
+
+// The end of a session the PC asked for (DISCONNECT or AT text): the agent's
+// next whole response is its answer, after which the link ends and the PC's
+// next bytes are line traffic again. Guarded by g_end_lock; the serving
+// thread takes it for every receive, so it is never held across a send.
+std::mutex g_end_lock;
+std::condition_variable g_end_answered;
+ObexBoundary g_agent_stream(true);  // what the agent sends
+int g_end_fd = -1;                  // the link whose end is asked for; -1 once it ended
+uint32_t g_end_after = 0;           // agent packets that are not the answer
+
+void expect_end(int fd) {
+  std::lock_guard<std::mutex> lock(g_end_lock);
+  g_end_fd = fd;
+  // A response still arriving answers an earlier request.
+  g_end_after = g_agent_stream.packets() + (g_agent_stream.at_boundary() ? 0 : 1);
+}
+
+// Serving thread, after each receive from the agent: true when these bytes
+// complete the answer that ends the session.
+bool answer_completed(int fd, const uint8_t *data, size_t n) {
+  std::lock_guard<std::mutex> lock(g_end_lock);
+  g_agent_stream.feed(data, n);
+  return g_end_fd == fd && g_agent_stream.packets() > g_end_after && g_agent_stream.at_boundary();
+}
+
+// The link `fd` has ended (its answer relayed, or the agent gone).
+void link_ended(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(g_end_lock);
+    if (g_end_fd == fd) g_end_fd = -1;
+  }
+  g_end_answered.notify_all();
+}
 
 bool peer_is_agent(int fd) {
   struct ucred cred;
@@ -50,6 +91,18 @@ bool send_all(int fd, const uint8_t *data, size_t n) {
     done += static_cast<size_t>(s);
   }
   return true;
+}
+
+// The serving thread's end of its link: the line goes back to command mode
+// only while the link is still the current one; a link another thread has
+// already ended (abort, AT text without an answer) leaves the state to it,
+// which may already belong to the next session.
+void detach(int fd) {
+  std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
+  int cur = fd;
+  if (!ql_info.pcsyncSock.compare_exchange_strong(cur, -1)) return;
+  int expected = QL_STATE_PCSYNC;
+  ql_info.state.compare_exchange_strong(expected, QL_STATE_COMMAND);
 }
 
 // Under pcsyncLock.
@@ -110,6 +163,7 @@ void ql_pcsync_thread() {
 void ql_pcsync_serve(int fd) {
   ql_pcsync_attach(fd);
   uint8_t buf[kRelayChunk];
+  bool answered = false;
   for (;;) {
     struct pollfd p {
       fd, POLLIN, 0
@@ -121,19 +175,29 @@ void ql_pcsync_serve(int fd) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) perror("recv error: ");
     if (n <= 0) break;
-    // Every receive goes to the PC unchanged; the session ends when the
-    // agent closes (it does after answering DISCONNECT), not on the bytes
-    // of a success response, which also answer every PUT of a session.
+    // Every receive goes to the PC unchanged. A success response alone is
+    // no end (it also answers every PUT of a session); the answer to the
+    // PC's DISCONNECT or AT text is. The line is back in command mode before
+    // the PC can read that answer, so a start right behind it is a new
+    // session, whether or not the agent has closed yet.
+    answered = answer_completed(fd, buf, static_cast<size_t>(n));
+    if (answered) detach(fd);
     ql_write_usb(buf, static_cast<size_t>(n));
+    if (answered) break;
   }
-  int expected = QL_STATE_PCSYNC;
-  ql_info.state.compare_exchange_strong(expected, QL_STATE_COMMAND);
+  if (!answered) detach(fd);
+  link_ended(fd);
   ql_pcsync_close(fd);
 }
 
 void ql_pcsync_attach(int fd) {
   std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
   g_pc_stream.reset();
+  {
+    std::lock_guard<std::mutex> end(g_end_lock);
+    g_agent_stream.reset();
+    g_end_fd = -1;
+  }
   ql_info.pcsyncSock = fd;
 }
 
@@ -153,6 +217,29 @@ void ql_pcsync_end_link() {
   end_link_locked();
 }
 
+namespace {
+
+// The PC asked for the end of the link `fd` (AT text, or a DISCONNECT with
+// more bytes behind it): waits, bounded, until the agent's answer is on the
+// line and the link has ended; without an answer the link ends from this
+// side. Either way the line is back in command mode.
+void await_end(int fd) {
+  bool ended;
+  {
+    std::unique_lock<std::mutex> end(g_end_lock);
+    ended = g_end_answered.wait_for(end, std::chrono::milliseconds(handset_scale_ms(kAtAnswerMs)),
+                                    [fd] { return g_end_fd != fd; });
+  }
+  if (!ended) {
+    std::lock_guard<std::mutex> lock(ql_info.pcsyncLock);
+    int cur = fd;
+    if (ql_info.pcsyncSock.compare_exchange_strong(cur, -1)) shutdown(fd, SHUT_RDWR);
+  }
+  ql_info.state = QL_STATE_COMMAND;
+}
+
+}  // namespace
+
 int ql_send_to_pcsync(const uint8_t *data, int n) {
   if (!data || n <= 0) return 0;
   std::unique_lock<std::mutex> lock(ql_info.pcsyncLock);
@@ -165,18 +252,34 @@ int ql_send_to_pcsync(const uint8_t *data, int n) {
     ql_info.state = QL_STATE_COMMAND;
     return 1;
   }
-  bool at_text = g_pc_stream.at_boundary() && (data[0] == 'A' || data[0] == '~');
-  if (!send_all(fd, data, static_cast<size_t>(n))) {
+  size_t total = static_cast<size_t>(n);
+  bool at_boundary = g_pc_stream.at_boundary();
+  // AT text from the PC ends the session; the agent takes it as a
+  // DISCONNECT. Its answer goes to the PC before the link ends.
+  bool at_text = at_boundary && (data[0] == 'A' || data[0] == '~');
+  bool disconnect = at_boundary && data[0] == kDisconnectOpcode;
+  // Bytes behind a whole DISCONNECT are not the old session's.
+  size_t count = total;
+  if (disconnect && total >= 3) {
+    size_t length = (static_cast<size_t>(data[1]) << 8) | data[2];
+    if (length < 3) length = 3;
+    if (length < total) count = length;
+  }
+  // Set before the bytes go out: the answer may come back at once.
+  if (at_text || disconnect) expect_end(fd);
+  if (!send_all(fd, data, count)) {
     perror("send to pcsync failed: ");
     return 0;
   }
-  if (at_text) {
-    // AT text from the PC ends the session; the agent takes it as a
-    // DISCONNECT and the line is back in command mode.
-    end_link_locked();
-    ql_info.state = QL_STATE_COMMAND;
-  } else {
-    g_pc_stream.feed(data, static_cast<size_t>(n));
+  if (!at_text) g_pc_stream.feed(data, count);
+  if (!at_text && count == total) return 1;
+  lock.unlock();
+  await_end(fd);
+  if (count < total) {
+    // What follows the session is line traffic, such as the next start.
+    std::vector<uint8_t> rest(data + count, data + total);
+    rest.push_back(0);
+    ql_handle_chunk(rest.data(), total - count);
   }
   return 1;
 }

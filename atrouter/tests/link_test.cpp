@@ -10,6 +10,7 @@
 
 #include "ql_modem.h"
 #include "ql_pcsync.h"
+#include "ql_usb_reader.h"
 #include "ril_client.h"
 #include "router_fixture.h"
 
@@ -108,6 +109,136 @@ TEST_F(AgentLink, PcServiceBroadcastRecords) {
   ril_standin_reset();
   ql_broadcast_pc_service(true);
   EXPECT_EQ(ril_standin_oem_count(), 0u);
+}
+
+// The agent's end of a served link, for the tests that run the serving
+// thread: what it reads from the router, and its answers.
+class ServedLink : public AgentLink {
+ protected:
+  void SetUp() override {
+    AgentLink::SetUp();
+    register_agent_process();
+    ql_info.state = QL_STATE_PCSYNC;
+    serving = std::thread(ql_pcsync_serve, dup(agent.near));
+    wait_until([] { return ql_info.pcsyncSock >= 0; });
+    agent_says("\r\nOK\r\n");
+    ASSERT_EQ(usb_reads(6), "\r\nOK\r\n");
+  }
+  void TearDown() override {
+    if (serving.joinable()) {
+      shutdown(agent.far, SHUT_WR);
+      serving.join();
+    }
+    AgentLink::TearDown();
+  }
+  void pc_sends(const std::string &bytes) {
+    ASSERT_EQ(ql_send_to_pcsync(reinterpret_cast<const uint8_t *>(bytes.data()),
+                                static_cast<int>(bytes.size())),
+              1);
+  }
+  void agent_says(const std::string &bytes) {
+    ASSERT_EQ(write(agent.far, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string agent_reads(size_t n) {
+    std::string got;
+    wait_until([&] { return (got += agent.drain()).size() >= n; });
+    return got;
+  }
+  std::string usb_reads(size_t n) {
+    std::string got;
+    wait_until([&] { return (got += usb.drain()).size() >= n; });
+    return got;
+  }
+  std::thread serving;
+};
+
+TEST_F(ServedLink, DisconnectAnswerEndsTheLinkBeforeTheAgentCloses) {
+  int stops = signals.stops();
+  // A PUT and its success response: no end.
+  pc_sends("\x82\x00\x03"s);
+  ASSERT_EQ(agent_reads(3), "\x82\x00\x03"s);
+  agent_says("\xA0\x00\x03"s);
+  ASSERT_EQ(usb_reads(3), "\xA0\x00\x03"s);
+  EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
+  // DISCONNECT; its answer comes in two receives and ends the link, though
+  // the agent keeps its end open.
+  pc_sends("\x81\x00\x03"s);
+  ASSERT_EQ(agent_reads(3), "\x81\x00\x03"s);
+  agent_says("\xA0"s);
+  usleep(20000);
+  EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
+  agent_says("\x00\x03"s);
+  serving.join();
+  EXPECT_EQ(usb.drain(), "\xA0\x00\x03"s);
+  EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
+  EXPECT_EQ(ql_info.pcsyncSock, -1);
+  wait_until([&] { return signals.stops() == stops + 1; });
+  EXPECT_EQ(signals.stops(), stops + 1);
+  // What the PC sends next is line traffic: a start wakes the agent again.
+  signals.wait_start(0);
+  const std::string start = "AT+SYNCML=MOBEXSTART\r";
+  ql_handle_chunk(reinterpret_cast<const uint8_t *>(start.data()), start.size());
+  EXPECT_TRUE(signals.wait_start(5000));
+  EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
+  EXPECT_EQ(agent.drain(), "");
+}
+
+TEST_F(ServedLink, StartBehindADisconnectInOneChunkIsANewSession) {
+  const std::string burst = "\x81\x00\x03"s + "AT+SYNCML=MOBEXSTART\r";
+  signals.wait_start(0);
+  std::thread answer([&] {
+    // The old agent gets the DISCONNECT and nothing of the start.
+    EXPECT_EQ(agent_reads(3), "\x81\x00\x03"s);
+    agent_says("\xA0\x00\x03"s);
+  });
+  ql_handle_chunk(reinterpret_cast<const uint8_t *>(burst.data()), burst.size());
+  answer.join();
+  serving.join();
+  EXPECT_EQ(usb.drain(), "\xA0\x00\x03"s);
+  EXPECT_EQ(agent.drain(), "");
+  EXPECT_TRUE(signals.wait_start(5000));
+  EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
+}
+
+TEST_F(ServedLink, AtTextGetsTheAgentsAnswerBeforeTheLinkEnds) {
+  const std::string start = "AT+SYNCML=MOBEXSTART\r";
+  std::thread answer([&] {
+    std::string got = agent_reads(start.size());
+    EXPECT_EQ(got, start);
+    agent_says("\xA0\x00\x03"s);
+  });
+  // The sender returns once the answer is on the line.
+  pc_sends(start);
+  EXPECT_EQ(usb.drain(), "\xA0\x00\x03"s);
+  answer.join();
+  serving.join();
+  EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
+  EXPECT_EQ(ql_info.pcsyncSock, -1);
+}
+
+TEST_F(ServedLink, AtTextWithoutAnAnswerEndsTheLinkAfterTheWait) {
+  pc_sends("AT+SYNCML=MOBEXSTOP\r");
+  serving.join();
+  EXPECT_EQ(agent.drain(), "AT+SYNCML=MOBEXSTOP\r");
+  EXPECT_EQ(usb.drain(), "");
+  EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
+  EXPECT_TRUE(agent.ended());
+}
+
+TEST_F(ServedLink, ResponsesBeforeTheDisconnectAreNotItsAnswer) {
+  // A GET answered in two packets, the second still arriving when the PC's
+  // DISCONNECT is sent: the link ends after the answer that follows them.
+  pc_sends("\x83\x00\x03"s);
+  agent_says("\x90\x00\x06\x48\x00\x03"s);
+  agent_says("\xA0\x00\x06\x49"s);
+  usb_reads(10);
+  pc_sends("\x81\x00\x03"s);
+  agent_says("\x00\x03"s);
+  usleep(20000);
+  EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
+  agent_says("\xA0\x00\x03"s);
+  serving.join();
+  EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
 }
 
 TEST_F(AgentLink, TextInsideAPacketBodyIsNotAnEnd) {

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/time.h>
 
+#include "ecs_daemon.h"
 #include "ecs_store.h"
 #include "rsk_h6.h"
 
@@ -14,9 +15,14 @@ namespace {
 RskH6Config config;
 uint32_t (*clock_source)(void) = nullptr;
 
-// Slot 9's low-pass state: acceleration x, y, z, then field x, y, z.
+// Slot 9's low-pass state: acceleration x, y, z, then field x, y, z. It
+// starts from the first sample oriented after each library start, so that
+// the first heading is that sample's, not one drawn from 0.
 int16_t filt_acc[3];
 uint16_t filt_mag[3];
+bool filt_started;
+// The estimator's counts last logged.
+uint32_t logged_disagreeing, logged_restarts;
 // Angles of the last orientation computed, repeated while none is new.
 int16_t last_yaw, last_pitch, last_roll;
 
@@ -25,6 +31,23 @@ int16_t toward_s(int16_t s, int16_t v) {
 }
 uint16_t toward_u(uint16_t s, uint16_t v) {
   return static_cast<uint16_t>(s + ((static_cast<int32_t>(v) - s) >> 4));
+}
+
+// A solution left out of the average, or an average started over, is worth
+// a line: it tells a handset whose field is disturbed from one whose
+// calibration simply has not settled.
+void log_estimator() {
+  uint32_t d = rsk_h6_get_disagreeing(), r = rsk_h6_get_restarts();
+  if (d != logged_disagreeing) {
+    printf("Calibration: solution disagrees, not averaged (%u so far)\n", d);
+    ecs_log("calibration solution disagrees, not averaged (%u so far)\n", d);
+  }
+  if (r != logged_restarts) {
+    printf("Calibration: started over from agreeing solutions (%u so far)\n", r);
+    ecs_log("calibration started over from agreeing solutions (%u so far)\n", r);
+  }
+  logged_disagreeing = d;
+  logged_restarts = r;
 }
 
 const EcsCompassOps kOps = {
@@ -86,6 +109,7 @@ extern "C" int ecs_compass_init(void) {
   config.nvm_write = rsk_h6_nvm_write;
   int r = rsk_h6_init(&config);
   printf("CompassLib init result: %d\n", r);
+  filt_started = false;
   return r;
 }
 
@@ -102,6 +126,7 @@ extern "C" int ecs_compass_calibrate(void) {
   if (rsk_h6_get_status() > RSK_H6_STATUS_IDLE) {
     while (rsk_h6_process(static_cast<uint16_t>(ecs_now_ms16())) == RSK_H6_STATUS_WORKED) {
     }
+    log_estimator();
     printf("Calibration: [Auto: %2d] [Quality: %3d] [Noise-Level: %3d]\n", rsk_h6_get_auto_cal(),
            rsk_h6_get_quality(), rsk_h6_get_noise_level());
     handset_sleep_ms(20);
@@ -114,9 +139,10 @@ extern "C" int ecs_compass_get_orientation(EcsOrientation *out, const EcsLibSamp
   int quality = rsk_h6_get_quality();
   if (noise == 0 && quality > 0) {
     for (int c = 0; c < 3; ++c) {
-      filt_acc[c] = toward_s(filt_acc[c], s->acc[c]);
-      filt_mag[c] = toward_u(filt_mag[c], s->mag[c]);
+      filt_acc[c] = filt_started ? toward_s(filt_acc[c], s->acc[c]) : s->acc[c];
+      filt_mag[c] = filt_started ? toward_u(filt_mag[c], s->mag[c]) : s->mag[c];
     }
+    filt_started = true;
     int16_t o[3];
     rsk_h6_get_orientation(o, filt_acc[0], filt_acc[1], filt_acc[2], filt_mag[0], filt_mag[1],
                            filt_mag[2]);

@@ -121,6 +121,7 @@ extern "C" int rsk_h6_init(const RskH6Config *config) {
   g_rsk.config = config;
   bool valid = load_block();
   g_rsk.auto_cal = 1;
+  rsk_held_reset();
   if (valid)
     rsk_samples_reset();
   else
@@ -191,6 +192,14 @@ extern "C" int rsk_h6_flush(void) {
   // Each byte takes a read, perhaps a write and a read back; failures retry.
   for (int i = 0; i < 1024 && g_rsk.wb_pos < RSK_H6_NVM_SIZE; ++i) writeback_step();
   return g_rsk.wb_pos < RSK_H6_NVM_SIZE ? -1 : 0;
+}
+
+extern "C" uint32_t rsk_h6_get_disagreeing(void) {
+  return g_rsk.disagreeing;
+}
+
+extern "C" uint32_t rsk_h6_get_restarts(void) {
+  return g_rsk.restarts;
 }
 
 extern "C" int rsk_h6_get_auto_cal(void) {

@@ -1,6 +1,6 @@
 // The sphere fit: a statistics pass over the working set, coarse and fine
-// growth of the trial radii, the centre fit, acceptance and averaging of
-// solutions. Every call does one bounded step.
+// growth of the trial radii, the centre fit and the acceptance of a fit.
+// Every call does one bounded step.
 #include <stdlib.h>
 
 #include "rsk_internal.h"
@@ -12,7 +12,6 @@ constexpr int kMaxGrowth = 100;
 constexpr int kMaxCentreIterations = 50;
 constexpr uint32_t kCentreMovedSq = 24;
 constexpr uint32_t kCentreFitMovedSq = 4;
-constexpr int32_t kCloseLimit = 410;
 
 uint16_t add_sat_u16(uint32_t a, uint32_t b) {
   uint32_t s = a + b;
@@ -55,26 +54,6 @@ void clamp_fit_centre() {
     int32_t v = g_rsk.fit_centre[c];
     g_rsk.fit_centre[c] = static_cast<int16_t>(v < lo ? lo : (v > hi ? hi : v));
   }
-}
-
-bool close_cal(const RskCal &a, const RskCal &b) {
-  for (int c = 0; c < 3; ++c) {
-    if (abs(static_cast<int32_t>(a.axis[c].scale) - b.axis[c].scale) >= kCloseLimit) return false;
-    if (abs(static_cast<int32_t>(a.axis[c].offset) - b.axis[c].offset) >= kCloseLimit) return false;
-  }
-  return true;
-}
-
-int solution_class(const RskCal &s) {
-  const RskCal &cur = g_rsk.block.current, &prev = g_rsk.block.last;
-  if (g_rsk.block.count == 0) return 1;
-  bool cur_prev = close_cal(cur, prev);
-  if (close_cal(s, cur)) {
-    if (close_cal(s, prev)) return 0;
-    return cur_prev ? 0 : 2;
-  }
-  if (cur_prev) return 3;
-  return close_cal(s, prev) ? 1 : 4;
 }
 
 // One centre-fit iteration's per-axis update: mean - mean distance x mean unit.
@@ -244,39 +223,6 @@ bool rsk_fit_acceptable() {
   const RskStats &st = g_rsk.stats;
   return st.mean >= l.mean_lo && st.mean <= l.mean_hi && max_magnitude() <= l.max_at_most &&
          min_magnitude() >= l.min_at_least && st.variance <= l.variance;
-}
-
-void rsk_accept_solution(const RskCal &s) {
-  RskBlock &b = g_rsk.block;
-  int cls = solution_class(s);
-  if (cls == 1 || cls == 4) b.count = 0;
-  if (cls == 2) {
-    // The last solution leaves the average; the count stays as it is.
-    uint32_t n = b.count;
-    if (n > 1) {
-      for (int c = 0; c < 3; ++c) {
-        RskAxisCal &cur = b.current.axis[c];
-        const RskAxisCal &prev = b.last.axis[c];
-        cur.scale = static_cast<uint16_t>((cur.scale * n - prev.scale) / (n - 1));
-        cur.offset = static_cast<int16_t>((cur.offset * static_cast<int32_t>(n) - prev.offset) /
-                                          static_cast<int32_t>(n - 1));
-      }
-    } else {
-      b.count = 0;
-    }
-  }
-  if (b.count <= 15) ++b.count;
-  int32_t n = b.count;
-  for (int c = 0; c < 3; ++c) {
-    RskAxisCal &cur = b.current.axis[c];
-    const RskAxisCal &sa = s.axis[c];
-    cur.scale = static_cast<uint16_t>(cur.scale + sa.scale / n - cur.scale / n);
-    cur.offset = static_cast<int16_t>(cur.offset + sa.offset / n - cur.offset / n);
-  }
-  b.last = s;
-  rsk_writeback_start();
-  rsk_samples_reset();
-  rsk_track_reset(true);
 }
 
 int rsk_fit_step() {

@@ -55,6 +55,12 @@ int rsk_h6_get_quality(void);
 // Runs a write-back still in progress to its end, so that the store holds
 // the whole block when the caller stops processing; 0 when complete.
 int rsk_h6_flush(void);
+// Solutions found since the process started that disagreed with the
+// calibration (or, before there is one, with the other solutions found) and
+// were not averaged; and how often the calibration started over from
+// disagreeing solutions that agreed among themselves.
+uint32_t rsk_h6_get_disagreeing(void);
+uint32_t rsk_h6_get_restarts(void);
 int rsk_h6_get_auto_cal(void);
 void rsk_h6_set_auto_cal(int flag);
 

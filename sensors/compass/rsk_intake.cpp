@@ -143,6 +143,7 @@ void rsk_full_reset() {
   }
   g_rsk.block.current = rsk_reset_cal();
   g_rsk.block.last = rsk_reset_cal();
+  rsk_held_reset();
   rsk_samples_reset();
   rsk_writeback_start();
   rsk_track_reset(true);

@@ -59,6 +59,13 @@ struct RskCentreFit {
   uint16_t r;
 };
 
+// Solutions held back from the average, newest first.
+constexpr int kRskHeldMax = 8;
+struct RskHeld {
+  RskCal sol[kRskHeldMax];
+  uint8_t n;
+};
+
 struct RskState {
   // Process state machine and storage.
   const RskH6Config *config;
@@ -93,6 +100,9 @@ struct RskState {
   uint16_t work_mag[kRskWorkMax];
   RskStats stats;
   RskCentreFit cf;
+  RskHeld held;
+  uint32_t disagreeing;  // solutions not averaged since the process started
+  uint32_t restarts;     // averages started over from disagreeing solutions
 
   // Noise.
   bool skip_next;
@@ -159,6 +169,7 @@ bool rsk_grow_coarse();
 bool rsk_grow_fine();
 bool rsk_fit_acceptable();
 void rsk_accept_solution(const RskCal &s);
+void rsk_held_reset();
 void rsk_writeback_start();
 
 // Noise and field-magnitude tracking.

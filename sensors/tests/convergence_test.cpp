@@ -1,5 +1,7 @@
 // The estimator finds the hard-iron offset while a simulated user waves the
-// handset for 150 s (simulated time), and agrees with a least-squares fit of
+// handset for 300 s (simulated time; the slow waving gives a solution every
+// 15-20 s, and three must agree before there is a calibration), and agrees
+// with a least-squares fit of
 // the same samples computed here in floating point.
 #include <gtest/gtest.h>
 
@@ -58,7 +60,7 @@ TEST_P(Convergence, AveragedSolutionFindsTheOffset) {
   std::vector<sim::Vec> seen;
   std::vector<int> quality;
   double t = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     sim::Pose p = w.motion(t);
     sim::Vec m = w.measured_counts(p, rng);
     rsk_h6_put_mag(0, 0, -32768, libfix::wire(m.x), libfix::wire(m.y), libfix::wire(m.z));

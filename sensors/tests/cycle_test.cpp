@@ -125,6 +125,37 @@ TEST_F(Cycle, FieldWordsAreMeasuredFromTheRunningCentre) {
   EXPECT_NEAR(r[5], -1.5 * 32768, 64);
 }
 
+// The report's low-pass filter starts from the first sample after every
+// start of the library, so the first report already has the heading.
+TEST_F(Cycle, FirstReportAfterEveryStartHasTheHeading) {
+  sim::World w;
+  w.hard_iron = {1200, -800, 400};
+  w.motion = sim::still({120, 0, 0});
+  calibrated_store(w);
+  start(w);
+  for (double heading : {120.0, 250.0, 30.0}) {
+    rig_->handset.set_motion(sim::still({heading, 0, 0}));
+    rig_->ctrl.clear_reports();
+    rig_->ctrl.set_flag(0, 1);
+    cycles(1);
+    sim::Report r = last();
+    EXPECT_EQ(r[ECS_REPORT_ACCURACY], 2) << heading;
+    EXPECT_NEAR(wrap180(r[ECS_REPORT_YAW] * kUnit - heading), 0, 3.0) << heading;
+    rig_->ctrl.set_flag(0, 0);
+    cycles(1);
+  }
+  // A reload starts the library again too.
+  rig_->ctrl.set_flag(0, 1);
+  cycles(2);
+  rig_->handset.set_motion(sim::still({300, 0, 0}));
+  cycles(1);
+  int fd = open(store_path().c_str(), O_WRONLY);
+  ASSERT_EQ(pwrite(fd, "\x01", 1, 26), 1);
+  close(fd);
+  cycles(2);
+  EXPECT_NEAR(wrap180(last()[ECS_REPORT_YAW] * kUnit - 300), 0, 3.0);
+}
+
 TEST_F(Cycle, SignedAnglesAreSignExtended) {
   sim::World w;
   w.motion = sim::still({300, -20, 0});
@@ -182,7 +213,7 @@ TEST_F(Cycle, CalibratesFromMotionAndKeepsItInTheStore) {
   w.hard_iron = {-2200, 3100, 1700};
   w.noise_counts = 24;
   w.radius_factor = {1.05, 0.95, 1.0};
-  w.motion = sim::figure_of_eight();
+  w.motion = sim::tumble(5, 3);  // waving briskly
   start(w);
   rig_->ctrl.set_flag(0, 1);
   cycles(3000);  // 150 s of simulated time

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "lib_fixture.h"
 
@@ -130,43 +131,98 @@ TEST_F(Estimator, AFitNeedsMoreThanTenSamples) {
   EXPECT_FALSE(rsk_fit_acceptable());
 }
 
-struct Averaging {
-  const char *what;
-  uint8_t count;
-  RskCal cur, prev, s;
-  uint8_t want_count;
-  int16_t want_offset_x;
-  uint16_t want_scale_x;
-};
-
 RskCal cal(int off_x, int scale_x) {
   return libfix::cal_of({static_cast<double>(off_x), 0, 0},
                         {static_cast<double>(scale_x), 2000, 2000});
 }
 
-TEST_F(Estimator, SolutionsAreAveragedByTheirAgreement) {
+// Solutions in turn over a calibration of `count` solutions at (100, 2000)
+// on x. With a radius of 2000 a solution agrees within 62 counts of offset
+// and 203 of radius.
+struct Averaging {
+  const char *what;
+  uint8_t count;
+  std::vector<RskCal> solutions;
+  uint8_t want_count;
+  int16_t want_offset_x;
+  uint16_t want_scale_x;
+  uint8_t want_held;
+  uint32_t want_disagreeing;
+  bool written_back;
+};
+
+TEST_F(Estimator, SolutionsAreAveragedOnlyWhenTheyAgree) {
   const Averaging cases[] = {
-      {"first solution", 0, cal(0, 2000), cal(0, 2000), cal(500, 2100), 1, 500, 2100},
-      {"close to both", 3, cal(100, 2000), cal(100, 2000), cal(300, 2100), 4, 150, 2025},
-      {"17th at weight 1/16", 16, cal(100, 2000), cal(100, 2000), cal(260, 2160), 16, 110, 2010},
-      {"far, current agrees with last", 2, cal(0, 2000), cal(100, 2000), cal(1000, 2000), 3, 333,
-       2000},
-      {"far from both that disagree", 4, cal(0, 2000), cal(1000, 2000), cal(-1000, 2000), 1, -1000,
-       2000},
-      {"close to current, current off last", 3, cal(0, 2000), cal(900, 2000), cal(100, 2000), 4,
-       -313, 2000},  // (0 x 3 - 900) / 2 = -450, then -450 + 100 / 4 + 450 / 4
+      {"agreeing", 3, {cal(140, 2100)}, 4, 110, 2025, 0, 0, true},
+      {"17th at weight 1/16", 16, {cal(150, 2100)}, 16, 103, 2006, 0, 0, true},
+      {"offset just inside", 3, {cal(162, 2000)}, 4, 115, 2000, 0, 0, true},
+      {"offset outside", 3, {cal(163, 2000)}, 3, 100, 2000, 1, 1, false},
+      {"radius outside", 3, {cal(100, 2204)}, 3, 100, 2000, 1, 1, false},
+      {"two disagreeing, then one agreeing",
+       3,
+       {cal(900, 2000), cal(910, 2000), cal(120, 2000)},
+       4,
+       105,
+       2000,
+       0,
+       2,
+       true},
+      {"three disagreeing that agree: start over",
+       5,
+       {cal(900, 2000), cal(930, 2000), cal(960, 2100)},
+       3,
+       930,
+       2033,
+       0,
+       3,
+       true},
+      {"three disagreeing that do not agree",
+       5,
+       {cal(900, 2000), cal(-900, 2000), cal(0, 2500)},
+       5,
+       100,
+       2000,
+       3,
+       3,
+       false},
+      {"first solution is held", 0, {cal(500, 2100)}, 0, 100, 2000, 1, 0, false},
+      {"three first that agree start the average",
+       0,
+       {cal(500, 2100), cal(530, 2080), cal(470, 2120)},
+       3,
+       500,
+       2100,
+       0,
+       0,
+       true},
+      {"an outlier among the first is left out",
+       0,
+       {cal(500, 2100), cal(-300, 1500), cal(530, 2080), cal(470, 2120)},
+       3,
+       500,
+       2100,
+       0,
+       1,
+       true},
   };
   for (const Averaging &c : cases) {
     g_rsk.block.count = c.count;
-    g_rsk.block.current = c.cur;
-    g_rsk.block.last = c.prev;
+    g_rsk.block.current = cal(100, 2000);
+    g_rsk.block.last = cal(100, 2000);
+    rsk_held_reset();
+    g_rsk.disagreeing = 0;
     g_rsk.wb_pos = 26;
-    rsk_accept_solution(c.s);
+    for (const RskCal &s : c.solutions) rsk_accept_solution(s);
     EXPECT_EQ(g_rsk.block.count, c.want_count) << c.what;
     EXPECT_EQ(g_rsk.block.current.axis[0].offset, c.want_offset_x) << c.what;
     EXPECT_EQ(g_rsk.block.current.axis[0].scale, c.want_scale_x) << c.what;
-    EXPECT_EQ(g_rsk.block.last.axis[0].offset, c.s.axis[0].offset) << c.what;
-    EXPECT_EQ(g_rsk.wb_pos, 0) << c.what;
+    EXPECT_EQ(g_rsk.held.n, c.want_held) << c.what;
+    EXPECT_EQ(g_rsk.disagreeing, c.want_disagreeing) << c.what;
+    EXPECT_EQ(g_rsk.wb_pos == 0, c.written_back) << c.what;
+    if (c.written_back)
+      EXPECT_EQ(g_rsk.block.last.axis[0].offset, c.solutions.back().axis[0].offset) << c.what;
+    else
+      EXPECT_EQ(g_rsk.block.last.axis[0].offset, 100) << c.what;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -28,6 +29,7 @@ extern char **environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double kUnit = 360.0 / 65536;
 
 // Waits for a condition the daemon brings about, up to a generous limit.
 bool wait_for(const std::function<bool()> &done, int limit_ms = 10000) {
@@ -227,7 +229,7 @@ TEST_F(Vantord, CalibrationSurvivesARestart) {
   w.hard_iron = {2500, -1500, -3500};
   w.noise_counts = 24;
   w.radius_factor = {1.0, 1.1, 0.95};
-  w.motion = sim::figure_of_eight();
+  w.motion = sim::tumble(2, 3);  // waving briskly
   make_rig(w);
   start(20);
   rig_->ctrl.set_flag(0, 1);
@@ -251,6 +253,69 @@ TEST_F(Vantord, CalibrationSurvivesARestart) {
   start(20);
   ASSERT_TRUE(wait_for([&] { return rig_->ctrl.report_count() >= 1; }));
   EXPECT_EQ(rig_->ctrl.reports().front()[ECS_REPORT_ACCURACY], 2);  // quality 75 from the store
+}
+
+// The simulated handset of the in-process tests, waved until the daemon
+// reports full accuracy, then held at known headings; then a restart, whose
+// first report already has the heading.
+TEST_F(Vantord, HeadingsOnceAccurateAndRightFromTheFirstReportAfterARestart) {
+  sim::World w;
+  w.field_gauss = 0.45;
+  w.inclination_deg = 60;
+  w.hard_iron = {1200, -800, 400};
+  w.noise_sd = 1.5 * 8;  // magnetometer counts
+  w.motion = sim::tumble(3, 3);
+  w.seed = 3;
+  make_rig(w);
+  start(20);
+  rig_->ctrl.set_flag(0, 1);
+  auto accurate = [&] {
+    std::vector<sim::Report> r = rig_->ctrl.reports();
+    return !r.empty() && r.back()[ECS_REPORT_ACCURACY] == 3;
+  };
+  ASSERT_TRUE(wait_for(accurate, 240000));
+  // One report per 50 ms cycle: hold each pose 6 s after a 1 s turn.
+  const int move = 20, hold = 120;
+  std::vector<sim::Pose> poses;
+  for (double h : {0.0, 90.0, 180.0, 270.0}) poses.push_back({h, 0, 0});
+  for (double h : {0.0, 90.0, 180.0, 270.0}) poses.push_back({h, -30, 0});
+  for (double h : {0.0, 90.0, 180.0, 270.0}) poses.push_back({h, 0, 30});
+  rig_->handset.set_motion(sim::tour(rig_->handset.pose(), poses, move / 20.0, hold / 20.0));
+  size_t first = rig_->ctrl.report_count();
+  size_t end = first + poses.size() * (move + hold) + 10;
+  ASSERT_TRUE(wait_for([&] { return rig_->ctrl.report_count() >= end; }, 240000));
+  std::vector<sim::Report> reports = rig_->ctrl.reports();
+  for (size_t i = 0; i < poses.size(); ++i) {
+    // Near the end of the hold, whatever cycle the turn began in.
+    const sim::Report &r = reports[first + (i + 1) * (move + hold) - 5];
+    double err = remainder(r[ECS_REPORT_YAW] * kUnit - poses[i].heading, 360.0);
+    EXPECT_NEAR(err, 0, 6.0) << "heading " << poses[i].heading << " pitch " << poses[i].pitch
+                             << " roll " << poses[i].roll;
+    EXPECT_EQ(r[ECS_REPORT_ACCURACY], 3) << i;
+  }
+  sim::Report settled = rig_->ctrl.reports().back();
+  ASSERT_EQ(kill(daemon_, SIGTERM), 0);
+  ASSERT_EQ(reap(), 0);
+  std::string f = sim::read_file(store_path());
+  ASSERT_EQ(f.size(), 28u);
+  RskBlock b;
+  rsk_block_decode(reinterpret_cast<const uint8_t *>(f.data()), &b);
+  ASSERT_GE(b.count, 3);
+  EXPECT_NEAR(b.current.axis[0].offset, 1200, 100);
+  EXPECT_NEAR(b.current.axis[1].offset, -800, 100);
+  EXPECT_NEAR(b.current.axis[2].offset, 400, 100);
+
+  // Held at the last pose (heading 270, right side down) across the restart.
+  rig_->ctrl.clear_reports();
+  start(20);
+  ASSERT_TRUE(wait_for([&] { return rig_->ctrl.report_count() >= 1; }));
+  sim::Report r = rig_->ctrl.reports().front();
+  EXPECT_EQ(r[ECS_REPORT_ACCURACY], 2);
+  // The heading it had settled on before, give or take the filter's last
+  // step, not one drawn from 0.
+  double before = remainder(settled[ECS_REPORT_YAW] * kUnit - 270, 360.0);
+  EXPECT_NEAR(remainder(r[ECS_REPORT_YAW] * kUnit - 270, 360.0), before, 1.5);
+  EXPECT_NEAR(before, 0, 6.0);
 }
 
 TEST_F(Vantord, MissingDeviceEndsItWithStatus255) {

@@ -1,12 +1,20 @@
 #include "mobex_system.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "fake_agent.h"
+
+extern char **environ;
 
 namespace e2e_mobex {
 
@@ -42,8 +50,16 @@ MobexSystem::~MobexSystem() {
   agent_.reset();
 }
 
-bool MobexSystem::start() {
-  if (!usb_) return false;
+void MobexSystem::killAgent() {
+  if (!agent_) return;
+  pid_t pid = agent_->pid();
+  agent_->kill();
+  agent_.reset();
+  std::filesystem::remove_all(root_.path("/proc/" + std::to_string(pid)));
+}
+
+bool MobexSystem::startAgent() {
+  size_t started = occurrences(agentLog(), "task Start");
   std::string uid = std::to_string(getuid());
   agent_ = std::make_unique<handset_test::ChildProcess>(
       KVDMOBEX_PATH, std::vector<std::string>{},
@@ -54,7 +70,11 @@ bool MobexSystem::start() {
   // The router finds the agent by its process entry under the root.
   if (!fakeagent::write_proc_entry(root_.path("/proc"), agent_->pid(), "kvdmobex", getuid()))
     return false;
-  if (!waitAgentLog("task Start")) return false;
+  return waitAgentLog("task Start", started + 1);
+}
+
+bool MobexSystem::start() {
+  if (!usb_ || !startAgent()) return false;
   // Both run as the test's user: the router keeps it.
   router_ = std::make_unique<handset_test::ChildProcess>(
       QUERNLINK_PATH, std::vector<std::string>{},
@@ -75,6 +95,36 @@ bool MobexSystem::closeSession() {
   size_t ends = occurrences(agentLog(), "SIGUSR2");
   if (session_->disconnect().code != obex_client::kSuccess) return false;
   return waitAgentLog("SIGUSR2", ends + 1);
+}
+
+MobexSystem::ClientRun MobexSystem::runClient(const std::string &program,
+                                              const std::vector<std::string> &commands) {
+  ClientRun r;
+  std::string out = root_.path("/client.out");
+  std::vector<std::string> args = {program, "--fd", "3"};
+  args.insert(args.end(), commands.begin(), commands.end());
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, usb_->fd(), 3);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  size_t ends = occurrences(agentLog(), "SIGUSR2");
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return r;
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.out = ss.str();
+  if (r.status == 0 || r.status == 1) waitAgentLog("SIGUSR2", ends + 1);
+  return r;
 }
 
 std::string MobexSystem::agentLog() const {

@@ -37,6 +37,22 @@ class MobexSystem {
   phonedata::Provider &provider() { return provider_; }
   pcsuite::MobexClient &mobex() { return *mobex_; }
   obex_client::Session &obex() { return *session_; }
+  // A PC client program of its own on the PC's end of the pty (inherited as
+  // descriptor 3, "--fd 3" before `commands`), run until it exits: its exit
+  // status (128 + signal) and standard output. A client that ended its
+  // session returns once the agent has been told.
+  struct ClientRun {
+    int status = -1;
+    std::string out;
+  };
+  ClientRun runClient(const std::string &program, const std::vector<std::string> &commands);
+
+  // A path of the phone under the test's root.
+  std::string path(const std::string &fixed) const { return root_.path(fixed); }
+  pcsuite::UsbLink &usb() { return *usb_; }
+  // The agent killed at once (SIGKILL), and a new one started in its place.
+  void killAgent();
+  bool startAgent();
   std::string agentLog() const;
   // Waits until `text` stands in the agent's log `times` times.
   bool waitAgentLog(const std::string &text, size_t times = 1) const;

@@ -45,7 +45,7 @@ Bytes failedAnswer(const std::string &type, bool get) {
 
 class PcLink : public ::testing::Test {
  protected:
-  explicit PcLink(const char *agent) : system_(agent) {}
+  explicit PcLink(const char *agent, int timeScale = 100) : system_(agent, 10000, timeScale) {}
   void SetUp() override { ASSERT_TRUE(system_.start()) << system_.logs(); }
   void TearDown() override {
     EXPECT_EQ(system_.stop(), 0) << system_.logs();
@@ -62,6 +62,13 @@ class PcLink : public ::testing::Test {
 class ShippingAgent : public PcLink {
  protected:
   ShippingAgent() : PcLink(KVDMOBEX_PATH) {}
+};
+
+// At the phone's own pace: the router's bounded waits for the agent's answer
+// keep their full length.
+class ShippingAgentAtFullTime : public PcLink {
+ protected:
+  ShippingAgentAtFullTime() : PcLink(KVDMOBEX_PATH, 1) {}
 };
 
 class TestServicesAgent : public PcLink {
@@ -104,6 +111,50 @@ TEST_F(ShippingAgent, CableStateEndingASessionLeavesNoStaleAgentSession) {
   EXPECT_TRUE(late.empty() || late == std::string("\xA0\x00\x03", 3)) << pcsuite::printable(late);
   system_.root().set_gadget("USB_STATE_CONFIGURED");
   // The next session starts from a new OBEX workspace.
+  ASSERT_EQ(system_.mobexStart(), "\r\nOK\r\n") << system_.logs();
+  EXPECT_EQ(exchange(connectRequest(0x2000, text(kTarget))), connectAnswer()) << system_.logs();
+  EXPECT_EQ(exchange(disconnectRequest()), kSuccessOnly);
+  EXPECT_TRUE(system_.waitSessionEnds(2)) << system_.logs();
+}
+
+// A PC suite that ends a session and at once starts the next: the start
+// comes in the same write as the DISCONNECT, or in the write right after its
+// answer. Every start is answered and every new session works.
+TEST_F(ShippingAgentAtFullTime, AStartRightBehindADisconnectIsNeverLost) {
+  const std::string start = "AT+SYNCML=MOBEXSTART\r";
+  const Bytes disconnect = disconnectRequest();
+  Bytes get = PacketBuilder(kGetFinal).text(kType, "m-obex/contacts/count", true).build();
+  ASSERT_EQ(system_.mobexStart(), "\r\nOK\r\n") << system_.logs();
+  constexpr int kRounds = 100;
+  for (int round = 0; round < 2 * kRounds; ++round) {
+    bool sameWrite = round < kRounds;
+    SCOPED_TRACE((sameWrite ? "same write, round " : "next write, round ") + std::to_string(round));
+    ASSERT_EQ(exchange(connectRequest(0x2000, text(kTarget))), connectAnswer()) << system_.logs();
+    ASSERT_EQ(exchange(get), failedAnswer("m-obex/contacts/count", true)) << system_.logs();
+    if (sameWrite) {
+      Bytes burst = disconnect;
+      burst.insert(burst.end(), start.begin(), start.end());
+      system_.obex().send(burst);
+      ASSERT_EQ(system_.obex().receive(), kSuccessOnly) << system_.logs();
+    } else {
+      ASSERT_EQ(exchange(disconnect), kSuccessOnly) << system_.logs();
+      ASSERT_TRUE(system_.usb().send(start));
+    }
+    ASSERT_EQ(system_.usb().read_exact(6, 10000), "\r\nOK\r\n") << system_.logs();
+  }
+  EXPECT_EQ(exchange(connectRequest(0x2000, text(kTarget))), connectAnswer()) << system_.logs();
+  EXPECT_EQ(exchange(disconnect), kSuccessOnly);
+  EXPECT_TRUE(system_.waitSessionEnds(2 * kRounds + 1)) << system_.logs();
+}
+
+// A start in the middle of a session ends it: the PC gets the agent's answer
+// first, and a later start works.
+TEST_F(ShippingAgentAtFullTime, AStartInASessionGetsTheAgentsAnswerAndEndsIt) {
+  ASSERT_EQ(system_.mobexStart(), "\r\nOK\r\n") << system_.logs();
+  EXPECT_EQ(exchange(connectRequest(0x2000, text(kTarget))), connectAnswer()) << system_.logs();
+  ASSERT_TRUE(system_.usb().send("AT+SYNCML=MOBEXSTART\r"));
+  EXPECT_EQ(system_.obex().receive(), kSuccessOnly) << system_.logs();
+  EXPECT_TRUE(system_.waitSessionEnds(1)) << system_.logs();
   ASSERT_EQ(system_.mobexStart(), "\r\nOK\r\n") << system_.logs();
   EXPECT_EQ(exchange(connectRequest(0x2000, text(kTarget))), connectAnswer()) << system_.logs();
   EXPECT_EQ(exchange(disconnectRequest()), kSuccessOnly);

@@ -200,6 +200,28 @@ TEST_F(Session, ASecondStartDropsTheOldLinkAndAnswersOkAgain) {
   EXPECT_TRUE(agent_.waitFor("obex runging.."));
 }
 
+TEST_F(Session, ARouterThatStopsReadingMidGetEndsTheSessionAndTheNextWorks) {
+  obex_client::Session pc(*router_);
+  ASSERT_EQ(pc.connect(0x2000).code, kSuccess);
+  Exchange first =
+      pc.get({textHeader(kType, "m-obex/test/bytes"), bytesHeader(kAppParams, be32(4u << 20))}, 1);
+  ASSERT_EQ(first.last.code, kContinue) << agent_.log();
+  // The router pauses: it still asks for the rest but reads nothing, so the
+  // agent's replies fill the socket (far beyond what it holds) and its send
+  // makes no progress.
+  Bytes more = PacketBuilder(kGetFinal).build();
+  for (int i = 0; i < 100; ++i) router_->send(more);
+  ASSERT_TRUE(agent_.waitFor("ERROR:socket send timeout")) << agent_.log();
+  EXPECT_TRUE(router_->waitClosed());  // what came, then the end of the link
+
+  ASSERT_TRUE(router_->start(agent_.pid())) << agent_.log();
+  ASSERT_EQ(pc.connect(0x2000).code, kSuccess);
+  Exchange again =
+      pc.get({textHeader(kType, "m-obex/test/bytes"), bytesHeader(kAppParams, be32(25000))});
+  ASSERT_TRUE(again.complete) << agent_.log();
+  EXPECT_EQ(again.body, pattern(25000));
+}
+
 TEST(AgentPeer, AnotherUserOnTheSocketIsRefused) {
   AgentProcess agent(OBEX_AGENT_PATH, {{"SYNC_ROUTER_USER", std::to_string(getuid() + 1)}});
   ASSERT_TRUE(agent.waitFor("task Start")) << agent.log();

@@ -2,7 +2,6 @@
 // the items of the folder VOBJECT_BENCH_ITEMS (vobject_bench.sh makes 1,000
 // of each kind and times python3-vobject on the same texts); encoding of what
 // was decoded beside it.
-#define _FILE_OFFSET_BITS 64  // 64-bit directory reads on 32-bit builds too
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <stdlib.h>

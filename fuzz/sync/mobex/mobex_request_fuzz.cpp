@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "phonedata/provider.h"
@@ -64,6 +65,12 @@ phonedata::Provider *provider() {
     auto *made = new phonedata::Provider();
     setenv("HANDSET_PORT_1108", std::to_string(made->port()).c_str(), 1);
     setenv("HANDSET_LOG", "/dev/null", 1);
+    // The file services work in a root of their own, never the host's /data.
+    static char root[] = "/tmp/mobex-request-fuzz-XXXXXX";
+    if (mkdtemp(root)) {
+      setenv("HANDSET_ROOT", root, 1);
+      atexit([] { std::filesystem::remove_all(root); });
+    }
     tncLogSetConsole(-1);
     smldsMObexHandlerDBStart();
     return made;

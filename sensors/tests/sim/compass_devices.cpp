@@ -71,7 +71,19 @@ uint32_t Handset::now_ms() const {
 }
 
 Pose Handset::pose() const {
-  return world_.motion(now_s());
+  std::lock_guard<std::mutex> l(m_);
+  return world_.motion(static_cast<double>(ticks_ * kCycleMs) / 1000.0 - motion_start_s_);
+}
+
+void Handset::set_motion(Motion m) {
+  std::lock_guard<std::mutex> l(m_);
+  world_.motion = std::move(m);
+  motion_start_s_ = static_cast<double>(ticks_ * kCycleMs) / 1000.0;
+}
+
+void Handset::set_hard_iron(const Vec &v) {
+  std::lock_guard<std::mutex> l(m_);
+  world_.hard_iron = v;
 }
 
 Vec Handset::gravity() const {

@@ -53,12 +53,17 @@ class Handset {
   Vec measured_counts();
   void advance();  // one 50 ms cycle
   const World &world() const { return world_; }
+  // Changes while the daemon runs: how the user moves the handset from now
+  // on (the motion's time starts at 0), and its hard iron (a magnet nearby).
+  void set_motion(Motion m);
+  void set_hard_iron(const Vec &v);
 
  private:
   mutable std::mutex m_;
   World world_;
   std::mt19937 rng_;
   uint64_t ticks_ = 0;
+  double motion_start_s_ = 0;
 };
 
 class AccelDevice : public handset::SimDevice {

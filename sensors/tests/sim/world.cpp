@@ -35,6 +35,41 @@ Motion figure_of_eight() {
   };
 }
 
+Motion tumble(unsigned seed, double speed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  double turn = 15 + 15 * u(rng), pitch = 50 + 30 * u(rng), pitch_s = 9 + 8 * u(rng);
+  double roll = 110 + 60 * u(rng), roll_s = 18 + 16 * u(rng);
+  double pitch_ph = 2 * M_PI * u(rng), roll_ph = 2 * M_PI * u(rng), heading0 = 360 * u(rng);
+  return [=](double t) {
+    t *= speed;
+    Pose p;
+    p.heading = fmod(heading0 + t * turn, 360.0);
+    p.pitch = pitch * sin(2 * M_PI * t / pitch_s + pitch_ph);
+    p.roll = roll * sin(2 * M_PI * t / roll_s + roll_ph);
+    return p;
+  };
+}
+
+Motion tour(Pose from, const std::vector<Pose> &poses, double move_s, double hold_s) {
+  return [=](double t) {
+    Pose a = from;
+    for (const Pose &b : poses) {
+      if (t < move_s) {
+        double f = t / move_s;
+        return Pose{a.heading + f * remainder(b.heading - a.heading, 360.0),
+                    a.pitch + f * (b.pitch - a.pitch),
+                    a.roll + f * remainder(b.roll - a.roll, 360.0)};
+      }
+      t -= move_s;
+      if (t < hold_s) return b;
+      t -= hold_s;
+      a = b;
+    }
+    return a;
+  };
+}
+
 Vec chip_from_handset(const Vec &v, int layout) {
   switch (layout) {
     case 0:
@@ -67,10 +102,13 @@ Vec World::gravity(const Pose &p) const {
 
 Vec World::measured_counts(const Pose &p, std::mt19937 &rng) const {
   std::uniform_real_distribution<double> n(-noise_counts, noise_counts);
+  std::normal_distribution<double> g(0, noise_sd);
+  auto noise = [&] { return (noise_counts > 0 ? n(rng) : 0) + (noise_sd > 0 ? g(rng) : 0); };
   Vec f = field(p);
-  return {hard_iron.x + radius_factor.x * f.x * 4096 + n(rng),
-          hard_iron.y + radius_factor.y * f.y * 4096 + n(rng),
-          hard_iron.z + radius_factor.z * f.z * 4096 + n(rng)};
+  double x = radius_factor.x * f.x * 4096 + noise();
+  double y = radius_factor.y * f.y * 4096 + noise();
+  double z = radius_factor.z * f.z * 4096 + noise();
+  return {hard_iron.x + x, hard_iron.y + y, hard_iron.z + z};
 }
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace sim {
 
@@ -23,6 +24,12 @@ Motion still(Pose p);
 // Turns through every heading, tilt and roll, the way a user waves the phone
 // in a figure of eight.
 Motion figure_of_eight();
+// The same kind of waving at rates, amplitudes and phases drawn from a seed;
+// `speed` 1 is slow, 3 about a user waving for a calibration.
+Motion tumble(unsigned seed, double speed);
+// From a pose, turns to each pose in turn in `move_s` seconds and holds it
+// for `hold_s` seconds.
+Motion tour(Pose from, const std::vector<Pose> &poses, double move_s, double hold_s);
 
 struct Vec {
   double x = 0, y = 0, z = 0;
@@ -38,6 +45,7 @@ struct World {
   Vec hard_iron;                // library counts (4096 per gauss), handset frame
   Vec radius_factor{1, 1, 1};   // per-axis gain of the magnetometer
   double noise_counts = 0;      // uniform, library counts, per axis
+  double noise_sd = 0;          // Gaussian, library counts, per axis
   Motion motion = still({});
   unsigned seed = 1;
 

@@ -8,6 +8,17 @@
 #include "tnc_buffer.h"
 #include "tnc_error.h"
 
+// What the OBEX adapter tells the dispatchers of the operation it hands
+// them, beyond its headers. The adapter fills it before each dispatcher call
+// and clears it after; left clear, a GET asks for a new reply, the Name ends
+// at its first zero byte and the body came whole.
+struct SmldsMObexRequestInfo {
+  uint32_t getKind;     // GET: 1 asks for a new reply, 2 for more of the reply being sent
+  uint32_t nameLength;  // bytes of the Name value at szHeadName (two zero bytes follow them)
+  int32_t bodyCut;      // PUT: the body passed SYNC_PUT_BODY_MAX and was not kept
+};
+extern SmldsMObexRequestInfo g_tMObexRequestInfo;
+
 // state: 3 complete request, 2 early delivery of a large file upload.
 int smldsMObexHandlerPut(uint32_t state, const char *szHeadType, const char *szHeadName,
                          TncDataBuffer *body, TncDataBuffer *appParams, TncDataBuffer *replyBody,

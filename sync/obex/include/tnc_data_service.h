@@ -15,7 +15,13 @@ int tncDataServiceStart();
 void *smldsDataServiceThread(void *unused);
 uint32_t tncDataServiceReceive(TncDataBuffer *destination);
 void tncDataServiceSend(TncDataBuffer *packet);
+// Sends n bytes in paced chunks; -1 when a send failed 11 times, or when the
+// socket took nothing for the send time-out (the link is then shut down, so
+// the session ends as when the router goes away).
 int tncDataServiceSocketSend(int socket, const uint8_t *bytes, int n);
+// The send time-out: setting SYNC_SEND_TIMEOUT_MS (default 30000) after
+// HANDSET_TIME_SCALE.
+long tncDataServiceSendTimeoutMs();
 void tncDataServiceEnd();
 
 // One pass of the receive thread after its reads: appends the bytes to the

@@ -74,7 +74,14 @@ struct TncObexTarget {
   TncDataBuffer *appParams;
   TncDataBuffer *body;
   TncDataBuffer *syncReceive;
+  // The PUT body in progress passed SYNC_PUT_BODY_MAX and is no longer kept
+  // (every Type but "m-obex/fs/file_write", whose handler takes it in parts).
+  uint32_t bodyCut;
 };
+
+// The largest PUT body the server keeps (setting SYNC_PUT_BODY_MAX, default
+// 16 MiB).
+uint32_t tncObexPutBodyMax();
 
 struct TncObexConnection {
   uint32_t state;

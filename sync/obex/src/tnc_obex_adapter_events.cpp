@@ -13,6 +13,15 @@ void tncObexAdapterNoStartExpired(uint32_t timerId);
 
 namespace {
 
+// Fills the request record for one dispatcher call and clears it after.
+class RequestInfo {
+ public:
+  RequestInfo(uint32_t getKind, uint32_t nameLength, uint32_t bodyCut) {
+    g_tMObexRequestInfo = {getKind, nameLength, static_cast<int32_t>(bodyCut)};
+  }
+  ~RequestInfo() { g_tMObexRequestInfo = {}; }
+};
+
 void postTransport(uint32_t event) {
   tncMessageSend(TNC_MSG_TRANSPORT_EVENT, tncObexAdapterTransportId(), event);
 }
@@ -34,7 +43,9 @@ void onDisconnect(TncObexWorkSpace *ws) {
   char *type = t && t->type ? tncStrDup(t->type) : nullptr;
   char *name = nullptr;
   if (t && t->name) name = static_cast<char *>(tncMemDup(t->name, t->nameLength + 2));
+  uint32_t nameLength = name ? t->nameLength : 0;
   tncObexAdapterStopObex();
+  RequestInfo info(0, nameLength, 0);
   smldsMObexHandlerDisconnect(type, name);
   tncMemFree(type);
   tncMemFree(name);
@@ -43,6 +54,8 @@ void onDisconnect(TncObexWorkSpace *ws) {
 void onPut(TncObexWorkSpace *ws, uint32_t parameter) {
   TncObexTarget *t = ws->target;
   if (!t) return;
+  uint32_t bodyCut = t->bodyCut;
+  if (parameter == 3) t->bodyCut = 0;  // the next PUT starts whole
   if (ws->syncFlag) {
     postTransport(7);
     moveBody(t);
@@ -61,6 +74,7 @@ void onPut(TncObexWorkSpace *ws, uint32_t parameter) {
   TncDataBuffer *replyBody = tncObexNewBuffer(1024);
   TncDataBuffer *replyParams = tncObexNewBuffer(1024);
   if (replyBody && replyParams) {
+    RequestInfo info(0, t->nameLength, bodyCut);
     smldsMObexHandlerPut(parameter, t->type, reinterpret_cast<const char *>(t->name), t->body,
                          t->appParams, replyBody, replyParams);
     if (parameter == 3) tncObexEngineResponsePut(replyBody, replyParams);
@@ -74,9 +88,12 @@ void onAbort(TncObexWorkSpace *ws) {
   if (!t) return;
   if (ws->syncFlag)
     postTransport(9);
-  else
+  else {
+    RequestInfo info(0, t->nameLength, 0);
     smldsMObexHandlerAbout(t->type, reinterpret_cast<const char *>(t->name));
+  }
   ws->syncFlag = 0;
+  t->bodyCut = 0;
   t->totalLength = t->doneLength = 0;
   tncBufferReset(t->appParams);
   tncBufferReset(t->body);
@@ -89,6 +106,7 @@ void onGet(TncObexWorkSpace *ws, uint32_t parameter) {
   TncDataBuffer *replyParams = tncObexNewBuffer(64);
   if (replyBody && replyParams) {
     uint32_t total = 0;
+    RequestInfo info(parameter, t->nameLength, 0);
     smldsMObexHandlerGet(t->type, reinterpret_cast<const char *>(t->name), t->body, t->appParams,
                          &total, replyBody, replyParams);
     tncObexEngineResponseGet(parameter, replyBody, replyParams, static_cast<int32_t>(total));

@@ -1,6 +1,7 @@
 // Request handlers of the OBEX server.
 #include "tnc_obex_server.h"
 
+#include "handset/settings.h"
 #include "tnc_data_service.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
@@ -134,6 +135,12 @@ bool userHeaderTooLong(TncObexRequest *request) {
 
 }  // namespace
 
+uint32_t tncObexPutBodyMax() {
+  long v = handset_setting_long("SYNC_PUT_BODY_MAX", 16l << 20);
+  if (v < 1) return 1;
+  return static_cast<unsigned long>(v) > 0xFFFFFFFFul ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+}
+
 void tncObexServerRefuse(TncObexWorkSpace *workspace) {
   sendCode(TNC_OBEX_RSP_NOT_ACCEPTABLE);
   raise(workspace, TNC_OBEX_SERVER_EVENT_REFUSED, 0);
@@ -243,10 +250,17 @@ bool tncObexServerPut(TncObexWorkSpace *workspace, TncObexRequest *request) {
     else if (h.id == TNC_OBEX_HI_LENGTH)
       t->totalLength = h.u32;
   });
+  bool fileWrite = t->type && tncStrICmp(t->type, "m-obex/fs/file_write") == 0;
+  if (!fileWrite && (t->bodyCut || tncBufferGetLength(t->body) > tncObexPutBodyMax())) {
+    // Past the cap the body is dropped; the PC is still let finish, and the
+    // service answers its failure at the final packet.
+    if (!t->bodyCut) tncLogPrint("ERROR : PUT body over %u bytes dropped", tncObexPutBodyMax());
+    t->bodyCut = 1;
+    tncBufferReset(t->body);
+  }
   if (t->doneLength < t->totalLength || request->opcode == TNC_OBEX_OP_PUT) {
     sendCode(TNC_OBEX_RSP_CONTINUE);
-    if (t->type && tncStrICmp(t->type, "m-obex/fs/file_write") == 0 &&
-        tncBufferGetLength(t->body) > kPartialWriteThreshold)
+    if (fileWrite && tncBufferGetLength(t->body) > kPartialWriteThreshold)
       raise(workspace, TNC_OBEX_SERVER_EVENT_PUT, 2);
   } else {
     t->totalLength = t->doneLength = 0;

@@ -74,6 +74,41 @@ TEST_F(DataService, AFailingSendGivesUpAfterElevenAttempts) {
   EXPECT_EQ(text.find("ERROR:socket send cnt:12"), std::string::npos);
 }
 
+TEST_F(DataService, ASendTheRouterDoesNotTakeEndsTheLinkAfterTheTimeOut) {
+  env_.set("HANDSET_SYNC_SEND_TIMEOUT_MS", "200000");  // 200 ms at the tests' time scale
+  EXPECT_EQ(tncDataServiceSendTimeoutMs(), 200);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  // The router stops reading: far more than the socket holds.
+  Bytes data = pattern(4 << 20);
+  EXPECT_EQ(tncDataServiceSocketSend(pair[0], data.data(), static_cast<int>(data.size())), -1);
+  EXPECT_NE(log().find("ERROR:socket send timeout 200 ms"), std::string::npos);
+  // The link is shut down: the router reads what came, then the end.
+  char buf[65536];
+  ssize_t n;
+  size_t got = 0;
+  while ((n = read(pair[1], buf, sizeof buf)) > 0) got += static_cast<size_t>(n);
+  EXPECT_EQ(n, 0);
+  EXPECT_GT(got, 0u);
+  EXPECT_LT(got, data.size());
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST_F(DataService, SendTimeOutSetting) {
+  struct Case {
+    const char *value;
+    long ms;
+  } cases[] = {{nullptr, 30}, {"5000", 5}, {"0", 30}, {"-4", 30}, {"x", 30}};
+  for (const Case &c : cases) {
+    if (c.value != nullptr)
+      env_.set("HANDSET_SYNC_SEND_TIMEOUT_MS", c.value);
+    else
+      env_.unset("HANDSET_SYNC_SEND_TIMEOUT_MS");
+    EXPECT_EQ(tncDataServiceSendTimeoutMs(), c.ms) << (c.value ? c.value : "default");
+  }
+}
+
 TEST_F(DataService, LargeSendsArriveWholeInChunks) {
   ASSERT_EQ(tncDataServiceConnect(), 1);
   ASSERT_TRUE(router_->accept());

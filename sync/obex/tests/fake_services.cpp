@@ -21,6 +21,9 @@ ServiceCall call(const char *what, const char *type) {
   ServiceCall c;
   c.what = what;
   c.type = type ? type : "<null>";
+  c.getKind = g_tMObexRequestInfo.getKind;
+  c.nameLength = g_tMObexRequestInfo.nameLength;
+  c.bodyCut = g_tMObexRequestInfo.bodyCut;
   return c;
 }
 }  // namespace

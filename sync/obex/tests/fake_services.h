@@ -16,6 +16,10 @@ struct ServiceCall {
   std::string type;  // "<null>" for a NULL Type
   std::vector<uint8_t> body;
   std::vector<uint8_t> appParams;
+  // What the adapter told the dispatcher beside the headers.
+  uint32_t getKind = 0;
+  uint32_t nameLength = 0;
+  int32_t bodyCut = 0;
 };
 
 struct FakeServices {

@@ -1,5 +1,6 @@
 // The server's requests and responses byte for byte.
 #include "obex_fixture.h"
+#include "smlds_obex_services.h"
 #include "tnc_message.h"
 
 using namespace obex_client;
@@ -208,6 +209,60 @@ TEST_F(Server, FileWriteRaisesPartialDeliveriesOnceTenKilobytesAreBuffered) {
   // stand-in handler takes nothing, so each later packet delivers again.
   EXPECT_EQ(partialAt, (std::vector<uint32_t>{2, 2, 2, 2}));
   for (const Bytes &r : sent()) EXPECT_EQ(r, Bytes({0x90, 0x00, 0x03}));
+}
+
+TEST_F(Server, PutBodiesPastTheCapAreDroppedAndReported) {
+  env_.set("HANDSET_SYNC_PUT_BODY_MAX", "5000");
+  connectWith(0x2000);
+  Bytes chunk = pattern(4000);
+  struct Row {
+    const char *type;
+    int32_t cut;
+    size_t body;  // bytes handed over at the final packet
+  } rows[] = {{"m-obex/fs/file_copy", 1, 0},
+              {"m-obex/x", 0, 4000},  // the next PUT starts whole again
+              {"m-obex/fs/file_write", 0, 12000}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.type);
+    g_services.reset();
+    bool big = r.body != 4000;
+    deliver(PacketBuilder(kPut).text(kType, r.type, true).bytes(kBody, chunk).build());
+    if (big) deliver(PacketBuilder(kPut).bytes(kBody, chunk).build());
+    deliver(PacketBuilder(kPutFinal).bytes(kEndOfBody, big ? chunk : Bytes()).build());
+    ASSERT_FALSE(g_services.calls.empty());
+    const ServiceCall &last = g_services.calls.back();
+    EXPECT_EQ(last.state, 3u);
+    EXPECT_EQ(last.bodyCut, r.cut);
+    EXPECT_EQ(last.body.size(), r.body);
+    std::vector<Bytes> out = sent();
+    ASSERT_FALSE(out.empty());
+    for (size_t i = 0; i + 1 < out.size(); ++i) EXPECT_EQ(out[i], Bytes({0x90, 0x00, 0x03}));
+    EXPECT_EQ(out.back()[0], 0xA0);
+  }
+}
+
+TEST_F(Server, DispatchersLearnTheGetKindAndTheNameLength) {
+  connectWith(0x2000);
+  g_services.getReply = [](TncDataBuffer *body, TncDataBuffer *) {
+    Bytes b = pattern(8500);  // more than one packet, less than announced
+    tncBufferAppend(body, b.data(), static_cast<uint32_t>(b.size()));
+    return 9000u;
+  };
+  Bytes utf16 = {0x00, 'a', 0x00, '/', 0x00, 'b', 0x00, 0x00};
+  deliver(PacketBuilder(kGetFinal)
+              .text(kType, "m-obex/fs/file_read", true)
+              .bytes(kName, utf16)
+              .build());
+  sent();
+  deliver(PacketBuilder(kGetFinal).build());
+  std::vector<ServiceCall> gets;
+  for (const ServiceCall &c : g_services.calls)
+    if (c.what == "get") gets.push_back(c);
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_EQ(gets[0].getKind, 1u);
+  EXPECT_EQ(gets[1].getKind, 2u);
+  EXPECT_EQ(gets[0].nameLength, utf16.size());
+  EXPECT_EQ(g_tMObexRequestInfo.getKind, 0u);  // cleared after the call
 }
 
 TEST_F(Server, TypeComparisonsStayInsideTheValue) {

@@ -161,6 +161,54 @@ MOBEX_HANDLER(smldsMObexHandlerCalendarSyncGetID);
 MOBEX_HANDLER(smldsMObexHandlerCalendarSyncCount);
 MOBEX_HANDLER(smldsMObexHandlerCalendarSyncLoad);
 
+// The request as the file, profile and security handlers take it.
+constexpr uint32_t MOBEX_GET_NEW = 1;   // a GET that asks for a new reply
+constexpr uint32_t MOBEX_GET_MORE = 2;  // more of the reply being sent
+struct tMobexRequest {
+  uint32_t state;    // PUT: 3 complete, 2 early part of an upload; GET: MOBEX_GET_*
+  const char *name;  // the Name as an 8-bit path; NULL when none came or it cannot be read
+  TncDataBuffer *body;
+  TncDataBuffer *appParams;
+  TncDataBuffer *replyBody;
+  TncDataBuffer *replyAppParams;
+  uint32_t *total;  // GET: the length to announce (handlers that set their own)
+};
+typedef void (*tMobexRequestHandler)(const tMobexRequest &request);
+#define MOBEX_REQUEST_HANDLER(name) void name(const tMobexRequest &r)
+
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileFolderCreate);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileDelete);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileFolderDelete);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileCopy);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileMove);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileRename);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileFolderCopy);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileFolderMove);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileFolderRename);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileWrite);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileInfo);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileMemSize);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileFolderListing);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileListing);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFileRead);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerFsPrivacylock);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerProfileRead);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerSecurityPrivacylock);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerSecurityFdnMode);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerSecurityCertKey);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerSecurityConfirmCertKey);
+MOBEX_REQUEST_HANDLER(smldsMObexHandlerSecurityAuthPass);
+
+// The provider's privacy-lock flags in the PC's bit order.
+uint16_t smldsMObexPrivacyLockToPc(uint16_t flags);
+
+// Read state of file_read and profile/read.
+extern uint32_t g_nFileOffset;
+extern char *g_szProfileReadFileName;
+// Abort or Disconnect of a read: the offset back to 0 (and the profile
+// file's name dropped).
+void smldsMObexFileReadEnd(bool profile);
+
 // Families that are not served yet answer with their failure form.
 enum tMobexFailureForm {
   MOBEX_FAIL_STATUS,      // status word 1
@@ -170,8 +218,8 @@ enum tMobexFailureForm {
 };
 void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
                              TncDataBuffer *replyAppParams);
-// Store life cycle of the families served elsewhere (file, SMS, MMS) and the
-// partial-upload clean-up; no-ops until those services stand.
+// Store life cycle of the families beside the PIM stores (file; SMS and MMS
+// once served), and the clean-up of an upload cut short.
 void smldsMObexOtherStoresStart();
 void smldsMObexOtherStoresEnd();
 void smldsMObexUploadAbandon(const char *szHeadName);

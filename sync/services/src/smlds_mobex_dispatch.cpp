@@ -3,27 +3,26 @@
 // first operation equal to the whole Type runs.
 #include <string.h>
 
+#include "smlds_file_path.h"
 #include "smlds_mobex_internal.h"
 #include "smlds_obex_services.h"
 #include "tnc_log.h"
+#include "tnc_mem.h"
 #include "tnc_str.h"
 
 namespace {
 
-struct Request {
-  TncDataBuffer *body;
-  TncDataBuffer *appParams;
-  TncDataBuffer *replyBody;
-  TncDataBuffer *replyAppParams;
-};
-
-// An operation: a handler, a load with its backup flag, or the failure form
-// of a family that is not served yet.
+// An operation: a handler of one of three shapes (the four buffers; a load
+// with its backup flag; the whole request), or the failure form of a family
+// that is not served yet. The failure form also answers a PUT whose body
+// was too large to keep.
 struct Operation {
   const char *type;
   tMobexHandler handler;
   void (*load)(TncDataBuffer *, TncDataBuffer *, TncDataBuffer *, TncDataBuffer *, int32_t);
   int32_t backup;
+  tMobexRequestHandler request;
+  bool ownLength;  // GET: the handler sets the length to announce
   tMobexFailureForm failure;
 };
 
@@ -34,17 +33,25 @@ struct Family {
   const char *logLine;  // logged when the family matches, or NULL
 };
 
-#define OP(type, handler)                        \
-  Operation {                                    \
-    type, handler, nullptr, 0, MOBEX_FAIL_STATUS \
+#define OP(type, handler)                                        \
+  Operation {                                                    \
+    type, handler, nullptr, 0, nullptr, false, MOBEX_FAIL_STATUS \
   }
-#define LOAD(type, load, backup)                   \
+#define LOAD(type, load, backup)                                   \
+  Operation {                                                      \
+    type, nullptr, load, backup, nullptr, false, MOBEX_FAIL_STATUS \
+  }
+#define REQ(type, handler, form)                    \
+  Operation {                                       \
+    type, nullptr, nullptr, 0, handler, false, form \
+  }
+#define REQ_OWN_LENGTH(type, handler, form)        \
   Operation {                                      \
-    type, nullptr, load, backup, MOBEX_FAIL_STATUS \
+    type, nullptr, nullptr, 0, handler, true, form \
   }
-#define LATER(type, form)           \
-  Operation {                       \
-    type, nullptr, nullptr, 0, form \
+#define LATER(type, form)                           \
+  Operation {                                       \
+    type, nullptr, nullptr, 0, nullptr, false, form \
   }
 #define FAMILY(prefix, ops, log)                 \
   Family {                                       \
@@ -75,20 +82,21 @@ const Operation kPutCalendar[] = {
     OP("m-obex/calendar/sync/setid", smldsMObexHandlerCalendarSyncSetID),
 };
 const Operation kPutSecurity[] = {
-    LATER("m-obex/security/auth_pass", MOBEX_FAIL_STATUS),
-    LATER("m-obex/security/confirmcertkey", MOBEX_FAIL_STATUS),
+    REQ("m-obex/security/auth_pass", smldsMObexHandlerSecurityAuthPass, MOBEX_FAIL_STATUS),
+    REQ("m-obex/security/confirmcertkey", smldsMObexHandlerSecurityConfirmCertKey,
+        MOBEX_FAIL_STATUS),
 };
 const Operation kPutFs[] = {
-    LATER("m-obex/fs/file_copy", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/file_move", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/file_delete", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/file_rename", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/file_write", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/folder_copy", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/folder_move", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/folder_delete", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/folder_rename", MOBEX_FAIL_FILE_PUT),
-    LATER("m-obex/fs/folder_create", MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/file_copy", smldsMObexHandlerFileCopy, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/file_move", smldsMObexHandlerFileMove, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/file_delete", smldsMObexHandlerFileDelete, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/file_rename", smldsMObexHandlerFileRename, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/file_write", smldsMObexHandlerFileWrite, MOBEX_FAIL_FILE_GET),
+    REQ("m-obex/fs/folder_copy", smldsMObexHandlerFileFolderCopy, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/folder_move", smldsMObexHandlerFileFolderMove, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/folder_delete", smldsMObexHandlerFileFolderDelete, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/folder_rename", smldsMObexHandlerFileFolderRename, MOBEX_FAIL_FILE_PUT),
+    REQ("m-obex/fs/folder_create", smldsMObexHandlerFileFolderCreate, MOBEX_FAIL_FILE_PUT),
 };
 const Operation kPutMms[] = {
     LATER("m-obex/mms/msgchif", MOBEX_FAIL_ERROR_TEXT),
@@ -170,22 +178,22 @@ const Operation kGetCalendar[] = {
     OP("m-obex/calendar/sync/load", smldsMObexHandlerCalendarSyncLoad),
 };
 const Operation kGetSecurity[] = {
-    LATER("m-obex/security/privacylock", MOBEX_FAIL_STATUS),
-    LATER("m-obex/security/fdnmode", MOBEX_FAIL_STATUS),
-    LATER("m-obex/security/certkey", MOBEX_FAIL_STATUS),
+    REQ("m-obex/security/privacylock", smldsMObexHandlerSecurityPrivacylock, MOBEX_FAIL_STATUS),
+    REQ("m-obex/security/fdnmode", smldsMObexHandlerSecurityFdnMode, MOBEX_FAIL_STATUS),
+    REQ("m-obex/security/certkey", smldsMObexHandlerSecurityCertKey, MOBEX_FAIL_STATUS),
 };
 const Operation kGetRestore[] = {
     LATER("m-obex/system/restore/start", MOBEX_FAIL_STATUS),
 };
 const Operation kGetFsPrivacyLock[] = {
-    LATER("m-obex/fs/privacy_lock", MOBEX_FAIL_FILE_GET),
+    REQ("m-obex/fs/privacy_lock", smldsMObexHandlerFsPrivacylock, MOBEX_FAIL_FILE_GET),
 };
 const Operation kGetFs[] = {
-    LATER("m-obex/fs/info", MOBEX_FAIL_FILE_GET),
-    LATER("m-obex/fs/mem_size", MOBEX_FAIL_FILE_GET),
-    LATER("m-obex/fs/file_listing", MOBEX_FAIL_FILE_GET),
-    LATER("m-obex/fs/file_read", MOBEX_FAIL_FILE_GET),
-    LATER("m-obex/fs/folder_listing", MOBEX_FAIL_FILE_GET),
+    REQ("m-obex/fs/info", smldsMObexHandlerFileInfo, MOBEX_FAIL_FILE_GET),
+    REQ("m-obex/fs/mem_size", smldsMObexHandlerFileMemSize, MOBEX_FAIL_FILE_GET),
+    REQ("m-obex/fs/file_listing", smldsMObexHandlerFileListing, MOBEX_FAIL_FILE_GET),
+    REQ_OWN_LENGTH("m-obex/fs/file_read", smldsMObexHandlerFileRead, MOBEX_FAIL_FILE_GET),
+    REQ("m-obex/fs/folder_listing", smldsMObexHandlerFileFolderListing, MOBEX_FAIL_FILE_GET),
 };
 const Operation kGetMms[] = {
     LATER("m-obex/mms/info", MOBEX_FAIL_ERROR_TEXT),
@@ -200,7 +208,7 @@ const Operation kGetSms[] = {
     LATER("m-obex/sms/get_sent", MOBEX_FAIL_ERROR_TEXT),
 };
 const Operation kGetProfile[] = {
-    LATER("m-obex/profile/read", MOBEX_FAIL_STATUS),
+    REQ_OWN_LENGTH("m-obex/profile/read", smldsMObexHandlerProfileRead, MOBEX_FAIL_STATUS),
 };
 
 const Family kGetChain[] = {
@@ -223,27 +231,43 @@ bool familyMatches(const Family &f, const char *type) {
   return tncStrNICmp(type, f.prefix, static_cast<uint32_t>(strlen(f.prefix))) == 0;
 }
 
-// Runs the chosen operation of the first matching family; the operation or
-// NULL when none was chosen.
-const Operation *dispatch(const Family *chain, size_t n, const char *type, const Request &r) {
+// The chosen operation of the first matching family, or NULL.
+const Operation *choose(const Family *chain, size_t n, const char *type) {
   for (size_t i = 0; i < n; ++i) {
     const Family &f = chain[i];
     if (!familyMatches(f, type)) continue;
     if (f.logLine) tncLogPrint(f.logLine, type);
-    for (size_t k = 0; k < f.count; ++k) {
-      const Operation &op = f.operations[k];
-      if (tncStrICmp(type, op.type) != 0) continue;
-      if (op.handler)
-        op.handler(r.body, r.appParams, r.replyBody, r.replyAppParams);
-      else if (op.load)
-        op.load(r.body, r.appParams, r.replyBody, r.replyAppParams, op.backup);
-      else
-        smldsMObexAnswerFailure(op.failure, r.replyBody, r.replyAppParams);
-      return &op;
-    }
+    for (size_t k = 0; k < f.count; ++k)
+      if (tncStrICmp(type, f.operations[k].type) == 0) return &f.operations[k];
     return nullptr;
   }
   return nullptr;
+}
+
+// Runs the operation, or answers its failure form when it is not served or
+// its PUT body was cut.
+void run(const Operation &op, const tMobexRequest &r, bool bodyCut) {
+  if (bodyCut && r.state == 3) {
+    tncLogPrint("ERROR : %s body too large", op.type);
+    smldsMObexAnswerFailure(op.failure, r.replyBody, r.replyAppParams);
+  } else if (op.handler) {
+    op.handler(r.body, r.appParams, r.replyBody, r.replyAppParams);
+  } else if (op.load) {
+    op.load(r.body, r.appParams, r.replyBody, r.replyAppParams, op.backup);
+  } else if (op.request) {
+    op.request(r);
+  } else {
+    smldsMObexAnswerFailure(op.failure, r.replyBody, r.replyAppParams);
+  }
+}
+
+// The Name decoded once for the handlers: UTF-16BE or 8-bit text (NULL when
+// none came or it cannot be read).
+char *decodeName(const char *szHeadName) {
+  if (!szHeadName) return nullptr;
+  uint32_t n = g_tMObexRequestInfo.nameLength;
+  if (n == 0) n = static_cast<uint32_t>(strlen(szHeadName));
+  return smldsFsDecodeName(reinterpret_cast<const uint8_t *>(szHeadName), n);
 }
 
 void emptyReply(TncDataBuffer *replyBody) {
@@ -257,30 +281,49 @@ bool isType(const char *type, const char *name) {
   return type && tncStrICmp(type, name) == 0;
 }
 
+// An upload left unfinished by another operation is over.
+void endUploadUnless(const char *type) {
+  if (!g_bMObexUploadInProgress || isType(type, "m-obex/fs/file_write")) return;
+  smldsMObexUploadAbandon(nullptr);
+  g_bMObexUploadInProgress = 0;
+}
+
 }  // namespace
 
-int smldsMObexHandlerPut(uint32_t state, const char *szHeadType, const char *, TncDataBuffer *body,
-                         TncDataBuffer *appParams, TncDataBuffer *replyBody,
+int smldsMObexHandlerPut(uint32_t state, const char *szHeadType, const char *szHeadName,
+                         TncDataBuffer *body, TncDataBuffer *appParams, TncDataBuffer *replyBody,
                          TncDataBuffer *replyAppParams) {
   if (!szHeadType) return 0;
   tncLogPrint("smldsMObexHandlerPut szHeadType=%s", szHeadType);
   emptyReply(replyBody);
+  endUploadUnless(szHeadType);
   if (isType(szHeadType, "m-obex/fs/file_write")) g_bMObexUploadInProgress = state == 2;
-  Request r = {body, appParams, replyBody, replyAppParams};
-  dispatch(kPutChain, sizeof kPutChain / sizeof kPutChain[0], szHeadType, r);
-  dispatch(kPutSystemChain, sizeof kPutSystemChain / sizeof kPutSystemChain[0], szHeadType, r);
+  char *name = decodeName(szHeadName);
+  tMobexRequest r = {state, name, body, appParams, replyBody, replyAppParams, nullptr};
+  bool cut = g_tMObexRequestInfo.bodyCut != 0;
+  const Operation *op = choose(kPutChain, sizeof kPutChain / sizeof kPutChain[0], szHeadType);
+  if (op) run(*op, r, cut);
+  op = choose(kPutSystemChain, sizeof kPutSystemChain / sizeof kPutSystemChain[0], szHeadType);
+  if (op) run(*op, r, cut);
+  tncMemFree(name);
   return 1;
 }
 
-int smldsMObexHandlerGet(const char *szHeadType, const char *, TncDataBuffer *body,
+int smldsMObexHandlerGet(const char *szHeadType, const char *szHeadName, TncDataBuffer *body,
                          TncDataBuffer *appParams, uint32_t *total, TncDataBuffer *replyBody,
                          TncDataBuffer *replyAppParams) {
   if (!szHeadType) return 0;
   tncLogPrint("smldsMObexHandlerGet szHeadType=%s", szHeadType);
   emptyReply(replyBody);
-  Request r = {body, appParams, replyBody, replyAppParams};
-  dispatch(kGetChain, sizeof kGetChain / sizeof kGetChain[0], szHeadType, r);
-  if (total) *total = tncBufferGetLength(replyBody);
+  endUploadUnless(szHeadType);
+  uint32_t kind = g_tMObexRequestInfo.getKind == MOBEX_GET_MORE ? MOBEX_GET_MORE : MOBEX_GET_NEW;
+  char *name = decodeName(szHeadName);
+  uint32_t announced = 0;
+  tMobexRequest r = {kind, name, body, appParams, replyBody, replyAppParams, &announced};
+  const Operation *op = choose(kGetChain, sizeof kGetChain / sizeof kGetChain[0], szHeadType);
+  if (op) run(*op, r, false);
+  tncMemFree(name);
+  if (total) *total = op && op->ownLength ? announced : tncBufferGetLength(replyBody);
   return 1;
 }
 
@@ -291,6 +334,8 @@ int smldsMObexHandlerAbout(const char *szHeadType, const char *szHeadName) {
     smldsMObexUploadAbandon(szHeadName);
     g_bMObexUploadInProgress = 0;
   }
+  if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
+  if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
   return 1;
 }
 
@@ -306,6 +351,8 @@ int smldsMObexHandlerDisconnect(const char *szHeadType, const char *szHeadName) 
     smldsMObexUploadAbandon(szHeadName);
     g_bMObexUploadInProgress = 0;
   }
+  if (isType(szHeadType, "m-obex/fs/file_read")) smldsMObexFileReadEnd(false);
+  if (isType(szHeadType, "m-obex/profile/read")) smldsMObexFileReadEnd(true);
   smldsMObexHandlerDBEnd();
   return 1;
 }

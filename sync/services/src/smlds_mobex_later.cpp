@@ -1,6 +1,7 @@
-// The services whose handlers are not built yet (file system, SMS, MMS,
-// security, profile, backup and restore): each answers through the dispatch
-// in its family's failure form, and their stores and clean-up do nothing.
+// The failure forms of the families: what an operation answers when it
+// cannot be served (not built yet, or a request body too large to keep),
+// and the stores opened beside the PIM stores.
+#include "smlds_file_adapter.h"
 #include "smlds_mobex_internal.h"
 
 void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
@@ -21,6 +22,10 @@ void smldsMObexAnswerFailure(tMobexFailureForm form, TncDataBuffer *replyBody,
   }
 }
 
-void smldsMObexOtherStoresStart() {}
-void smldsMObexOtherStoresEnd() {}
-void smldsMObexUploadAbandon(const char *) {}
+void smldsMObexOtherStoresStart() {
+  smldsPhoneFileAdapterFileDBStart();
+}
+
+void smldsMObexOtherStoresEnd() {
+  smldsPhoneFileAdapterFileDBEnd();
+}

@@ -1,5 +1,6 @@
 #include "mobex_fixture.h"
 
+#include "obex_packet.h"
 #include "smlds_obex_services.h"
 #include "tnc_buffer.h"
 
@@ -58,6 +59,46 @@ MobexResult MobexTest::put(const char *type, const Bytes &params, const Bytes &b
   r.body = take(rb);
   r.appParams = take(rp);
   return r;
+}
+
+MobexResult MobexTest::getNamed(const char *type, const Bytes &name, uint32_t kind,
+                                const Bytes &params) {
+  TncDataBuffer *b = buffer({}), *p = buffer(params), *rb = buffer({}), *rp = buffer({});
+  Bytes stored = join({name, Bytes(2, 0)});
+  g_tMObexRequestInfo = {kind, static_cast<uint32_t>(name.size()), 0};
+  MobexResult r;
+  smldsMObexHandlerGet(type, reinterpret_cast<const char *>(stored.data()), b, p, &r.total, rb, rp);
+  g_tMObexRequestInfo = {};
+  tncBufferDelete(b);
+  tncBufferDelete(p);
+  r.body = take(rb);
+  r.appParams = take(rp);
+  return r;
+}
+
+MobexResult MobexTest::putNamed(const char *type, const Bytes &name, const Bytes &body,
+                                uint32_t state) {
+  TncDataBuffer *b = buffer(body), *p = buffer({}), *rb = buffer({}), *rp = buffer({});
+  Bytes stored = join({name, Bytes(2, 0)});
+  g_tMObexRequestInfo = {0, static_cast<uint32_t>(name.size()), 0};
+  MobexResult r;
+  smldsMObexHandlerPut(state, type, reinterpret_cast<const char *>(stored.data()), b, p, rb, rp);
+  g_tMObexRequestInfo = {};
+  tncBufferDelete(b);
+  tncBufferDelete(p);
+  r.body = take(rb);
+  r.appParams = take(rp);
+  return r;
+}
+
+Bytes name8(const std::string &text) {
+  Bytes b(text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
+Bytes name16(const std::string &utf8) {
+  return obex_client::unicodeName(utf8);
 }
 
 Bytes be8(uint8_t v) {

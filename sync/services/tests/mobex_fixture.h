@@ -27,7 +27,17 @@ class MobexTest : public ProviderTest {
   MobexResult get(const char *type, const Bytes &params = {}, const Bytes &body = {});
   MobexResult put(const char *type, const Bytes &params = {}, const Bytes &body = {},
                   uint32_t state = 3);
+  // With a Name header's value as the OBEX server stores it (the value, then
+  // two zero bytes); `kind` 1 a GET for a new reply, 2 more of it.
+  MobexResult getNamed(const char *type, const Bytes &name, uint32_t kind = 1,
+                       const Bytes &params = {});
+  MobexResult putNamed(const char *type, const Bytes &name, const Bytes &body = {},
+                       uint32_t state = 3);
 };
+
+// A Name value: the text and its zero byte, or UTF-16BE with a zero unit.
+Bytes name8(const std::string &text);
+Bytes name16(const std::string &utf8);
 
 Bytes be8(uint8_t v);
 Bytes be16(uint16_t v);

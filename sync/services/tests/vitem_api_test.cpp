@@ -1,10 +1,6 @@
 // The vObject entry points: kinds, templates, envelopes, NULL records, the
 // item text left as it was, the failure log, and every corpus item decoded,
 // encoded and released (the sanitizer build checks the memory).
-
-// 64-bit directory reads: 32-bit readdir fails on file systems whose inode
-// numbers do not fit 32 bits.
-#define _FILE_OFFSET_BITS 64
 #include <dirent.h>
 #include <gtest/gtest.h>
 

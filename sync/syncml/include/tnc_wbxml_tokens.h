@@ -8,6 +8,10 @@ namespace wbxml {
 
 constexpr uint8_t kSwitchPage = 0x00;
 constexpr uint8_t kEnd = 0x01;
+constexpr uint8_t kEntity = 0x02;
+constexpr uint8_t kLiteral = 0x04;
+constexpr uint8_t kExtT0 = 0x80;
+constexpr uint8_t kExtT2 = 0x82;
 constexpr uint8_t kStrI = 0x03;
 constexpr uint8_t kStrT = 0x83;
 constexpr uint8_t kOpaque = 0xC3;

@@ -101,8 +101,10 @@ TncErrorCode readItemHolder(Reader &r, uint8_t token, TncWbxmlItem **slot) {
   });
 }
 
+// An encoder that switches pages lazily goes back to page 0 inside the
+// Filter, after its Meta and before the next child.
 TncErrorCode readFilter(Reader &r, TncWbxmlFilter **slot) {
-  return readSlot<TncWbxmlFilter>(r, SML_FILTER, tncWbxmlDeleteFilter, false, slot,
+  return readSlot<TncWbxmlFilter>(r, SML_FILTER, tncWbxmlDeleteFilter, true, slot,
                                   [&](TncWbxmlFilter *f, uint8_t t) -> TncErrorCode {
                                     switch (t) {
                                       case SML_META:
@@ -129,15 +131,13 @@ TncErrorCode readMapItem(Reader &r, TncWbxmlMapItem **out) {
 }
 
 // MetInf carried in an Item's Data: Anchor, MaxObjSize and Mem, each optional,
-// in that order, read and dropped.
-TncErrorCode dropDataMetinf(Reader &r) {
+// in that order. The Anchor is kept (an Item's Data can carry one); the others
+// are read and dropped.
+TncErrorCode readDataMetinf(Reader &r, TncWbxmlAnchor **anchor) {
   uint8_t b;
   TNC_TRY(r.peekByte(&b));
   if ((b & kTokenMask) == MI_ANCHOR) {
-    TncWbxmlAnchor *anchor = nullptr;
-    TncErrorCode code = readAnchor(r, &anchor);
-    tncWbxmlDeleteMetaAnchor(anchor);
-    TNC_TRY(code);
+    TNC_TRY(readAnchor(r, anchor));
     TNC_TRY(r.peekByte(&b));
   }
   if ((b & kTokenMask) == MI_MAXOBJSIZE) {
@@ -156,6 +156,36 @@ TncErrorCode dropDataMetinf(Reader &r) {
   }
   if (b == kSwitchPage) TNC_TRY(r.skipSwitchPage());
   return 0;
+}
+
+// What the content of a Data element held, read up to its END.
+struct DataContent {
+  Text text;
+  TncWbxmlAnchor *anchor = nullptr;
+  bool metinf = false;
+  bool element = false;
+  ~DataContent() { tncWbxmlDeleteMetaAnchor(anchor); }
+};
+
+TncErrorCode readDataContent(Reader &r, DataContent *c) {
+  for (;;) {
+    uint8_t b;
+    TNC_TRY(r.readByte(&b));
+    if (b == kEnd) return 0;
+    if (isText(b)) {
+      TNC_TRY(r.readText(b, &c->text));
+    } else if (b == kSwitchPage) {
+      TNC_TRY(r.readByte(&b));
+      if (b == kPageMetinf) {
+        c->metinf = true;
+        TNC_TRY(readDataMetinf(r, &c->anchor));
+      }
+    } else {
+      r.putBack();
+      TNC_TRY(r.skipElement());
+      c->element = true;
+    }
+  }
 }
 
 }  // namespace
@@ -291,33 +321,20 @@ TncErrorCode readPcdata(Reader &r, TncWbxmlPcdata **slot) {
   bool hasContent;
   TNC_TRY(r.startElement(SML_DATA, &hasContent));
   if (!hasContent) return 0;
-  uint8_t b;
-  TNC_TRY(r.readByte(&b));
-  TncWbxmlPcdata *pcdata = nullptr;
-  if (b == kEnd) return 0;  // empty Data: this END closes it
-  if (b == kStrI || b == kStrT || b == kOpaque) {
-    pcdata = static_cast<TncWbxmlPcdata *>(tncMemAlloc(sizeof(TncWbxmlPcdata)));
-    if (pcdata == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
-    pcdata->kind = b == kOpaque ? TNC_PCDATA_OPAQUE : TNC_PCDATA_STRING;
-    TncErrorCode code = r.readInline(b, &pcdata->content, &pcdata->length);
-    if (code != 0) {
-      tncWbxmlDeletePcdata(pcdata);
-      return code;
-    }
-  } else if (b == kSwitchPage) {
-    TNC_TRY(r.readByte(&b));
-    if (b == kPageMetinf) TNC_TRY(dropDataMetinf(r));
-  } else {
-    r.putBack();
-    TNC_TRY(r.skipElement());
-    pcdata = static_cast<TncWbxmlPcdata *>(tncMemAlloc(sizeof(TncWbxmlPcdata)));
-    if (pcdata == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
+  DataContent c;
+  TNC_TRY(readDataContent(r, &c));
+  // Elements and MetInf outweigh text around them (white space, usually).
+  if (!c.element && c.anchor == nullptr && (c.metinf || c.text.empty())) return 0;
+  TncWbxmlPcdata *pcdata = static_cast<TncWbxmlPcdata *>(tncMemAlloc(sizeof(TncWbxmlPcdata)));
+  if (pcdata == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
+  if (c.element || c.anchor != nullptr) {
     pcdata->kind = TNC_PCDATA_EXTENSION;
-  }
-  TncErrorCode code = r.expectEnd();
-  if (code != 0) {
-    tncWbxmlDeletePcdata(pcdata);
-    return code;
+    pcdata->extension = c.anchor;
+    c.anchor = nullptr;
+  } else {
+    pcdata->kind = c.text.opaque() ? TNC_PCDATA_OPAQUE : TNC_PCDATA_STRING;
+    pcdata->length = c.text.length();
+    pcdata->content = c.text.release();
   }
   replaceSlot(slot, pcdata, tncWbxmlDeletePcdata);
   return 0;

@@ -10,6 +10,30 @@ namespace {
 const uint8_t *inputBytes(const TncWbxmlDecoder *d) {
   return tncBufferGetData(d->input, 0);
 }
+
+// A character code (at most 0x10FFFF) as UTF-8; returns the byte count.
+uint32_t toUtf8(uint32_t code, uint8_t *out) {
+  if (code < 0x80) {
+    out[0] = static_cast<uint8_t>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<uint8_t>(0xC0 | code >> 6);
+    out[1] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<uint8_t>(0xE0 | code >> 12);
+    out[1] = static_cast<uint8_t>(0x80 | (code >> 6 & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<uint8_t>(0xF0 | code >> 18);
+  out[1] = static_cast<uint8_t>(0x80 | (code >> 12 & 0x3F));
+  out[2] = static_cast<uint8_t>(0x80 | (code >> 6 & 0x3F));
+  out[3] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+  return 4;
+}
 }  // namespace
 
 uint32_t Reader::left() const {
@@ -50,9 +74,8 @@ TncErrorCode Reader::startElement(uint8_t token, bool *hasContent) {
   d_->content = (b & kContent) != 0;
   d_->attribute = (b & kAttributes) != 0;
   if ((b & kTokenMask) != token) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  uint8_t next;
-  // A tag without content takes an END that follows it.
-  if (!d_->content && peekByte(&next) == 0 && next == kEnd) ++d_->position;
+  // A tag without content is a whole, empty element: an END after it
+  // belongs to its parent.
   if (d_->attribute) {
     do {
       TNC_TRY(readByte(&b));
@@ -109,27 +132,49 @@ TncErrorCode Reader::readInline(uint8_t first, uint8_t **bytes, uint32_t *length
   return 0;
 }
 
+TncErrorCode Reader::readText(uint8_t first, Text *text) {
+  if (first == kEntity) {
+    uint32_t code;
+    TNC_TRY(readMbUint32(&code));
+    if (code > 0x10FFFF) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+    uint8_t *utf8 = static_cast<uint8_t *>(tncMemAlloc(5));
+    if (utf8 == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
+    uint32_t n = toUtf8(code, utf8);
+    utf8[n] = 0;
+    return text->append(utf8, n);
+  }
+  uint8_t *bytes = nullptr;
+  uint32_t length = 0;
+  TNC_TRY(readInline(first, &bytes, &length));
+  if (first == kOpaque) text->markOpaque();
+  return text->append(bytes, length);
+}
+
 TncErrorCode Reader::readStringContent(char **value) {
   *value = nullptr;
-  uint8_t b;
-  TNC_TRY(readByte(&b));
-  if (b == kStrI || b == kStrT || b == kOpaque) {
-    uint8_t *bytes = nullptr;
-    uint32_t length = 0;
-    TNC_TRY(readInline(b, &bytes, &length));
-    *value = reinterpret_cast<char *>(bytes);
-  } else if (b == kEnd) {
-    putBack();
-  } else {
-    putBack();
-    TNC_TRY(skipElement());
+  Text text;
+  bool element = false;
+  for (;;) {
+    uint8_t b;
+    TNC_TRY(readByte(&b));
+    if (b == kEnd) break;
+    if (isText(b)) {
+      TNC_TRY(readText(b, &text));
+    } else if (b == kSwitchPage) {
+      TNC_TRY(readByte(&b));
+    } else {
+      putBack();
+      TNC_TRY(skipElement());
+      element = true;
+    }
   }
-  TncErrorCode code = expectEnd();
-  if (code != 0) {
-    tncMemFree(*value);
-    *value = nullptr;
+  uint8_t *bytes = text.release();
+  if (element) {
+    tncMemFree(bytes);
+    bytes = nullptr;
   }
-  return code;
+  *value = reinterpret_cast<char *>(bytes);
+  return 0;
 }
 
 TncErrorCode Reader::readString(uint8_t token, char **slot) {
@@ -145,32 +190,91 @@ TncErrorCode Reader::readString(uint8_t token, char **slot) {
   return 0;
 }
 
+TncErrorCode Reader::skipAttributes() {
+  for (;;) {
+    uint8_t b;
+    TNC_TRY(readByte(&b));
+    if (b == kEnd) return 0;
+    if (b == kStrI || b == kStrT || b == kOpaque) {
+      uint8_t *bytes = nullptr;
+      uint32_t length = 0;
+      TNC_TRY(readInline(b, &bytes, &length));
+      tncMemFree(bytes);
+    } else if (b == kSwitchPage) {
+      TNC_TRY(readByte(&b));
+    } else if (b == kEntity || b == kLiteral || (b >= kExtT0 && b <= kExtT2)) {
+      uint32_t ignored;
+      TNC_TRY(readMbUint32(&ignored));
+    }
+  }
+}
+
 TncErrorCode Reader::skipElement() {
+  // Only a tag with content opens a level; a tag without it is whole.
   int32_t depth = 0;
   for (;;) {
     uint8_t b;
     TNC_TRY(readByte(&b));
     if (b == kSwitchPage) {
       TNC_TRY(readByte(&b));
-    } else if (b == kEnd) {
+      continue;
+    }
+    if (b == kEnd) {
       if (depth == 0) {  // nothing open: the END is the parent's
         putBack();
         return 0;
       }
-      if (--depth == 0) {
-        uint8_t next;
-        while (peekByte(&next) == 0 && next == kSwitchPage) TNC_TRY(skipSwitchPage());
-        return 0;
-      }
-    } else if (b == kStrI || b == kStrT || b == kOpaque) {
-      uint8_t *bytes = nullptr;
-      uint32_t length = 0;
-      TNC_TRY(readInline(b, &bytes, &length));
-      tncMemFree(bytes);
+      --depth;
+    } else if (isText(b)) {
+      Text dropped;
+      TNC_TRY(readText(b, &dropped));
     } else {
-      ++depth;
+      if (b & kAttributes) TNC_TRY(skipAttributes());
+      if (b & kContent) ++depth;
+    }
+    if (depth == 0) {
+      uint8_t next;
+      while (peekByte(&next) == 0 && next == kSwitchPage) TNC_TRY(skipSwitchPage());
+      return 0;
     }
   }
+}
+
+Text::~Text() {
+  tncMemFree(bytes_);
+}
+
+TncErrorCode Text::append(uint8_t *block, uint32_t n) {
+  ++items_;
+  if (bytes_ == nullptr) {
+    bytes_ = block;
+    length_ = n;
+    return 0;
+  }
+  if (n > UINT32_MAX - 1 - length_) {
+    tncMemFree(block);
+    return TNC_ERROR_WBXML_NO_MEMORY;
+  }
+  uint8_t *joined = static_cast<uint8_t *>(tncMemAlloc(length_ + n + 1));
+  if (joined == nullptr) {
+    tncMemFree(block);
+    return TNC_ERROR_WBXML_NO_MEMORY;
+  }
+  memcpy(joined, bytes_, length_);
+  memcpy(joined + length_, block, n);
+  tncMemFree(bytes_);
+  tncMemFree(block);
+  bytes_ = joined;
+  length_ += n;
+  return 0;
+}
+
+uint8_t *Text::release() {
+  uint8_t *out = bytes_;
+  bytes_ = nullptr;
+  length_ = 0;
+  items_ = 0;
+  return out;
 }
 
 TncErrorCode Reader::skipSwitchPage() {

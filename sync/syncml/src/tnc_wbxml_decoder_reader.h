@@ -10,6 +10,35 @@
 
 namespace wbxml {
 
+// The first byte of an item of character content.
+inline bool isText(uint8_t b) {
+  return b == kStrI || b == kStrT || b == kOpaque || b == kEntity;
+}
+
+// Character content gathered from one or more items, in a block with a NUL
+// after it.
+class Text {
+ public:
+  Text() = default;
+  ~Text();
+  Text(const Text &) = delete;
+  Text &operator=(const Text &) = delete;
+  // Takes over a block of n bytes followed by a NUL.
+  TncErrorCode append(uint8_t *block, uint32_t n);
+  bool empty() const { return items_ == 0; }
+  bool opaque() const { return opaque_; }
+  void markOpaque() { opaque_ = true; }
+  uint32_t length() const { return length_; }
+  // Hands the block out (NULL when nothing was gathered).
+  uint8_t *release();
+
+ private:
+  uint8_t *bytes_ = nullptr;
+  uint32_t length_ = 0;
+  uint32_t items_ = 0;
+  bool opaque_ = false;
+};
+
 class Reader {
  public:
   explicit Reader(TncWbxmlDecoder *d) : d_(d) {}
@@ -28,12 +57,18 @@ class Reader {
   // The string or opaque data that `first` (already read) opens, as a new
   // block with a NUL after it.
   TncErrorCode readInline(uint8_t first, uint8_t **bytes, uint32_t *length);
-  // Content of a string element up to and including its END.
+  // One item of character content that `first` (already read) opens: a
+  // string, opaque data or an entity (as UTF-8), appended to `text`.
+  TncErrorCode readText(uint8_t first, Text *text);
+  // Content of a string element up to and including its END: its strings,
+  // opaque data and entities joined; NULL when it also holds an element.
   TncErrorCode readStringContent(char **value);
   // A whole string element; the value replaces the slot's earlier one.
   TncErrorCode readString(uint8_t token, char **slot);
-  // Drops one element of content that is neither string nor opaque data.
+  // Drops one element (its tag is next) with everything inside it.
   TncErrorCode skipElement();
+  // Reads and drops the attributes of a tag up to and including their END.
+  TncErrorCode skipAttributes();
   // Reads and drops SWITCH_PAGE and its page byte.
   TncErrorCode skipSwitchPage();
 

@@ -75,9 +75,9 @@ TncErrorCode writeDevice(TncWbxmlEncoder *e, const TncWbxmlDevInfDevice &d, Vers
   TNC_TRY(text(DI_HWV, d.HwV));
   TNC_TRY(writeRequiredString(e, DI_DEVID, d.DevID));
   TNC_TRY(writeRequiredString(e, DI_DEVTYP, d.DevTyp));
+  TNC_TRY(writeFlag(e, DI_UTC, d.UTC));
   TNC_TRY(writeFlag(e, DI_SUPPORTLARGEOBJS, d.SupportLargeObjs));
-  TNC_TRY(writeFlag(e, DI_SUPPORTNUMBEROFCHANGES, d.SupportNumberOfChanges));
-  return writeFlag(e, DI_UTC, d.UTC);
+  return writeFlag(e, DI_SUPPORTNUMBEROFCHANGES, d.SupportNumberOfChanges);
 }
 
 TncErrorCode writeSyncCap(TncWbxmlEncoder *e, const uint8_t (&syncCap)[TNC_DEVINF_SYNCCAP_SIZE],
@@ -97,19 +97,19 @@ TncErrorCode writeSyncCap(TncWbxmlEncoder *e, const uint8_t (&syncCap)[TNC_DEVIN
 TncErrorCode writeProperty(TncWbxmlEncoder *e, const TncWbxmlProperty12 &p) {
   TNC_TRY(tncWbxmlEncoderStartTag(e, DI_PROPERTY, 1));
   TNC_TRY(writeRequired(e, DI_PROPNAME, p.PropName));
-  TNC_TRY(writeField(e, DI_DISPLAYNAME, p.DisplayName));
   TNC_TRY(writeField(e, DI_DATATYPE, p.DataType));
   TNC_TRY(writeField(e, DI_MAXOCCUR, p.MaxOccur));
   TNC_TRY(writeField(e, DI_SIZE, p.MaxSize));
   TNC_TRY(writeFlag(e, DI_NOTRUNCATE, p.NoTruncate));
   TNC_TRY(writeTexts(e, DI_VALENUM, p.ValEnumList));
+  TNC_TRY(writeField(e, DI_DISPLAYNAME, p.DisplayName));
   TNC_TRY(forEachElement(p.PropParamList, [&](void *x) -> TncErrorCode {
     const TncWbxmlPropParam12 *pp = static_cast<const TncWbxmlPropParam12 *>(x);
     TNC_TRY(tncWbxmlEncoderStartTag(e, DI_PROPPARAM, 1));
     TNC_TRY(writeRequired(e, DI_PARAMNAME, pp->ParamName));
-    TNC_TRY(writeField(e, DI_DISPLAYNAME, pp->DisplayName));
     TNC_TRY(writeField(e, DI_DATATYPE, pp->DataType));
     TNC_TRY(writeTexts(e, DI_VALENUM, pp->ValEnumList));
+    TNC_TRY(writeField(e, DI_DISPLAYNAME, pp->DisplayName));
     return writeEnd(e);
   }));
   return writeEnd(e);
@@ -135,8 +135,6 @@ TncErrorCode writeDataStore(TncWbxmlEncoder *e, const TncWbxmlDataStore &s,
   TNC_TRY(writeRequired(e, DI_SOURCEREF, s.SourceRef));
   TNC_TRY(writeField(e, DI_DISPLAYNAME, s.DisplayName));
   TNC_TRY(writeField(e, DI_MAXGUIDSIZE, s.MaxGUIDSize));
-  if (v == Version::k12)
-    TNC_TRY(writeFlag(e, DI_SUPPORTHIERARCHICALSYNC, s.SupportHierarchicalSync));
   TNC_TRY(writeContentType(e, DI_RX_PREF, s.RxPref));
   TNC_TRY(writeContentTypes(e, DI_RX, s.Rx));
   TNC_TRY(writeContentType(e, DI_TX_PREF, s.TxPref));
@@ -150,6 +148,8 @@ TncErrorCode writeDataStore(TncWbxmlEncoder *e, const TncWbxmlDataStore &s,
     TNC_TRY(writeField(e, DI_MAXID, s.MaxID));
     TNC_TRY(writeEnd(e));
   }
+  if (v == Version::k12)
+    TNC_TRY(writeFlag(e, DI_SUPPORTHIERARCHICALSYNC, s.SupportHierarchicalSync));
   TNC_TRY(writeSyncCap(e, s.SyncCap, v));
   if (s12 != nullptr) {
     TNC_TRY(forEachElement(s12->FilterRxList, [&](void *x) {

@@ -117,9 +117,9 @@ TncErrorCode writeGetLike(Message &m, const TncWbxmlGet *c) {
   TncWbxmlEncoder *e = m.e;
   TNC_TRY(writeOpen(e, Token));
   TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeCred(e, c->Cred));
   TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
   TNC_TRY(writeOptional(e, SML_LANG, c->Lang));
+  TNC_TRY(writeCred(e, c->Cred));
   TNC_TRY(writeMeta(e, c->Meta));
   TNC_TRY(writeItems(e, c->ItemList));
   return writeEnd(e);
@@ -129,10 +129,10 @@ TncErrorCode writeAlert(Message &m, const TncWbxmlAlert *c) {
   TncWbxmlEncoder *e = m.e;
   TNC_TRY(writeOpen(e, SML_ALERT));
   TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeOptional(e, SML_DATA, c->Data));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeOptional(e, SML_CORRELATOR, c->Correlator));
   TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
+  TNC_TRY(writeCred(e, c->Cred));
+  TNC_TRY(writeOptional(e, SML_DATA, c->Data));
+  TNC_TRY(writeOptional(e, SML_CORRELATOR, c->Correlator));
   TNC_TRY(writeItems(e, c->ItemList));
   return writeEnd(e);
 }
@@ -279,11 +279,11 @@ TncErrorCode writeSync(Message &m, const TncWbxmlSync *c) {
   TncWbxmlEncoder *e = m.e;
   TNC_TRY(writeOpen(e, SML_SYNC));
   TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeCred(e, c->Cred));
   TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeMeta(e, c->Meta));
+  TNC_TRY(writeCred(e, c->Cred));
   TNC_TRY(writeTarget(e, c->Target));
   TNC_TRY(writeSource(e, c->Source));
+  TNC_TRY(writeMeta(e, c->Meta));
   TNC_TRY(writeOptional(e, SML_NUMBEROFCHANGES, c->NumberOfChanges));
   TNC_TRY(
       pullKinds(m, pullAtomic, pullSequence, pullDelete, pullAdd, pullReplace, pullCopy, pullMove));
@@ -346,10 +346,10 @@ TncErrorCode writeHeader(TncWbxmlEncoder *e) {
     TNC_TRY(tncWbxmlEncoderStringElement(e, SML_VERPROTO, h->VerProto));
     TNC_TRY(tncWbxmlEncoderStringElement(e, SML_SESSIONID, h->SessionID));
     TNC_TRY(tncWbxmlEncoderStringElement(e, SML_MSGID, h->MsgID));
-    TNC_TRY(writeOptional(e, SML_RESPURI, h->RespURI));
-    TNC_TRY(writeFlag(e, SML_NORESP, h->NoResp));
     TNC_TRY(writeTarget(e, h->Target));
     TNC_TRY(writeSource(e, h->Source));
+    TNC_TRY(writeOptional(e, SML_RESPURI, h->RespURI));
+    TNC_TRY(writeFlag(e, SML_NORESP, h->NoResp));
     TNC_TRY(writeCred(e, h->Cred));
     TNC_TRY(writeMeta(e, h->Meta));
     return writeEnd(e);

@@ -17,9 +17,9 @@ TncErrorCode writeAnchor(TncWbxmlEncoder *e, const TncWbxmlAnchor *anchor) {
 TncErrorCode writeMem(TncWbxmlEncoder *e, const TncWbxmlMem *mem) {
   if (mem->FreeMem == nullptr || mem->FreeID == nullptr) return TNC_ERROR_WBXML_NOT_EXIST_TAG;
   TNC_TRY(writeOpen(e, MI_MEM));
+  TNC_TRY(writeOptional(e, MI_SHAREDMEM, mem->SharedMem));
   TNC_TRY(tncWbxmlEncoderStringElement(e, MI_FREEMEM, mem->FreeMem));
   TNC_TRY(tncWbxmlEncoderStringElement(e, MI_FREEID, mem->FreeID));
-  TNC_TRY(writeOptional(e, MI_SHAREDMEM, mem->SharedMem));
   return writeEnd(e);
 }
 
@@ -40,10 +40,10 @@ TncErrorCode writeItemHolder(TncWbxmlEncoder *e, uint8_t token, const TncWbxmlIt
 TncErrorCode writeFilter(TncWbxmlEncoder *e, const TncWbxmlFilter *filter) {
   if (filter->Meta == nullptr) return TNC_ERROR_WBXML_NOT_EXIST_TAG;
   TNC_TRY(writeOpen(e, SML_FILTER));
-  TNC_TRY(writeOptional(e, SML_FILTERTYPE, filter->FilterType));
+  TNC_TRY(writeMeta(e, filter->Meta));
   TNC_TRY(writeItemHolder(e, SML_FIELD, filter->Field));
   TNC_TRY(writeItemHolder(e, SML_RECORD, filter->Record));
-  TNC_TRY(writeMeta(e, filter->Meta));
+  TNC_TRY(writeOptional(e, SML_FILTERTYPE, filter->FilterType));
   return writeEnd(e);
 }
 
@@ -151,9 +151,9 @@ TncErrorCode writePcdata(TncWbxmlEncoder *e, const TncWbxmlPcdata *data) {
 TncErrorCode writeItem(TncWbxmlEncoder *e, const TncWbxmlItem *item) {
   TNC_TRY(writeOpen(e, SML_ITEM));
   TNC_TRY(writeTarget(e, item->Target));
-  TNC_TRY(writeParent(e, SML_TARGETPARENT, item->TargetParent));
   TNC_TRY(writeSource(e, item->Source));
   TNC_TRY(writeParent(e, SML_SOURCEPARENT, item->SourceParent));
+  TNC_TRY(writeParent(e, SML_TARGETPARENT, item->TargetParent));
   TNC_TRY(writeMeta(e, item->Meta));
   TNC_TRY(writePcdata(e, item->Data));
   TNC_TRY(writeFlag(e, SML_MOREDATA, item->MoreData));

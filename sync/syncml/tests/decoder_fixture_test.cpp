@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "decode_trace.h"
 #include "tnc_buffer.h"
 
@@ -106,6 +108,31 @@ TEST(DecoderFixtures, FirstPacketDecoderWithOnlyHeaderAndAlert) {
   }
   tncWbxmlDecoderStructDelete(d);
   EXPECT_EQ(t.calls.size(), 4u);  // two headers and two Alerts
+}
+
+// The corpus of standard messages: every one decodes whole, its header first
+// and the end of its body last.
+TEST(DecoderFixtures, EveryCorpusMessageDecodes) {
+  size_t decoded = 0;
+  for (const auto &e : std::filesystem::directory_iterator(SYNCML_FIXTURE_DIR "/corpus")) {
+    if (e.path().extension() != ".wbxml") continue;
+    std::string name = "corpus/" + e.path().filename().string();
+    uint8_t version = name.find("11_") != std::string::npos ? TNC_SYNCML_11 : TNC_SYNCML_12;
+    std::vector<std::string> calls = decodeFixture(name.c_str(), version);
+    ASSERT_GE(calls.size(), 3u) << name;
+    EXPECT_EQ(calls.front().rfind("SyncHdr{", 0), 0u) << name;
+    EXPECT_EQ(calls.back().rfind("EndSyncml", 0), 0u) << name;
+    ++decoded;
+  }
+  EXPECT_GE(decoded, 15u);
+}
+
+TEST(DecoderFixtures, EmptyDataThenFinalFromAStandardEncoder) {
+  std::vector<std::string> calls =
+      decodeFixture("corpus/s11_sync_empty_data_final.wbxml", TNC_SYNCML_11);
+  EXPECT_THAT(
+      calls, ::testing::Contains("Add{CmdID=5 Meta{Type=text/x-vcard} Item{Source{LocURI=1012}}}"));
+  EXPECT_EQ(calls.back(), "EndSyncml Final");
 }
 
 }  // namespace

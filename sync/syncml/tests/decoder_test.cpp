@@ -125,6 +125,7 @@ TEST(Decoder, ItemDataByItsFirstContentByte) {
                     itemData({0x83, 0x03}), kEnd, kEnd});
   Bytes nested{0x45, 0x46, 0x03, 'x', 0x00, 0x01, 0x01};
   Bytes anchor = cat({{0x00, 0x01}, open(0x05), el(0x0F, "7"), kEnd, {0x00, 0x00}});
+  Bytes maxObjSize = cat({{0x00, 0x01}, el(0x15, "4096"), {0x00, 0x00}});
   struct Case {
     const char *name;
     Bytes message;
@@ -135,7 +136,17 @@ TEST(Decoder, ItemDataByItsFirstContentByte) {
        "Item{Data0(11)=BEGIN:VCARD}"},
       {"table", strT, "Item{Data0(5)=vcard}"},
       {"nested element", message(itemData(nested)), "Item{Data2(0)=}"},
-      {"metinf anchor", message(itemData(anchor)), "Item{}"},
+      {"metinf anchor", message(itemData(anchor)), "Item{Data2(0)=Anchor{Next=7}}"},
+      {"metinf without an anchor", message(itemData(maxObjSize)), "Item{}"},
+      {"opaque and white space",
+       message(itemData(cat({{0xC3, 0x02}, str("ab"), {0x03}, str("\n "), {0}}))),
+       "Item{Data1(4)=ab\\x0A }"},
+      {"strings and entities",
+       message(itemData(
+           cat({{0x03}, str("a"), {0, 0x02, 0x81, 0x20, 0x02, 0xC1, 0x2C, 0x03}, str("b"), {0}}))),
+       "Item{Data0(7)=a\\xC2\\xA0\\xE2\\x82\\xACb}"},
+      {"white space around an element", message(itemData(cat({{0x03}, str(" "), {0}, nested}))),
+       "Item{Data2(0)=}"},
   };
   for (const Case &c : cases) {
     DecodeTrace t;
@@ -203,32 +214,64 @@ TEST(Decoder, AttributeBytesAreSkippedUpToTheirEnd) {
   EXPECT_EQ(t.calls[2], "Alert{CmdID=7 Data=201}");
 }
 
-TEST(Decoder, TagWithoutContentTakesTheEndThatFollows) {
+TEST(Decoder, TagWithoutContentIsAWholeEmptyElement) {
+  // An Item with a Source and an empty Data, then Final: the END after the
+  // Data is the Item's.
   DecodeTrace t;
-  // An empty CmdID written as 0x0B 0x01 is closed by that END.
-  Bytes body = cat({open(SML_ALERT), {SML_CMDID, 0x01}, el(SML_DATA, "200"), kEnd});
+  Bytes body = cat({open(SML_ADD),
+                    el(SML_CMDID, "3"),
+                    {0x54, 0x67, 0x57, 0x03},
+                    str("1012"),
+                    {0x00, 0x01, 0x01, 0x0F, 0x01, 0x01, 0x12}});
   ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
-  EXPECT_EQ(t.calls[2], "Alert{Data=200}");
+  EXPECT_THAT(t.calls, ElementsAre(kHdr, "StartSyncml", "Add{CmdID=3 Item{Source{LocURI=1012}}}",
+                                   "EndSyncml Final"));
 
-  // Written as an empty LocURI closing its Source, the END is taken by the LocURI:
-  // every later END then closes one level higher, and the input runs out.
-  DecodeTrace shifted;
-  Bytes shiftedBody = cat({open(SML_ALERT),
-                           el(SML_CMDID, "1"),
-                           open(SML_ITEM),
-                           open(SML_SOURCE),
-                           {SML_LOCURI, 0x01},
-                           kEnd,
-                           kEnd});
-  EXPECT_EQ(decodeBytes(message(shiftedBody), TNC_SYNCML_11, &shifted), 0x1007);
-  EXPECT_THAT(shifted.calls,
-              ElementsAre(kHdr, "StartSyncml", "Alert{CmdID=1 Item{Source{}}}", "EndSyncml"));
+  // Empty string elements and an empty command, each the bare tag.
+  DecodeTrace empties;
+  Bytes emptyBody = cat({open(SML_ALERT),
+                         {SML_CMDID},
+                         el(SML_DATA, "200"),
+                         open(SML_ITEM),
+                         open(SML_SOURCE),
+                         {SML_LOCURI},
+                         kEnd,
+                         kEnd,
+                         kEnd,
+                         {SML_ALERT}});
+  ASSERT_EQ(decodeBytes(message(emptyBody), TNC_SYNCML_11, &empties), 0);
+  EXPECT_THAT(empties.calls,
+              ElementsAre(kHdr, "StartSyncml", "Alert{Data=200 Item{Source{}}}", "EndSyncml"));
+
+  // An END after an empty element where the parent is already closed is one
+  // END too many.
+  DecodeTrace extra;
+  Bytes extraEnd = cat({open(SML_ALERT), {SML_CMDID, 0x01}, el(SML_DATA, "200"), kEnd});
+  EXPECT_EQ(decodeBytes(message(extraEnd), TNC_SYNCML_11, &extra), 0x1005);
+  EXPECT_THAT(extra.calls, ElementsAre(kHdr, "StartSyncml", "Alert{}"));
 }
 
-TEST(Decoder, SkippedElementsCountEveryTagAsAnOpening) {
+TEST(Decoder, StringContentOfSeveralItemsIsJoined) {
   DecodeTrace t;
-  // Data holding <a><b>x</b><c>y</c></a>, every element closed by END.
-  Bytes nested{0x45, 0x46, 0x03, 'x', 0x00, 0x01, 0x47, 0x03, 'y', 0x00, 0x01, 0x01};
+  Bytes body = cat({open(SML_ALERT),
+                    {0x4B, 0x03},
+                    str("1"),
+                    {0x00, 0xC3, 0x01, '2', 0x02, 0x33, 0x01},
+                    open(SML_DATA),
+                    {0x03},
+                    str("20"),
+                    {0x00, 0x00, 0x00, 0x03},
+                    str("1"),
+                    {0x00, 0x01},
+                    kEnd});
+  ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
+  EXPECT_EQ(t.calls[2], "Alert{CmdID=123 Data=201}");
+}
+
+TEST(Decoder, SkippedElementsCountOnlyTagsWithContent) {
+  DecodeTrace t;
+  // Data holding <a><b/>x<c>y</c><d/></a>: empty elements are bare tags.
+  Bytes nested{0x45, 0x06, 0x03, 'x', 0x00, 0x47, 0x03, 'y', 0x00, 0x01, 0x08, 0x01};
   Bytes body = cat({itemData(nested), open(SML_ALERT), el(SML_CMDID, "9"), kEnd});
   ASSERT_EQ(decodeBytes(message(body), TNC_SYNCML_11, &t), 0);
   EXPECT_THAT(t.calls, ElementsAre(kHdr, "StartSyncml", "Replace{CmdID=1 Item{Data2(0)=}}",
@@ -258,7 +301,10 @@ TEST(Decoder, MalformedInputIsRefused) {
        0x1005},
       {"Meta switching to page 2", cat({open(SML_ADD), open(SML_META), {0x00, 0x02}, kEnd, kEnd}),
        0x1005},
-      {"string without its END", cat({open(SML_ALERT), {0x4B, 0x03, '1', 0x00, 0x4F}}), 0x1005},
+      {"string cut inside a nested element", cat({open(SML_ALERT), {0x4B, 0x03, '1', 0x00, 0x4F}}),
+       0x1007},
+      {"entity beyond Unicode",
+       cat({open(SML_ALERT), {0x4B, 0x02, 0x84, 0x80, 0x80, 0x00, 0x01}, kEnd}), 0x1005},
       {"nesting beyond the limit", deep, 0x1005},
       {"inline string without NUL", cat({open(SML_ALERT), {0x4B, 0x03, '1', '2'}}), 0x1007},
       {"table offset without a table", cat({open(SML_ALERT), {0x4B, 0x83, 0x00}}), 0x1007},

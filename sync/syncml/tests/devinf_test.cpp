@@ -44,7 +44,7 @@ TEST(DevInf11, DocumentOfThreeStores) {
   EXPECT_EQ(count(doc, el(DI_CTTYPE, "text/x-vcard")), 3u);  // Rx-Pref, Tx-Pref, CTCap row
   EXPECT_EQ(count(doc, syncTypes({"1", "2", "3", "5", "4", "6"})), 3u);
   EXPECT_EQ(count(doc, el(DI_MAXGUIDSIZE, "200")), 3u);
-  EXPECT_EQ(count(doc, {DI_SUPPORTNUMBEROFCHANGES, DI_UTC}), 0u);
+  EXPECT_EQ(count(doc, {DI_UTC, DI_SUPPORTLARGEOBJS}), 0u);
   // SupportLargeObjs and SupportNumberOfChanges, empty, after DevTyp.
   EXPECT_EQ(
       count(doc, cat({el(DI_DEVTYP, "Phone"), {DI_SUPPORTLARGEOBJS, DI_SUPPORTNUMBEROFCHANGES}})),
@@ -56,7 +56,7 @@ TEST(DevInf11, UtcAndMemoStore) {
   Bytes doc = devinf11(tncWbxmlDevinfMake11(&kTestDevice, 1, 1));
   EXPECT_EQ(count(doc, kStoreStart), 4u);
   EXPECT_EQ(count(doc, el(DI_SOURCEREF, "./Note")), 1u);
-  EXPECT_EQ(count(doc, {DI_SUPPORTLARGEOBJS, DI_SUPPORTNUMBEROFCHANGES, DI_UTC}), 1u);
+  EXPECT_EQ(count(doc, {DI_UTC, DI_SUPPORTLARGEOBJS, DI_SUPPORTNUMBEROFCHANGES}), 1u);
 }
 
 TEST(DevInf11, RowsOfUnknownKindAreSkipped) {

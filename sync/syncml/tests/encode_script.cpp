@@ -8,7 +8,9 @@ const char *const kNames[K_COUNT] = {"Sync",   "Atomic",  "Sequence", "Alert", "
                                      "Delete", "Replace", "Put",      "Get",   "Map",    "Results",
                                      "Copy",   "Exec",    "Move",     "Search"};
 
-void release(Kind kind, void *r) {
+}  // namespace
+
+void releaseRecord(Kind kind, void *r) {
   switch (kind) {
     case K_SYNC:
       tncWbxmlDeleteSync(static_cast<TncWbxmlSync *>(r));
@@ -50,6 +52,8 @@ void release(Kind kind, void *r) {
   }
 }
 
+namespace {
+
 EncodeScript &script(void *u) {
   return *static_cast<EncodeScript *>(u);
 }
@@ -76,7 +80,7 @@ EncodeScript::EncodeScript() {
 EncodeScript::~EncodeScript() {
   tncWbxmlDeleteSyncHdr(header);
   for (int k = 0; k < K_COUNT; ++k) {
-    for (void *r : queues[k]) release(static_cast<Kind>(k), r);
+    for (void *r : queues[k]) releaseRecord(static_cast<Kind>(k), r);
   }
 }
 

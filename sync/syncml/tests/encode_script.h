@@ -29,6 +29,9 @@ enum Kind {
   K_COUNT
 };
 
+// Releases a record of that kind with its delete.
+void releaseRecord(Kind kind, void *record);
+
 struct EncodeScript {
   EncodeScript();
   ~EncodeScript();

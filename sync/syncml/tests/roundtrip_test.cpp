@@ -97,7 +97,7 @@ TEST(RoundTrip, ContainersWithTheirCommands) {
                                      "EndSequence", "EndAtomic", "EndSync", "EndSyncml Final"));
 }
 
-TEST(RoundTrip, AnchorExtensionDataIsWrittenButReadAsNoData) {
+TEST(RoundTrip, AnchorExtensionDataComesBack) {
   EncodeScript sc;
   sc.header = sampleSyncHdr();
   TncWbxmlAlert *alert = alloc<TncWbxmlAlert>();
@@ -113,7 +113,7 @@ TEST(RoundTrip, AnchorExtensionDataIsWrittenButReadAsNoData) {
   ASSERT_EQ(encodeScript(sc, TNC_SYNCML_11, &m), 0);
   DecodeTrace t;
   ASSERT_EQ(decodeBytes(m, TNC_SYNCML_11, &t), 0);
-  EXPECT_EQ(t.calls[2], "Alert{CmdID=1 Item{}}");
+  EXPECT_EQ(t.calls[2], "Alert{CmdID=1 Item{Data2(0)=Anchor{Next=5}}}");
 }
 
 }  // namespace

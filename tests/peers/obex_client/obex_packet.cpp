@@ -82,14 +82,26 @@ Bytes abortRequest(const std::string &type) {
   return p.build();
 }
 
-Bytes unicodeName(const std::string &ascii) {
+Bytes unicodeName(const std::string &utf8) {
   Bytes b;
-  for (char c : ascii) {
-    b.push_back(0);
-    b.push_back(static_cast<uint8_t>(c));
+  auto unit = [&b](uint32_t u) {
+    b.push_back(static_cast<uint8_t>(u >> 8));
+    b.push_back(static_cast<uint8_t>(u));
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    uint8_t c = static_cast<uint8_t>(utf8[i++]);
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    uint32_t cp = more ? c & (0x3Fu >> more) : c;
+    for (; more > 0 && i < utf8.size(); --more) cp = (cp << 6) | (utf8[i++] & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
   }
-  b.push_back(0);
-  b.push_back(0);
+  unit(0);
   return b;
 }
 

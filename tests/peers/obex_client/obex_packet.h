@@ -63,8 +63,9 @@ class PacketBuilder {
 Bytes connectRequest(uint16_t maxPacket, const Bytes &target = {});
 Bytes disconnectRequest();
 Bytes abortRequest(const std::string &type = "");
-// A Name header's value: UTF-16 big-endian with its terminating zero pair.
-Bytes unicodeName(const std::string &ascii);
+// A Name header's value: the UTF-8 text as UTF-16 big-endian (pairs for
+// characters beyond U+FFFF) with its terminating zero pair.
+Bytes unicodeName(const std::string &utf8);
 Bytes be32(uint32_t value);
 
 struct Response {

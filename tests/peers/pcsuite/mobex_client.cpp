@@ -104,4 +104,42 @@ MobexListing MobexClient::list(const std::string &type,
   return listing;
 }
 
+MobexReply MobexClient::putFile(const std::string &name, const Bytes &data) {
+  return put("m-obex/fs/file_write", {}, data, name);
+}
+
+MobexReply MobexClient::getFile(const std::string &name) {
+  return get("m-obex/fs/file_read", {}, name);
+}
+
+MobexReply MobexClient::listFolder(const std::string &folder, bool folders) {
+  return get(folders ? "m-obex/fs/folder_listing" : "m-obex/fs/file_listing", {}, folder);
+}
+
+MobexReply MobexClient::twoNames(const std::string &type, const std::string &source,
+                                 const std::string &target) {
+  std::string body = source + "," + target;
+  return put(type, {}, Bytes(body.begin(), body.end()));
+}
+
+MobexReply MobexClient::profileRead(const std::string &name) {
+  return get("m-obex/profile/read", Bytes(name.begin(), name.end()));
+}
+
+MobexReply MobexClient::privacyLock() {
+  return get("m-obex/security/privacylock");
+}
+
+MobexReply MobexClient::certKey() {
+  return get("m-obex/security/certkey");
+}
+
+MobexReply MobexClient::confirmCertKey(uint32_t key) {
+  return put("m-obex/security/confirmcertkey", {}, u32(key));
+}
+
+MobexReply MobexClient::authPass(const std::string &password) {
+  return put("m-obex/security/auth_pass", {}, Bytes(password.begin(), password.end()));
+}
+
 }  // namespace pcsuite

@@ -59,6 +59,22 @@ class MobexClient {
   MobexListing list(const std::string &type, const std::function<Bytes(uint16_t)> &params,
                     size_t maxPages = 10000);
 
+  // The file services: an upload in one PUT, a read of a whole file, the
+  // sub-folders or files of a folder (lines "name,size,111111000,time" and
+  // the four bytes backslash r backslash n), a two-name operation (copy,
+  // move, rename: "source,target"), a profile file read by its name.
+  MobexReply putFile(const std::string &name, const Bytes &data);
+  MobexReply getFile(const std::string &name);
+  MobexReply listFolder(const std::string &folder, bool folders);
+  MobexReply twoNames(const std::string &type, const std::string &source,
+                      const std::string &target);
+  MobexReply profileRead(const std::string &name);
+  // The security services.
+  MobexReply privacyLock();
+  MobexReply certKey();
+  MobexReply confirmCertKey(uint32_t key);
+  MobexReply authPass(const std::string &password);
+
  private:
   obex_client::Session &session_;
 };

@@ -99,7 +99,7 @@ bool UsbLink::send(std::string_view bytes) {
 }
 
 std::string UsbLink::read_while(int timeout_ms, bool (*done)(const std::string &, const void *),
-                                const void *arg) {
+                                const void *arg, size_t limit) {
   std::string got;
   long long end = now_ms() + timeout_ms;
   char buf[65536];
@@ -111,7 +111,8 @@ std::string UsbLink::read_while(int timeout_ms, bool (*done)(const std::string &
     };
     int r = poll(&p, 1, static_cast<int>(left < 20 ? left : 20));
     if (r <= 0 || !(p.revents & POLLIN)) continue;
-    ssize_t n = read(master_, buf, sizeof buf);
+    size_t room = limit - got.size() < sizeof buf ? limit - got.size() : sizeof buf;
+    ssize_t n = read(master_, buf, room);
     if (n > 0) got.append(buf, static_cast<size_t>(n));
   }
   return got;
@@ -123,7 +124,7 @@ std::string UsbLink::read_exact(size_t n, int timeout_ms) {
       [](const std::string &s, const void *a) {
         return s.size() >= *static_cast<const size_t *>(a);
       },
-      &n);
+      &n, n);
 }
 
 std::string UsbLink::read_until(std::string_view suffix, int timeout_ms) {

@@ -3,6 +3,8 @@
 // device path, the PC suite holds the master.
 #pragma once
 
+#include <stdint.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +27,8 @@ class UsbLink {
   bool wait_raw(int timeout_ms) const;
 
   bool send(std::string_view bytes);
-  // Reads until exactly `n` bytes came or the time is up.
+  // Reads until exactly `n` bytes came or the time is up; what comes after
+  // them stays unread.
   std::string read_exact(size_t n, int timeout_ms);
   // Reads until the bytes read end with `suffix` or the time is up.
   std::string read_until(std::string_view suffix, int timeout_ms);
@@ -38,11 +41,14 @@ class UsbLink {
   // The PC closes its end (the cable is pulled).
   void close();
   const std::string &device_path() const { return path_; }
+  // The PC's end of the link, for a client of its own run by the test.
+  int fd() const { return master_; }
 
  private:
   UsbLink(int master, std::string path) : master_(master), path_(std::move(path)) {}
+  // Reads at most `limit` bytes in all.
   std::string read_while(int timeout_ms, bool (*done)(const std::string &, const void *),
-                         const void *arg);
+                         const void *arg, size_t limit = SIZE_MAX);
   int master_;
   std::string path_;
 };

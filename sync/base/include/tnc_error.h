@@ -27,3 +27,9 @@ constexpr TncErrorCode TNC_ERROR_FILE_WRITE = 0x1025;
 constexpr TncErrorCode TNC_ERROR_FILE_NOT_EXIST = 0x1026;
 constexpr TncErrorCode TNC_ERROR_FILE_NO_SPACE = 0x1027;
 constexpr TncErrorCode TNC_ERROR_FILE_SPACE_QUERY = 0x1029;
+
+// vObject codec (vCard, vCalendar, vNote items).
+constexpr TncErrorCode SML_VITEM_NO_VALUE = 0x1013;   // no usable value, or a needed member missing
+constexpr TncErrorCode SML_VITEM_NULL_DATA = 0x1014;  // the record handed in is NULL
+constexpr TncErrorCode SML_VITEM_INVALID_FORMAT = 0x1015;   // not the form the property requires
+constexpr TncErrorCode SML_VITEM_DECODING_FAILED = 0x1016;  // empty value, or its decoding fails

@@ -1,0 +1,230 @@
+// Splitting of vObject texts: an item text into property entries (unfolding
+// and quoted-printable soft breaks, in place over one working copy), and a
+// value into its components, with the Shift_JIS test that tells an escaping
+// backslash from the second byte of a double-byte character.
+#include <string.h>
+
+#include "smlds_vitem_line.h"
+#include "tnc_log.h"
+#include "tnc_mem.h"
+#include "tnc_str.h"
+
+namespace {
+
+// Bytes that open a double-byte Shift_JIS character whose second byte can be
+// 0x5C (42 of them).
+bool isShiftJisLead(uint8_t b) {
+  if (b == 0x81 || b == 0x83 || b == 0x84 || b == 0x87) return true;
+  if (b >= 0x89 && b <= 0x9F) return true;
+  if (b >= 0xE0 && b <= 0xEA) return true;
+  return b == 0xED || b == 0xEE || b == 0xFA || b == 0xFB;
+}
+
+int hexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool isLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Length of the line end at p (CR LF, CR or LF).
+uint32_t lineEndLength(const char *p) {
+  return (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
+}
+
+inline char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Case-insensitive comparison of a name of n bytes with a whole table name
+// (the tables' names are upper case).
+bool sameName(const char *name, uint32_t n, const char *tableName) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (upper(name[i]) != tableName[i]) return false;  // also stops at the table name's end
+  }
+  return tableName[n] == '\0';
+}
+
+// Bytes the entry reader stops at; every other byte is copied as it is.
+struct StopBytes {
+  bool stop[256] = {};
+  constexpr StopBytes() {
+    for (uint8_t b : {uint8_t{0}, uint8_t{':'}, uint8_t{'\r'}, uint8_t{'\n'}, uint8_t{'='}}) {
+      stop[b] = true;
+    }
+  }
+};
+constexpr StopBytes kStop;
+
+// Reads one entry starting at p; rewrites it in place. Returns where the next
+// entry may start and sets *name / *value (value NULL when there is no ':').
+char *readEntry(char *p, char **name, char **value) {
+  *name = p;
+  *value = nullptr;
+  char *w = nullptr;
+  bool qp = false;
+  for (;;) {
+    // A run of ordinary bytes moves as one block (it stays put before the ':').
+    char *run = p;
+    while (!kStop.stop[static_cast<uint8_t>(*p)]) ++p;
+    if (w && p != run) {
+      if (w != run) memmove(w, run, static_cast<size_t>(p - run));
+      w += p - run;
+    }
+    char c = *p;
+    if (c == '\0') {
+      if (w) *w = '\0';
+      return p;
+    }
+    if (c == ':') {
+      if (w) {
+        *w++ = c;
+      } else {
+        *p = '\0';
+        qp = strstr(*name, "QUOTED-PRINTABLE") != nullptr;
+        w = p + 1;
+        *value = w;
+      }
+      ++p;
+      continue;
+    }
+    if (isLineEnd(c)) {
+      uint32_t eol = lineEndLength(p);
+      if (p[eol] == ' ' || p[eol] == '\t') {  // folded line
+        p += eol + 1;
+        continue;
+      }
+      *p = '\0';
+      if (w) *w = '\0';
+      return p + eol;
+    }
+    // '='
+    if (qp && w && isLineEnd(p[1])) {  // soft line break
+      p += 1 + lineEndLength(p + 1);
+      continue;
+    }
+    if (w) *w++ = c;
+    ++p;
+  }
+}
+
+}  // namespace
+
+int smldsIsEscapeCharIsEscape(const char *base, const char *work, uint8_t charset,
+                              uint8_t encoding) {
+  if (base == work) {
+    tncLogText("[smldsIsEscapeCharIsEscape] pBase==pWork. It is Escape char.");
+    return 1;
+  }
+  if (charset != SMLDS_CHARSET_SHIFT_JIS) {
+    tncLogText("[smldsIsEscapeCharIsEscape] end. It is Escape char.\n");
+    return 1;
+  }
+  uint8_t before = static_cast<uint8_t>(work[-1]);
+  if (encoding == SMLDS_ENCODING_QP && work - base >= 3 && work[-3] == '=') {
+    int high = hexValue(static_cast<uint8_t>(work[-2]));
+    int low = hexValue(static_cast<uint8_t>(work[-1]));
+    if (high >= 0 && low >= 0) before = static_cast<uint8_t>(high << 4 | low);
+  }
+  if (before == 0 || isShiftJisLead(before)) {
+    tncLogText("[smldsIsEscapeCharIsEscape] end. It is Data char.\n");
+    return 0;
+  }
+  tncLogText("[smldsIsEscapeCharIsEscape] end. It is Escape char.\n");
+  return 1;
+}
+
+const char *smldsVItemSplit(const char *text, const char *separators, char *buffer,
+                            uint32_t capacity, const tVItemSplitMode *mode) {
+  if (!text || capacity == 0 || !buffer) return nullptr;
+  uint8_t stop = mode ? mode->nStop : 0;
+  uint8_t charset = mode ? mode->nCharset : 0;
+  uint8_t encoding = mode ? mode->nEncoding : 0;
+  bool isSeparator[256] = {};
+  for (const char *s = separators; s && *s; ++s) isSeparator[static_cast<uint8_t>(*s)] = true;
+  const char *p = text;
+  if (stop == 0) {
+    while (*p && isSeparator[static_cast<uint8_t>(*p)]) ++p;
+    if (!*p) return nullptr;
+  }
+  uint32_t n = 0;
+  auto store = [&](char c) {
+    if (n + 1 < capacity) buffer[n++] = c;
+  };
+  while (*p) {
+    char c = *p;
+    if (c == '\\' && smldsIsEscapeCharIsEscape(text, p, charset, encoding)) {
+      store(c);
+      ++p;
+      if (*p) store(*p++);
+      continue;
+    }
+    if (isSeparator[static_cast<uint8_t>(c)]) {
+      buffer[n] = '\0';
+      return stop == 0 ? p : p + 1;
+    }
+    store(c);
+    ++p;
+  }
+  buffer[n] = '\0';
+  return nullptr;
+}
+
+TncList *smldsVItemGetList(char *text, const tVItemTag *table) {
+  if (!text || !table) return nullptr;
+  TncList *list = nullptr;
+  char *p = text;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    if (*p == '\0') break;  // entries end at the terminator, never beyond it
+    char *name;
+    char *value;
+    p = readEntry(p, &name, &value);
+    if (!value) continue;  // a line without ':'
+    const char *n = name;
+    while (*n == ';' || *n == ' ') ++n;
+    uint32_t length = static_cast<uint32_t>(strcspn(n, "; "));
+    const tVItemTag *row = table;
+    while (row->pName && !sameName(n, length, row->pName)) ++row;
+    if (!row->pName) {
+      tncLogPrint("[smldsVItemGetList]Discard by not supported tag[%.*s]\n",
+                  static_cast<int>(length), n);
+      continue;
+    }
+    tVItemEntry *entry = static_cast<tVItemEntry *>(tncMemAllocRaw2(sizeof(tVItemEntry)));
+    if (!entry) break;
+    entry->nId = row->nId;
+    entry->pName = name;
+    entry->pValue = value;
+    TncErrorCode rc = list ? tncListAppend(list, entry) : tncListCreate(&list, entry);
+    if (rc != TNC_SUCCESS) {
+      tncMemFree(entry);
+      break;
+    }
+  }
+  return list;
+}
+
+TncList *smldsVNoteGetList(char *text) {
+  return smldsVItemGetList(text, SMLDS_VNOTE_TAG);
+}
+TncList *smldsVCalGetList(char *text) {
+  return smldsVItemGetList(text, SMLDS_VCAL_TAG);
+}
+TncList *smldsVCardGetList(char *text) {
+  return smldsVItemGetList(text, SMLDS_VCARD_TAG);
+}
+
+void smldsVItemFreeList(TncList *list) {
+  if (list) tncListDestroy(list, nullptr);
+}
+
+const char *smldsVItemSkipSpaces(const char *text) {
+  if (!text) return nullptr;
+  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+  return text;
+}

@@ -159,10 +159,13 @@ endfunction()
 # every entry is also written to <build>/image_manifest.txt, which the image
 # check reads ("<path in the image> <kind> [export check script]").
 set_property(GLOBAL PROPERTY HANDSET_IMAGE_ENTRIES "")
+# `cmake --build <build> --target image` builds what the image holds.
+add_custom_target(image)
 
 # handset_install_program(<target>)
 function(handset_install_program target)
   install(TARGETS ${target} RUNTIME DESTINATION system/bin COMPONENT image)
+  add_dependencies(image ${target})
   set_property(GLOBAL APPEND PROPERTY HANDSET_IMAGE_ENTRIES
                "system/bin/$<TARGET_FILE_NAME:${target}> program")
 endfunction()
@@ -175,6 +178,7 @@ endfunction()
 function(handset_install_library target)
   cmake_parse_arguments(L "" "EXPORTS" "HEADERS" ${ARGN})
   install(TARGETS ${target} LIBRARY DESTINATION system/lib COMPONENT image)
+  add_dependencies(image ${target})
   set(entry "system/lib/$<TARGET_FILE_NAME:${target}> library")
   if(L_EXPORTS)
     get_filename_component(script ${L_EXPORTS} ABSOLUTE)

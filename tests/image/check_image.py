@@ -145,7 +145,7 @@ def check_elf(check, target, readelf, rel, path, kind, own_libraries):
                 check.fail(rel, f"{key.lower()} {h.get(key)}, not the build machine's {host.get(key)}")
         if kind == "library" and elf_type != "DYN":
             check.fail(rel, f"type {elf_type}, a library is DYN")
-    if kind not in ("program", "library"):
+    if kind == "data":
         check.fail(rel, "an ELF file where the image holds data")
     if "TEXTREL" in f["dynamic"]:
         check.fail(rel, "has text relocations")

@@ -151,3 +151,77 @@ function(handset_shared_library_checks target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   endif()
 endfunction()
+
+# The phone image. `cmake --install <build> --prefix <dir>` lays out what the
+# handset holds: programs in system/bin, libraries in system/lib, data in
+# system/etc; `--component dev` adds the libraries' public C headers under
+# include/. Each deliverable adds itself with one line beside its target, and
+# every entry is also written to <build>/image_manifest.txt, which the image
+# check reads ("<path in the image> <kind> [export check script]").
+set_property(GLOBAL PROPERTY HANDSET_IMAGE_ENTRIES "")
+# `cmake --build <build> --target image` builds what the image holds.
+add_custom_target(image)
+
+# handset_install_program(<target>)
+function(handset_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION system/bin COMPONENT image)
+  add_dependencies(image ${target})
+  set_property(GLOBAL APPEND PROPERTY HANDSET_IMAGE_ENTRIES
+               "system/bin/$<TARGET_FILE_NAME:${target}> program")
+endfunction()
+
+# handset_install_library(<target> [EXPORTS <check script>] [HEADERS <files or folders...>])
+# EXPORTS names a cmake script that fails unless the library exports exactly
+# its interface; it is run as `cmake -DNM=<nm> -DLIB=<library> -P <script>`.
+# A public header keeps its path below the folder named "include" that holds
+# it (media/common/include/qorvcmn -> include/qorvcmn).
+function(handset_install_library target)
+  cmake_parse_arguments(L "" "EXPORTS" "HEADERS" ${ARGN})
+  install(TARGETS ${target} LIBRARY DESTINATION system/lib COMPONENT image)
+  add_dependencies(image ${target})
+  set(entry "system/lib/$<TARGET_FILE_NAME:${target}> library")
+  if(L_EXPORTS)
+    get_filename_component(script ${L_EXPORTS} ABSOLUTE)
+    if(NOT EXISTS ${script})
+      message(FATAL_ERROR "export check ${script} of ${target} does not exist")
+    endif()
+    string(APPEND entry " ${script}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HANDSET_IMAGE_ENTRIES "${entry}")
+  foreach(header ${L_HEADERS})
+    get_filename_component(header ${header} ABSOLUTE)
+    if(NOT header MATCHES "/include/(.*)$")
+      message(FATAL_ERROR "public header ${header} is not in an include folder")
+    endif()
+    get_filename_component(below ${CMAKE_MATCH_1} DIRECTORY)
+    if(IS_DIRECTORY ${header})
+      install(DIRECTORY ${header} DESTINATION include/${below} COMPONENT dev EXCLUDE_FROM_ALL)
+    else()
+      install(FILES ${header} DESTINATION include/${below} COMPONENT dev EXCLUDE_FROM_ALL)
+    endif()
+  endforeach()
+endfunction()
+
+# handset_install_data(<folder> <destination below the prefix>)
+# The files of <folder> (e.g. the profile documents, system/etc/pell); a
+# folder without content installs nothing.
+function(handset_install_data folder destination)
+  get_filename_component(folder ${folder} ABSOLUTE)
+  file(GLOB_RECURSE content ${folder}/*)
+  if(NOT content)
+    return()
+  endif()
+  install(DIRECTORY ${folder}/ DESTINATION ${destination} COMPONENT image)
+  foreach(file ${content})
+    file(RELATIVE_PATH rel ${folder} ${file})
+    set_property(GLOBAL APPEND PROPERTY HANDSET_IMAGE_ENTRIES "${destination}/${rel} data")
+  endforeach()
+endfunction()
+
+# Writes the manifest; the top folder calls it once every folder, and every
+# call deferred before it, has added its entries.
+function(handset_write_image_manifest)
+  get_property(entries GLOBAL PROPERTY HANDSET_IMAGE_ENTRIES)
+  list(JOIN entries "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/image_manifest.txt CONTENT "${text}\n")
+endfunction()

@@ -17,5 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Programs are position-dependent executables: the phone's Android 2.x loader
+# cannot start a position-independent one. Libraries stay position-independent.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -no-pie)
+
 # Used by add_test and by gtest_discover_tests to run the test programs.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L ${HANDSET_CROSS_SYSROOT})

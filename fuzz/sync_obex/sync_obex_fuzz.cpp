@@ -2,16 +2,17 @@
 // many bytes. They go through the data service's receive buffer to the engine
 // and the server exactly as the receive thread hands them over; the services
 // behind the adapter answer with bodies and parameters sized by the request.
+#include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "fake_router.h"
+#include "fuzz_root.h"
 #include "smlds_obex_services.h"
 #include "tnc_data_service.h"
 #include "tnc_log.h"
@@ -99,10 +100,7 @@ TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *b, uint8_t) {
 void smldsAgentPostStartSync(uint32_t, uint32_t, uint32_t) {}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char pattern[] = "/tmp/sync_obex_fuzz_XXXXXX";
-  std::string root = mkdtemp(pattern);
-  std::filesystem::create_directories(root + "/data");
-  setenv("HANDSET_ROOT", root.c_str(), 1);
+  const std::string &root = fuzz_support::fuzzRoot("sync_obex_fuzz");
   setenv("HANDSET_LOG", "/dev/null", 1);
   setenv("HANDSET_TIME_SCALE", "1000000", 1);
   setenv("HANDSET_SYNC_ROUTER_USER", std::to_string(getuid()).c_str(), 1);
@@ -112,10 +110,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   tncTimerSetThreadStarter(noTickThread);
   g_router = new fake_router::FakeRouter(root, 1000);
   if (!g_router->listening() || !tncDataServiceConnect() || !g_router->accept()) abort();
-  // The PC reads whatever the agent answers, so sends never block.
+  // The PC reads whatever the agent answers, so sends never block. The
+  // fuzzer's timer signal interrupts reads now and then: they go on.
   std::thread([fd = g_router->linkFd()] {
     uint8_t sink[8192];
-    while (read(fd, sink, sizeof sink) > 0) {
+    for (;;) {
+      ssize_t n = read(fd, sink, sizeof sink);
+      if (n == 0 || (n < 0 && errno != EINTR)) return;
     }
   }).detach();
   return 0;

@@ -1,6 +1,7 @@
 # Checks that libkhwr.so exports its C interface and nothing else.
 cmake_minimum_required(VERSION 3.25)
-# Called with -DNM=<nm for the target> -DLIB=<library> [-DJNI=1].
+# Called with -DNM=<nm for the target> -DLIB=<library> [-DJNI=0]; JNI=0 is
+# a library built without its JNI layer (no JDK headers on the machine).
 execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIB}")
@@ -24,7 +25,7 @@ foreach(required KHWRCreate KHWRClose KHWRAddPoint KHWREndStroke KHWRecognize KH
   endif()
 endforeach()
 # With its JNI layer the library also answers the Java class's natives.
-if(NOT JNI)
+if(DEFINED JNI AND NOT JNI)
   return()
 endif()
 foreach(required JNI_OnLoad Java_com_varnik_khwr_eur_b2b_KHWR_Create

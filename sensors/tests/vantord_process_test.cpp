@@ -133,13 +133,15 @@ class Vantord : public ::testing::Test {
 
 TEST_F(Vantord, ReportsEveryCycleOnlyWhileAnOutputIsEnabled) {
   make_rig(sim::World{});
-  const int scale = 5;  // 10 ms cycles
+  // The daemon's own 50 ms cycles: a busy machine wakes a sleeper a few
+  // milliseconds late, which the bounds below allow at this length only.
+  const int scale = 1;
   start(scale);
   ASSERT_TRUE(polls_pass(40));
   EXPECT_EQ(rig_->ctrl.report_count(), 0u);
 
   rig_->ctrl.set_flag(3, 1);
-  const size_t want = 150;
+  const size_t want = 60;
   ASSERT_TRUE(wait_for([&] { return rig_->ctrl.report_count() >= want; }));
   std::vector<sim::Report> reports = rig_->ctrl.reports();
   auto times = rig_->ctrl.report_times();

@@ -2,7 +2,9 @@
 // and a Type (or, past the table, the Type is the text that follows up to a
 // zero byte), two bytes give the parameters' length, then the parameters and
 // the body. The stand-in provider serves a small phone in this process,
-// reset before every input.
+// reset before every input, with its request record off (it would grow with
+// every input and hide the handlers' own leaks). The handlers see a private
+// system root.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_root.h"
 #include "phonedata/provider.h"
 #include "smlds_obex_services.h"
 #include "tnc_buffer.h"
@@ -79,7 +82,9 @@ constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
 phonedata::Provider *provider() {
   static phonedata::Provider *p = [] {
+    fuzz_support::fuzzRoot("mobex_request_fuzz");
     auto *made = new phonedata::Provider();
+    made->recordRequests(false);
     setenv("HANDSET_PORT_1108", std::to_string(made->port()).c_str(), 1);
     setenv("HANDSET_LOG", "/dev/null", 1);
     // The file services work in a root of their own, never the host's /data.

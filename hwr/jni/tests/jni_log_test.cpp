@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
 TEST(JniLog, LinesAreDataAtInfoUnderKHWR) {
-  const std::string path = ::testing::TempDir() + "khwr_jni_log.txt";
+  // Of this process alone: another build's suite may run the same test at once.
+  const std::string path =
+      ::testing::TempDir() + "khwr_jni_log_" + std::to_string(getpid()) + ".txt";
   remove(path.c_str());
   setenv("HANDSET_LOG", path.c_str(), 1);
   hwr::KHWRLog("100% sure %s %n %x");

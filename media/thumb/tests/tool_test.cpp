@@ -1,12 +1,10 @@
-// The command-line tool over the shipped libsthmb.so, and what that library
-// exports: the C interface and the helpers the system names, nothing else.
+// The command-line tool over the shipped libsthmb.so (what the library exports
+// is checked by check_exports.cmake).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "thumb_test.h"
@@ -42,26 +40,6 @@ TEST(Tool, PrintsDetailsAndRefusesWhatItCannotServe) {
   EXPECT_NE(ogg.out.find("open failed: -5 (file type 2005)"), std::string::npos) << ogg.out;
   EXPECT_EQ(run(tool("a 16x16 nv12 0 b")).status, 2);
   EXPECT_EQ(run(tool("a 0x16 rgb888 0 b")).status, 2);
-}
-
-TEST(Tool, SharedLibraryExportsOnlyTheInterface) {
-  Result nm = run("nm -D --defined-only " + std::string(THUMB_LIBRARY));
-  if (nm.status != 0) GTEST_SKIP() << "nm not available";
-  // The front end's names, and those of the readers and decoders whose entry
-  // points the system exports.
-  std::regex allowed(
-      "^(sthmb_|sthmbc_|sthmbcd_|sjpgtd_|sbmptd_|spngtd_|sgiftd_|sjpg_|sjpgd_|sbmp_|sbmpd_|"
-      "spng_|spngd_|sgif_|sgifd_|savid|sflvd|smkvd|swmfd|smp4fd|saacfd|samrfd|sflacfd|"
-      "smp123fd|soggd|swavd|_init$|_fini$)");
-  std::istringstream lines(nm.out);
-  std::string line;
-  int exported = 0;
-  while (std::getline(lines, line)) {
-    std::string name = line.substr(line.rfind(' ') + 1);
-    EXPECT_TRUE(std::regex_search(name, allowed)) << "exported: " << name;
-    exported += name.rfind("sthmb_", 0) == 0;
-  }
-  EXPECT_GT(exported, 20);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void ThreadPool::acceptLoop(int listenFd, android::sp<android::IBinder> target) 
     }
     std::lock_guard<std::mutex> l(mLock);
     mQueue.push_back(Work{fd, target});
-    if (mStarted && mQueue.size() > mIdle && mThreads < mMax) spawnLocked();
+    growLocked();
     mWork.notify_one();
   }
   close(listenFd);
@@ -76,7 +76,10 @@ void ThreadPool::start() {
   std::lock_guard<std::mutex> l(mLock);
   if (mStarted) return;
   mStarted = true;
+  // Connections accepted before the start wait in the queue: each needs a
+  // thread of its own, not just the first.
   spawnLocked();
+  growLocked();
 }
 
 void ThreadPool::setMaxThreads(size_t n) {
@@ -91,7 +94,9 @@ void ThreadPool::join() {
   serveLoop(l);
 }
 
-void ThreadPool::spawnLocked() {
+// A thread counts as idle from its creation: it takes work as soon as it
+// runs, so the work it will take needs no second thread.
+bool ThreadPool::spawnLocked() {
   ++mThreads;
   ++mIdle;
   try {
@@ -102,6 +107,19 @@ void ThreadPool::spawnLocked() {
   } catch (const std::system_error &) {
     --mThreads;
     --mIdle;
+    return false;
+  }
+  return true;
+}
+
+// Every queued connection has an idle thread to take it, up to the maximum.
+// Checked whenever the balance may have moved: a new connection, the start,
+// and a thread taking work (which makes up for a thread that could not be
+// created before).
+void ThreadPool::growLocked() {
+  if (!mStarted) return;
+  while (mQueue.size() > mIdle && mThreads < mMax) {
+    if (!spawnLocked()) return;
   }
 }
 
@@ -111,6 +129,7 @@ void ThreadPool::serveLoop(std::unique_lock<std::mutex> &lock) {
     Work w = std::move(mQueue.front());
     mQueue.pop_front();
     --mIdle;
+    growLocked();
     lock.unlock();
     serve(w);
     w.target.clear();

@@ -42,7 +42,8 @@ class ThreadPool {
   ThreadPool() = default;
   void acceptLoop(int listenFd, android::sp<android::IBinder> target);
   void serveLoop(std::unique_lock<std::mutex> &lock);
-  void spawnLocked();
+  bool spawnLocked();
+  void growLocked();
   static void serve(const Work &w);
 
   std::mutex mLock;

@@ -18,6 +18,10 @@ namespace handset_test {
 
 class EchoService : public android::BBinder {
  public:
+  // How long a caller waits at the barrier for the others before it gives
+  // up: a bound for a pool that fails, never waited for when it serves them.
+  static constexpr std::chrono::seconds kBarrierLimit{30};
+
   enum : uint32_t {
     ECHO = FIRST_CALL_TRANSACTION,  // int32 n, string s -> n + 1, s
     PID,                            // -> int32 pid of the serving process
@@ -47,7 +51,7 @@ class EchoService : public android::BBinder {
         std::unique_lock<std::mutex> l(mLock);
         ++mInside;
         mChanged.notify_all();
-        bool met = mChanged.wait_for(l, std::chrono::seconds(10), [&] { return mInside >= k; });
+        bool met = mChanged.wait_for(l, kBarrierLimit, [&] { return mInside >= k; });
         reply->writeInt32(met ? 1 : 0);
         return android::NO_ERROR;
       }

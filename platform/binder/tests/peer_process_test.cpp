@@ -1,10 +1,16 @@
 // A service in another process: calls, concurrency, and the process dying.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "binder/BpBinder.h"
 #include "binder/IServiceManager.h"
 #include "binder/Parcel.h"
 #include "binder_root.h"
@@ -17,6 +23,33 @@ using handset_test::ChildProcess;
 using handset_test::EchoService;
 
 namespace {
+
+// The sockets a process holds open.
+size_t socketsOf(pid_t pid) {
+  std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR *d = opendir(folder.c_str());
+  if (!d) return 0;
+  size_t n = 0;
+  while (dirent *e = readdir(d)) {
+    char target[64];
+    ssize_t len = readlink((folder + "/" + e->d_name).c_str(), target, sizeof target - 1);
+    if (len > 0 && std::string(target, static_cast<size_t>(len)).rfind("socket:", 0) == 0) ++n;
+  }
+  closedir(d);
+  return n;
+}
+
+// Waits for `done` to hold, looking every millisecond; false when `limit`
+// passed first.
+template <typename Done>
+bool waitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(1000);
+  }
+  return true;
+}
 
 class PeerProcess : public ::testing::Test {
  protected:
@@ -69,6 +102,26 @@ TEST_F(PeerProcess, ManyThreadsAllGetTheirAnswers) {
 
 TEST_F(PeerProcess, PoolGrowsToServeCallersAtOnce) {
   EXPECT_EQ(handset_test::meetAtBarrier(remote_, 10), 10);
+}
+
+// Connections the service accepted before its pool started each get a thread
+// of their own once it starts, as do those that come later.
+TEST(PeerPoolStart, CallersQueuedBeforeTheStartAreServedAtOnce) {
+  BinderRoot root;
+  ChildProcess peer(ECHO_PEER, {"echo", "--start-on-signal"});
+  ASSERT_TRUE(peer.started());
+  ASSERT_GE(peer.out().waitForLine("ready"), 0);
+  const size_t listening = socketsOf(peer.pid());
+  sp<IBinder> remote = new BpBinder(root.servicePath("echo"));
+  constexpr int kCallers = 10;
+  int met = 0;
+  std::thread callers([&] { met = handset_test::meetAtBarrier(remote, kCallers); });
+  // Every caller accepted and waiting: the pool has not started, nothing is served.
+  bool queued = waitUntil([&] { return socketsOf(peer.pid()) >= listening + kCallers; });
+  EXPECT_TRUE(queued) << socketsOf(peer.pid()) - listening << " callers accepted";
+  kill(peer.pid(), SIGUSR1);
+  callers.join();
+  EXPECT_EQ(met, kCallers);
 }
 
 TEST_F(PeerProcess, DeadServiceGivesDeadObject) {

@@ -13,8 +13,10 @@ uint32_t setting(const char *name, uint32_t fallback, uint32_t lowest) {
 
 }  // namespace
 
+// A deadline, not a pause: HANDSET_TIME_SCALE, which shortens the daemon's
+// pauses in tests, leaves it as it is, or a busy machine would miss it.
 uint32_t javakvdReceiveTimeoutMs() {
-  return handset_scale_ms(setting("SYNC_PROVIDER_TIMEOUT_MS", 30000u, 1u));
+  return setting("SYNC_PROVIDER_TIMEOUT_MS", 30000u, 1u);
 }
 
 uint32_t javakvdTextMax() {

@@ -56,7 +56,9 @@ bool FakeRouter::wake(pid_t agent) {
 bool FakeRouter::accept() {
   if (listen_ < 0 || !waitReadable(listen_, timeoutMs_)) return false;
   closeLink();
-  link_ = ::accept(listen_, nullptr, nullptr);
+  do {
+    link_ = ::accept(listen_, nullptr, nullptr);
+  } while (link_ < 0 && errno == EINTR);
   return link_ >= 0;
 }
 
@@ -67,7 +69,9 @@ std::string FakeRouter::atResult() {
     if (text == "\r\nOK\r\n" || text == "\r\nERROR\r\n") return text;
     if (!waitReadable(link_, timeoutMs_)) break;
     char c;
-    if (recv(link_, &c, 1, 0) != 1) break;
+    ssize_t r = recv(link_, &c, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 1) break;
     text.push_back(c);
   }
   return text == "\r\nOK\r\n" || text == "\r\nERROR\r\n" ? text : std::string();
@@ -81,6 +85,7 @@ void FakeRouter::send(const Bytes &packet) {
   size_t at = 0;
   while (at < packet.size()) {
     ssize_t n = ::send(link_, packet.data() + at, packet.size() - at, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     at += static_cast<size_t>(n);
   }
@@ -91,6 +96,7 @@ bool FakeRouter::readExact(uint8_t *out, size_t n) {
   while (at < n) {
     if (!waitReadable(link_, timeoutMs_)) return false;
     ssize_t r = recv(link_, out + at, n - at, 0);
+    if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     at += static_cast<size_t>(r);
   }
@@ -112,6 +118,7 @@ Bytes FakeRouter::receiveAvailable(int ms) {
   while (link_ >= 0 && waitReadable(link_, ms)) {
     uint8_t chunk[4096];
     ssize_t r = recv(link_, chunk, sizeof chunk, 0);
+    if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     b.insert(b.end(), chunk, chunk + r);
   }

@@ -66,6 +66,9 @@ class ServiceProcess : public ::testing::Test {
 };
 
 TEST_F(ServiceProcess, StartsAndRegisters) {
+  // Standard output is a pipe of its own, read on a thread of its own: its
+  // last line may be taken in after the log line SetUp waited for.
+  ASSERT_GE(service_->out().waitForLine("quillotservice created"), 0);
   EXPECT_NE(binder_->remoteBinder(), nullptr);
   EXPECT_TRUE(binder_->getInterfaceDescriptor() == String16("android.wifi.IQuillotService"));
   EXPECT_EQ(service_->out().lines(),

@@ -69,6 +69,11 @@ void Provider::clearRequests() {
   requests_.clear();
 }
 
+void Provider::recordRequests(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  record_ = on;
+}
+
 void Provider::setFaults(const Faults &faults) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_ = faults;
@@ -148,7 +153,7 @@ bool Provider::serveConnection(int fd) {
     Faults faults;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      requests_.push_back(raw);
+      if (record_) requests_.push_back(raw);
       faults = faults_;
       if (faults_.requests > 0 && --faults_.requests == 0) faults_ = Faults{};
       if (!scripted_.empty()) {

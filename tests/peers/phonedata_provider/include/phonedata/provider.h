@@ -54,6 +54,9 @@ class Provider {
   // Every request as received: the text with CR LF LF, then any raw block.
   std::vector<std::string> requests() const;
   void clearRequests();
+  // Whether requests are recorded (on from the start). A long-running user
+  // such as a fuzz target turns it off, so the record does not grow without end.
+  void recordRequests(bool on);
   size_t connections() const { return connections_.load(); }
 
   void setFaults(const Faults &faults);
@@ -77,6 +80,7 @@ class Provider {
   Faults faults_;
   std::deque<std::string> scripted_;
   std::vector<std::string> requests_;
+  bool record_ = true;
   std::thread thread_;
 };
 

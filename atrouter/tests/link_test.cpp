@@ -165,6 +165,8 @@ TEST_F(ServedLink, DisconnectAnswerEndsTheLinkBeforeTheAgentCloses) {
   pc_sends("\x81\x00\x03"s);
   ASSERT_EQ(agent_reads(3), "\x81\x00\x03"s);
   agent_says("\xA0"s);
+  // Nothing marks a link that rightly stays up: give a wrong end time to
+  // show. A loaded machine can only hide such a fault, never fail the check.
   usleep(20000);
   EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
   agent_says("\x00\x03"s);
@@ -234,7 +236,7 @@ TEST_F(ServedLink, ResponsesBeforeTheDisconnectAreNotItsAnswer) {
   usb_reads(10);
   pc_sends("\x81\x00\x03"s);
   agent_says("\x00\x03"s);
-  usleep(20000);
+  usleep(20000);  // as above: time for a wrong end to show
   EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
   agent_says("\xA0\x00\x03"s);
   serving.join();

@@ -44,9 +44,7 @@ class RouterModem : public RouterProcess {
     ASSERT_TRUE(modem->wait_data_port_opens(1, kWait));
     ASSERT_TRUE(modem->wait_radio_client(kWait));
     // The router takes the client once it is connected.
-    for (int i = 0; i < kWait && log().find("ril: connected") == std::string::npos; ++i)
-      usleep(1000);
-    ASSERT_NE(log().find("ril: connected"), std::string::npos);
+    ASSERT_TRUE(wait_for([&] { return log().find("ril: connected") != std::string::npos; }));
   }
 
   // The texts of the OEM records the radio got, each checked by an
@@ -312,9 +310,8 @@ TEST_F(RouterProcess, WithoutARadioAtAndSyncStillWork) {
   start();
   expect_command_mode();
   start_session();
-  for (int i = 0; i < kWait && log().find("no radio after 50") == std::string::npos; ++i)
-    usleep(1000);
-  EXPECT_NE(log().find("no radio after 50 connects"), std::string::npos);
+  EXPECT_TRUE(
+      wait_for([&] { return log().find("no radio after 50 connects") != std::string::npos; }));
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ class RouterProcess : public ::testing::Test {
  protected:
   static constexpr int kWait = 10000;
 
+  // Looks every millisecond until `done` holds, at most kWait times; the
+  // last look decides.
+  template <typename Done>
+  static bool wait_for(Done done) {
+    for (int i = 0; i < kWait && !done(); ++i) usleep(1000);
+    return done();
+  }
+
   void SetUp() override {
     root.set_composition("689e");
     root.set_gadget("USB_STATE_CONFIGURED");
@@ -48,8 +56,7 @@ class RouterProcess : public ::testing::Test {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(pc->wait_port_open(kWait));
     ASSERT_TRUE(pc->wait_raw(kWait));
-    for (int i = 0; i < kWait && !std::filesystem::exists(root.path("/data/.pcsync_stream")); ++i)
-      usleep(1000);
+    wait_for([&] { return std::filesystem::exists(root.path("/data/.pcsync_stream")); });
   }
 
   // A session as the PC suite starts it: the start command, the agent
@@ -61,8 +68,7 @@ class RouterProcess : public ::testing::Test {
   }
 
   bool wait_stops(int count) {
-    for (int i = 0; i < kWait && agent.stops() < count; ++i) usleep(1000);
-    return agent.stops() >= count;
+    return wait_for([&] { return agent.stops() >= count; });
   }
 
   // The line is in command mode: an AT command gets the router's answer.

@@ -88,8 +88,7 @@ TEST_F(RouterProcess, ProcessOfAnotherUserIsRefused) {
   start();
   ASSERT_TRUE(pc->send("AT+SYNCML=MOBEXSTART\r"));
   // This process is not the agent's user: it gets no start signal ...
-  for (int i = 0; i < kWait && log().find("not signalled") == std::string::npos; ++i) usleep(1000);
-  EXPECT_NE(log().find("not signalled"), std::string::npos);
+  EXPECT_TRUE(wait_for([&] { return log().find("not signalled") != std::string::npos; }));
   // ... and its connection is closed unanswered.
   ASSERT_TRUE(agent.connect());
   std::string rest;
@@ -190,8 +189,7 @@ TEST_F(RouterProcess, LocalCommandsByteForByte) {
 
   expect("AT+RVU?\r", {});
   expect("AT+FOTASTART\r", {});
-  for (int i = 0; i < kWait && root.read("/system.record").find("arm11") == std::string::npos; ++i)
-    usleep(1000);
+  wait_for([&] { return root.read("/system.record").find("arm11") != std::string::npos; });
   EXPECT_EQ(root.read("/system.record"),
             "privilege_drop " + std::to_string(getuid()) +
                 " 0x603002\nwrite /sys/power/state on\nreboot download\nreboot arm11_fota\n");

@@ -46,6 +46,9 @@ struct tMobexTlv {
   char *text;  // type 0x01 only: the L - 2 bytes after the encoding code in a zeroed block of L
 };
 bool smldsMObexTlvTake(TncDataBuffer *buffer, uint32_t tag, tMobexTlv *out);
+// The front field's number, or 0; its text (the caller frees it), or NULL.
+uint32_t smldsMObexTlvTakeNumber(TncDataBuffer *buffer, uint32_t tag);
+char *smldsMObexTlvTakeText(TncDataBuffer *buffer, uint32_t tag);
 void smldsMObexTlvPutText(TncDataBuffer *buffer, uint32_t tag, const char *text);
 void smldsMObexTlvPutNumber(TncDataBuffer *buffer, uint32_t tag, uint32_t value);
 

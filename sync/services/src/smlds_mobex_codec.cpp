@@ -114,6 +114,16 @@ bool smldsMObexTlvTake(TncDataBuffer *buffer, uint32_t tag, tMobexTlv *out) {
   return true;
 }
 
+uint32_t smldsMObexTlvTakeNumber(TncDataBuffer *buffer, uint32_t tag) {
+  tMobexTlv f;
+  return smldsMObexTlvTake(buffer, tag, &f) ? f.value : 0;
+}
+
+char *smldsMObexTlvTakeText(TncDataBuffer *buffer, uint32_t tag) {
+  tMobexTlv f;
+  return smldsMObexTlvTake(buffer, tag, &f) ? f.text : nullptr;
+}
+
 void smldsMObexTlvPutText(TncDataBuffer *buffer, uint32_t tag, const char *text) {
   uint32_t n = text ? static_cast<uint32_t>(strlen(text)) : 0;
   smldsMObexPutU32(buffer, tag);

@@ -39,11 +39,6 @@ tMobexListing mmsListing() {
   return MOBEX_LISTING(MmsLoad);
 }
 
-uint32_t takeNumber(TncDataBuffer *buffer, uint32_t tag) {
-  tMobexTlv f;
-  return smldsMObexTlvTake(buffer, tag, &f) ? f.value : 0;
-}
-
 // Takes the field and drops its text, if it carries one.
 void skipField(TncDataBuffer *buffer, uint32_t tag) {
   tMobexTlv f;
@@ -114,8 +109,8 @@ MOBEX_HANDLER(smldsMObexHandlerMmsInfo) {
 }
 
 MOBEX_HANDLER(smldsMObexHandlerMmsHdrInfo) {
-  uint32_t location = takeNumber(appParams, kTagLocation);
-  uint32_t id = takeNumber(appParams, kTagId);
+  uint32_t location = smldsMObexTlvTakeNumber(appParams, kTagLocation);
+  uint32_t id = smldsMObexTlvTakeNumber(appParams, kTagId);
   tMmsHeader h = {};
   if (smldsMmsAdapterGetHeader(location, id, &h) != SMLDS_PIM_OK) {
     putError(replyAppParams, kErrGeneral);
@@ -129,7 +124,7 @@ MOBEX_REQUEST_HANDLER(smldsMObexHandlerMmsHdrList) {
   *r.total = 0;
   if (g_nMmsLoadIndexArraySize == 0) {
     smldsMObexMmsListEnd();
-    g_nMmsLoadLocation = takeNumber(r.appParams, kTagLocation);
+    g_nMmsLoadLocation = smldsMObexTlvTakeNumber(r.appParams, kTagLocation);
     skipField(r.appParams, kTagPassword);  // accepted, never kept or logged
     uint32_t count = 0;
     int32_t *ids = nullptr;
@@ -176,8 +171,8 @@ MOBEX_REQUEST_HANDLER(smldsMObexHandlerMmsMsgRead) {
   if (r.state == MOBEX_GET_NEW) g_nMmsOffset = 0;
   uint32_t location = 0, id = 0;
   if (g_nMmsOffset == 0) {
-    location = takeNumber(r.appParams, kTagLocation);
-    id = takeNumber(r.appParams, kTagId);
+    location = smldsMObexTlvTakeNumber(r.appParams, kTagLocation);
+    id = smldsMObexTlvTakeNumber(r.appParams, kTagId);
   }
   uint8_t *window = static_cast<uint8_t *>(tncMemAlloc(MMS_WINDOW + MMS_WINDOW_TAIL));
   if (!window) return;
@@ -205,8 +200,8 @@ MOBEX_REQUEST_HANDLER(smldsMObexHandlerMmsMsgWrite) {
   // Every complete PUT is a message of its own.
   g_nMmsOffset = 0;
   smldsMmsAdapterReset();
-  g_nMmsLocation = takeNumber(r.body, kTagLocation);
-  g_nMmsMsgId = takeNumber(r.body, kTagId);
+  g_nMmsLocation = smldsMObexTlvTakeNumber(r.body, kTagLocation);
+  g_nMmsMsgId = smldsMObexTlvTakeNumber(r.body, kTagId);
   if (!takeRawHead(r.body) || writeRest(r.body, g_nMmsLocation, &g_nMmsMsgId) != SMLDS_PIM_OK) {
     putError(r.replyAppParams, kErrGeneral);
     return;
@@ -218,8 +213,8 @@ MOBEX_REQUEST_HANDLER(smldsMObexHandlerMmsMsgSend) {
   if (r.state != 3) return;
   g_nMmsOffset = 0;
   smldsMmsAdapterReset();
-  g_nMmsLocation = takeNumber(r.body, kTagLocation);
-  g_nMmsMsgId = takeNumber(r.body, kTagId);
+  g_nMmsLocation = smldsMObexTlvTakeNumber(r.body, kTagLocation);
+  g_nMmsMsgId = smldsMObexTlvTakeNumber(r.body, kTagId);
   takeRawHead(r.body);
   if (g_nMmsMsgId == 0xFFFFFFFFu) {  // the message comes with the request
     g_nMmsLocation = 2;
@@ -237,23 +232,23 @@ MOBEX_REQUEST_HANDLER(smldsMObexHandlerMmsMsgSend) {
 }
 
 MOBEX_HANDLER(smldsMObexHandlerMmsMsgDelete) {
-  uint32_t location = takeNumber(body, kTagLocation);
-  uint32_t id = takeNumber(body, kTagId);
+  uint32_t location = smldsMObexTlvTakeNumber(body, kTagLocation);
+  uint32_t id = smldsMObexTlvTakeNumber(body, kTagId);
   if (smldsMmsAdapterDelete(location, id) != SMLDS_PIM_OK) putError(replyAppParams, kErrGeneral);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerMmsMsgCHIF) {
-  takeNumber(body, kTagLocation);
-  takeNumber(body, kTagId);
+  smldsMObexTlvTakeNumber(body, kTagLocation);
+  smldsMObexTlvTakeNumber(body, kTagId);
   for (uint32_t tag : kChangeFields) skipField(body, tag);
   if (smldsMmsAdapterChangeInfo() != SMLDS_PIM_OK) putError(replyAppParams, kErrGeneral);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerMmsTransCtrl) {
-  uint32_t op = takeNumber(body, kTagTransOp);
-  takeNumber(body, kTagTransTask);
-  uint32_t location = takeNumber(body, kTagLocation);
-  uint32_t id = takeNumber(body, kTagId);
+  uint32_t op = smldsMObexTlvTakeNumber(body, kTagTransOp);
+  smldsMObexTlvTakeNumber(body, kTagTransTask);
+  uint32_t location = smldsMObexTlvTakeNumber(body, kTagLocation);
+  uint32_t id = smldsMObexTlvTakeNumber(body, kTagId);
   if (op != kTransStatusOp) return;
   uint32_t status = 0;
   if (smldsMmsAdapterTransCtrl(location, id, &status) != SMLDS_PIM_OK)

@@ -36,16 +36,6 @@ tMobexListing smsListing() {
   return MOBEX_LISTING(SmsLoad);
 }
 
-uint32_t takeNumber(TncDataBuffer *buffer, uint32_t tag) {
-  tMobexTlv f;
-  return smldsMObexTlvTake(buffer, tag, &f) ? f.value : 0;
-}
-
-char *takeText(TncDataBuffer *buffer, uint32_t tag) {
-  tMobexTlv f;
-  return smldsMObexTlvTake(buffer, tag, &f) ? f.text : nullptr;
-}
-
 // The fields of the SMS PUT requests, each optional, in their fixed order.
 struct SmsRequest {
   uint32_t location = 0;
@@ -54,11 +44,11 @@ struct SmsRequest {
   char *to = nullptr;
   char *from = nullptr;
   explicit SmsRequest(TncDataBuffer *b)
-      : location(takeNumber(b, kTagLocation)),
-        id(takeNumber(b, kTagId)),
-        body(takeText(b, kTagBody)),
-        to(takeText(b, kTagTo)),
-        from(takeText(b, kTagFrom)) {}
+      : location(smldsMObexTlvTakeNumber(b, kTagLocation)),
+        id(smldsMObexTlvTakeNumber(b, kTagId)),
+        body(smldsMObexTlvTakeText(b, kTagBody)),
+        to(smldsMObexTlvTakeText(b, kTagTo)),
+        from(smldsMObexTlvTakeText(b, kTagFrom)) {}
   ~SmsRequest() {
     tncMemFree(body);
     tncMemFree(to);
@@ -94,7 +84,7 @@ tPimResult fillIds(int32_t *array, uint32_t capacity, uint32_t *count, void *con
 // Starts the listing of the request's location; false when there is nothing
 // to page through (the reply says why).
 bool startListing(TncDataBuffer *appParams, TncDataBuffer *replyAppParams) {
-  g_nSmsLoadLocation = takeNumber(appParams, kTagLocation);
+  g_nSmsLoadLocation = smldsMObexTlvTakeNumber(appParams, kTagLocation);
   uint32_t location = g_nSmsLoadLocation;
   uint32_t command = smldsSmsAdapterBoxCommands(smldsSmsAdapterGetMsgBox(location)).count;
   int32_t n = command ? smldsPimAdapterGetCount(command) : 0;
@@ -132,7 +122,7 @@ MOBEX_HANDLER(smldsMObexHandlerSmsInfo) {
 }
 
 MOBEX_HANDLER(smldsMObexHandlerSmsCount) {
-  uint32_t location = takeNumber(appParams, kTagLocation);
+  uint32_t location = smldsMObexTlvTakeNumber(appParams, kTagLocation);
   uint32_t count = 0, max = 0;
   if (smldsSmsAdapterGetSmsCount(location, &count, &max) != SMLDS_PIM_OK) {
     putError(replyAppParams, kErrGeneral);

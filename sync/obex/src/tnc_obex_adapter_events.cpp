@@ -92,11 +92,9 @@ void onAbort(TncObexWorkSpace *ws) {
     RequestInfo info(0, t->nameLength, 0);
     smldsMObexHandlerAbout(t->type, reinterpret_cast<const char *>(t->name));
   }
+  // The server cleared the request when it took the ABORT; the PC's next
+  // request may already be stored.
   ws->syncFlag = 0;
-  t->bodyCut = 0;
-  t->totalLength = t->doneLength = 0;
-  tncBufferReset(t->appParams);
-  tncBufferReset(t->body);
 }
 
 void onGet(TncObexWorkSpace *ws, uint32_t parameter) {

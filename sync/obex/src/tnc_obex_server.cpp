@@ -235,10 +235,13 @@ bool tncObexServerAbort(TncObexWorkSpace *workspace, TncObexRequest *request) {
     if (h.id != TNC_OBEX_HI_BODY && h.id != TNC_OBEX_HI_END_OF_BODY)
       storeRequestHeader(t, h, false);
   });
-  // The reply being sent ends here, before the PC can send its next request:
-  // a GET that follows at once must not be taken for more of it.
+  // The request ends here, before the PC can send its next one: a GET that
+  // follows at once must not be taken for more of the reply, and the ABORT's
+  // event, handled later, must not clear what that GET brought.
   t->totalLength = t->doneLength = 0;
   t->unknownTotal = 0;
+  t->bodyCut = 0;
+  tncBufferReset(t->appParams);
   tncBufferReset(t->body);
   sendCode(TNC_OBEX_RSP_SUCCESS);
   raise(workspace, TNC_OBEX_SERVER_EVENT_ABORT, 0);

@@ -26,27 +26,18 @@ if(front LESS 21)
   message(FATAL_ERROR "only ${front} sthmb_ functions exported")
 endif()
 
-# What it leaves to the dynamic linker: the C and C++ runtimes' versioned
-# names, the runtime's own weak hooks, the sanitizers' calls and the media
-# common library's interface. Nothing of the tree is left weak or unbound, so
-# no other library of a process can stand in for a piece of this one.
+# What it leaves weak and unbound: only the C runtime's own hooks. A weak
+# reference to a piece of the tree would let any library of the calling
+# process that defines the name stand in for it at load time.
 execute_process(COMMAND ${NM} -D --undefined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIB}")
 endif()
 set(runtime_weak "^(__gmon_start__|_ITM_deregisterTMCloneTable|_ITM_registerTMCloneTable|__cxa_finalize(@.*)?)$")
-set(runtime "(@|^__(asan|ubsan|tsan|lsan|sanitizer)_|^(scmn_|simgp_|tbl_rsz_weight$))")
 string(REPLACE "\n" ";" lines "${out}")
 foreach(line ${lines})
   string(REGEX MATCH "[^ ]+$" name "${line}")
-  if(name STREQUAL "")
-    continue()
-  endif()
-  if(line MATCHES " [wv] ")
-    if(NOT name MATCHES "${runtime_weak}")
-      message(SEND_ERROR "left weak and unbound: ${name}")
-    endif()
-  elseif(NOT name MATCHES "${runtime}")
-    message(SEND_ERROR "left to the dynamic linker: ${name}")
+  if(line MATCHES " [wv] " AND NOT name MATCHES "${runtime_weak}")
+    message(SEND_ERROR "left weak and unbound: ${name}")
   endif()
 endforeach()

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Runs media_common_bench and ffmpeg's swscale on the same conversions and
-resizes in one run, and prints both rates and their ratio.
+resizes in one run, and prints the rates and how fast ours is beside
+swscale's C path (its SIMD off, as on the phone's processor) and beside its
+SIMD path: above 1 ours is faster. Same-size conversions are compared with
+swscale's unscaled converter (what it picks for equal sizes), the resizes
+with its bilinear scaler.
 
   bench/media/compare_swscale.py [build dir]   (default: build)
 
@@ -38,18 +42,25 @@ def swscale():
         subprocess.run([cc, "-O2", str(HERE / "swscale_bench.c"), "-o", str(exe),
                         *flags.stdout.split()], check=True)
         out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout
-    return {name: float(rate) for name, rate in (line.split() for line in out.splitlines())}
+    rates = {}
+    for line in out.splitlines():
+        name, plain, simd = line.split()
+        rates[name] = (float(plain), float(simd))
+    return rates
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     a, b = ours(build), swscale()
-    print(f"{'work (1920x1080 source)':<36} {'ours MP/s':>10} {'swscale MP/s':>13} {'ratio':>7}")
+    print(f"{'work (1920x1080 source)':<36} {'ours MP/s':>10} {'swscale C':>10} "
+          f"{'SIMD':>8} {'ours/C':>7} {'ours/SIMD':>9}")
     for name, rate in a.items():
-        other = b.get(name)
-        ratio = f"{rate / other:7.2f}" if other else "      -"
-        theirs = f"{other:13.1f}" if other else "            -"
-        print(f"{name:<36} {rate:10.1f} {theirs} {ratio}")
+        if name not in b:
+            print(f"{name:<36} {rate:10.1f} {'-':>10} {'-':>8} {'-':>7} {'-':>9}")
+            continue
+        plain, simd = b[name]
+        print(f"{name:<36} {rate:10.1f} {plain:10.1f} {simd:8.1f} {rate / plain:7.2f} "
+              f"{rate / simd:9.2f}")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,10 @@
-/* ffmpeg's swscale on the work of media_common_bench: limited-range BT.601,
- * no dithering, a 1920x1080 source. Prints "<name> <MP/s>" per line. */
+/* ffmpeg's swscale on the work of media_common_bench: limited-range BT.601, a
+ * 1920x1080 source. Same-size conversions go through swscale's unscaled
+ * converter (its own choice for equal sizes, with its default dither), the
+ * resizes through its bilinear scaler without dithering. Each runs with the
+ * CPU's SIMD paths off (the phone's processor has none) and then on. Prints
+ * "<name> <MP/s without SIMD> <MP/s with SIMD>" per line. */
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -26,7 +31,7 @@ static struct SwsContext *context(int sw, int sh, enum AVPixelFormat sf, int dw,
   av_opt_set_int(c, "dsth", dh, 0);
   av_opt_set_int(c, "dst_format", df, 0);
   av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
-  av_opt_set(c, "sws_dither", "none", 0);
+  if (sw != dw || sh != dh) av_opt_set(c, "sws_dither", "none", 0);
   if (sws_init_context(c, NULL, NULL) < 0) {
     fprintf(stderr, "swscale refused the conversion\n");
     exit(1);
@@ -34,7 +39,7 @@ static struct SwsContext *context(int sw, int sh, enum AVPixelFormat sf, int dw,
   return c;
 }
 
-static void run(const char *name, enum AVPixelFormat sf, int planes, int in_bytes, int dw, int dh,
+static double rate(const char *name, enum AVPixelFormat sf, int planes, int in_bytes, int dw, int dh,
                 enum AVPixelFormat df, int out_bytes) {
   uint8_t *src[4] = {0}, *dst[4] = {0};
   int sstride[4] = {0}, dstride[4] = {0};
@@ -59,10 +64,20 @@ static void run(const char *name, enum AVPixelFormat sf, int planes, int in_byte
     sws_scale(c, (const uint8_t *const *)src, sstride, 0, H, dst, dstride);
     ++runs;
   } while ((t = now() - t0) < 1.0);
-  printf("%s %.1f\n", name, (double)W * H / 1e6 * runs / t);
   sws_freeContext(c);
   for (int i = 0; i < 4; ++i) free(src[i]);
   free(dst[0]);
+  (void)name;
+  return (double)W * H / 1e6 * runs / t;
+}
+
+static void run(const char *name, enum AVPixelFormat sf, int planes, int in_bytes, int dw, int dh,
+                enum AVPixelFormat df, int out_bytes) {
+  av_force_cpu_flags(0);
+  double plain = rate(name, sf, planes, in_bytes, dw, dh, df, out_bytes);
+  av_force_cpu_flags(-1);
+  double simd = rate(name, sf, planes, in_bytes, dw, dh, df, out_bytes);
+  printf("%s %.1f %.1f\n", name, plain, simd);
 }
 
 int main(void) {

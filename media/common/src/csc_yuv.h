@@ -10,7 +10,7 @@
 
 namespace scmn {
 
-inline int clamp255(int v) {
+constexpr int clamp255(int v) {
   return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
@@ -78,9 +78,21 @@ inline ChromaTerms chroma_terms(int u, int v) {
   const int d = u - 128, e = v - 128;
   return {409 * e + 128, -100 * d - 208 * e + 128, 516 * d + 128};
 }
+// Saturation to 0..255 by table for every sum the 8-bit arithmetic can reach
+// ((298 (y - 16) + chroma term) >> 8 lies within -277..534).
+struct Clip8 {
+  static constexpr int kBase = 384;
+  uint8_t v[1024] = {};
+  constexpr Clip8() {
+    for (int i = 0; i < 1024; ++i) v[i] = static_cast<uint8_t>(clamp255(i - kBase));
+  }
+  int operator()(int x) const { return v[x + kBase]; }
+};
+inline constexpr Clip8 kClip8{};
+
 inline Rgb terms_to_rgb(int y, const ChromaTerms &t) {
   const int l = 298 * (y - 16);
-  return {clamp255((l + t.r) >> 8), clamp255((l + t.g) >> 8), clamp255((l + t.b) >> 8)};
+  return {kClip8((l + t.r) >> 8), kClip8((l + t.g) >> 8), kClip8((l + t.b) >> 8)};
 }
 
 // Writers: terms(u, v) once per chroma sample, put(out, y, terms) per pixel.
@@ -99,6 +111,37 @@ struct PackRgb565 {
 struct PackBgr565 {
   static constexpr int bpp = 2;
   static void store(uint8_t *o, Rgb c) { put16(o, pack565(c.b, c.g, c.r)); }
+};
+
+// 5-6-5 words: each field saturated and placed by one table, indexed like
+// Clip8 (first field in the top bits).
+struct Clip565 {
+  uint16_t top[1024] = {}, mid[1024] = {}, low[1024] = {};
+  constexpr Clip565() {
+    for (int i = 0; i < 1024; ++i) {
+      const unsigned c = static_cast<unsigned>(clamp255(i - Clip8::kBase));
+      top[i] = static_cast<uint16_t>((c & 0xF8) << 8);
+      mid[i] = static_cast<uint16_t>((c & 0xFC) << 3);
+      low[i] = static_cast<uint16_t>(c >> 3);
+    }
+  }
+};
+inline constexpr Clip565 kClip565{};
+
+// The 5-6-5 writers work on the sums directly: the same fields as packing
+// the saturated channels.
+template <bool Bgr>
+struct Dst565 {
+  static constexpr int bpp = 2;
+  using Terms = ChromaTerms;
+  static Terms terms(int u, int v) { return chroma_terms(u, v); }
+  static void put(uint8_t *o, int y, const Terms &t) {
+    const int l = 298 * (y - 16);
+    const int r = ((l + t.r) >> 8) + Clip8::kBase, g = ((l + t.g) >> 8) + Clip8::kBase,
+              b = ((l + t.b) >> 8) + Clip8::kBase;
+    put16(o, Bgr ? kClip565.top[b] | kClip565.mid[g] | kClip565.low[r]
+                 : kClip565.top[r] | kClip565.mid[g] | kClip565.low[b]);
+  }
 };
 template <int R, int G, int B>
 struct PackBytes3 {
@@ -120,8 +163,8 @@ struct PackBytes4 {
   }
 };
 
-using DstRgb565 = Dst8bitCoeff<PackRgb565>;
-using DstBgr565 = Dst8bitCoeff<PackBgr565>;
+using DstRgb565 = Dst565<false>;
+using DstBgr565 = Dst565<true>;
 using DstRgb888 = Dst8bitCoeff<PackBytes3<0, 1, 2>>;
 using DstBgr888 = Dst8bitCoeff<PackBytes3<2, 1, 0>>;
 using DstRgba8888 = Dst8bitCoeff<PackBytes4<0, 1, 2, 3>>;
@@ -168,11 +211,47 @@ void convert_line(const YuvLine &l, int width, uint8_t *out) {
   }
 }
 
+// 4:2:0 planes, two lines at a time: each chroma sample's terms serve the
+// four pixels that share it.
+template <class D>
+void convert_planar420_pair(const uint8_t *y0, const uint8_t *y1, const uint8_t *u,
+                            const uint8_t *v, int width, uint8_t *o0, uint8_t *o1) {
+  int x = 0;
+  for (; x + 1 < width; x += 2, o0 += 2 * D::bpp, o1 += 2 * D::bpp) {
+    const typename D::Terms t = D::terms(u[x >> 1], v[x >> 1]);
+    D::put(o0, y0[x], t);
+    D::put(o0 + D::bpp, y0[x + 1], t);
+    D::put(o1, y1[x], t);
+    D::put(o1 + D::bpp, y1[x + 1], t);
+  }
+  if (x < width) {
+    const typename D::Terms t = D::terms(u[x >> 1], v[x >> 1]);
+    D::put(o0, y0[x], t);
+    D::put(o1, y1[x], t);
+  }
+}
+
+template <class S>
+struct IsPlanar420 {
+  static constexpr bool value = false;
+};
+template <int Ui, int Vi>
+struct IsPlanar420<SrcPlanar<Ui, Vi, 1, 1>> {
+  static constexpr bool value = true;
+};
+
 template <class D, class S>
 void convert_picture(uint8_t *const *sp, const int32_t *sw, const int32_t *sh,
                      const int32_t *spitch, const int32_t *dpitch, uint8_t *const *dp) {
-  for (int y = 0; y < sh[0]; ++y)
-    convert_line<D>(S::line(sp, spitch, y), sw[0], dp[0] + at(y, dpitch[0]));
+  int y = 0;
+  if constexpr (IsPlanar420<S>::value) {
+    for (; y + 1 < sh[0]; y += 2) {
+      const YuvLine l = S::line(sp, spitch, y);
+      convert_planar420_pair<D>(l.y, l.y + spitch[0], l.u, l.v, sw[0], dp[0] + at(y, dpitch[0]),
+                                dp[0] + at(y + 1, dpitch[0]));
+    }
+  }
+  for (; y < sh[0]; ++y) convert_line<D>(S::line(sp, spitch, y), sw[0], dp[0] + at(y, dpitch[0]));
 }
 
 inline void put_grey565(uint8_t *o, int g) {

@@ -1,0 +1,79 @@
+// The alphanumeric pairwise stage: its dispatcher, the class groups it runs
+// and the deciders between confusable Latin letters, digits and symbols.
+#ifndef HWR_ALNUM_DECIDERS_H
+#define HWR_ALNUM_DECIDERS_H
+
+#include <stdint.h>
+
+#include "hwr/records.h"
+
+namespace hwr {
+
+// The class groups, each handed the stroke count and the marks of rank 0.
+// A group switches on the current top code and writes its decision there.
+struct AlnumGroups {
+  int (*lowUpper)(const VRKRC *, const INKC *, STROKEFET *, int, int);
+  int (*num)(const INKC *, STROKEFET *, int, int);
+  int (*upper)(const VRKRC *, const INKC *, STROKEFET *, int, int);
+  int (*lower)(const VRKRC *, const INKC *, STROKEFET *, int, int);
+  int (*spec)(const VRKRC *, const INKC *, STROKEFET *, int, int);
+  int (*numSym)(const VRKRC *, const INKC *, STROKEFET *, int, int);
+};
+extern AlnumGroups g_alnumGroups;
+extern const AlnumGroups kAlnumGroups;
+
+int PairRec4GeneralEngLowUpper(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
+                               int marks);
+int PairRec4GeneralNum(const INKC *ink, STROKEFET *fet, int strokes, int marks);
+int PairRec4GeneralEngUpper(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
+                            int marks);
+int PairRec4GeneralEngLower(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
+                            int marks);
+int PairRec4GeneralSpec(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
+int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
+
+// Deciders of the dispatcher itself.
+int pair_k_from_h(const STROKEFET *fet);
+int confirmVX(const STROKEFET *fet);
+int pair_5_from_t(const STROKEFET *fet);
+int pair_c_C_smallLB(const STROKEFET *fet);
+int pair_1_from_RoundBracket(const VRKRC *rc, const STROKEFET *fet);
+int pair_o_from_b_1(const STROKEFET *fet);
+int pair_SquareLB_from_c(const STROKEFET *fet);
+int pair_SquareLB_from_LoundLB(const STROKEFET *fet);
+
+// Digit deciders.
+int pair_0_from_8_2(const STROKEFET *fet);
+int pair_0_from_8_4(const STROKEFET *fet);
+int confirm_numeric_8(const STROKEFET *fet);
+int pair_4_from_0_2(const STROKEFET *fet);
+int pair_8_from_1_20(const STROKEFET *fet);
+int pair_8_from_4_4(const STROKEFET *fet);
+int pair_4_from_9_2_4(const STROKEFET *fet);
+int confirm_number_2(const STROKEFET *fet);
+int pair_1_from_2_2(const STROKEFET *fet);
+int pair_9_from_3_1(const STROKEFET *fet);
+int pair_9_from_4_1(const INKC *ink, const STROKEFET *fet);
+int pair_37_from_5_1(const STROKEFET *fet);
+int pair_37_from_5_2(const STROKEFET *fet);
+int pair_9_from_5_2(const STROKEFET *fet);
+int pair_0_from_6_1(const STROKEFET *fet);
+int pair_3_from_7_2(const STROKEFET *fet);
+int pair_5_from_1_1(const STROKEFET *fet);
+int pair_9_from_1_8(const STROKEFET *fet);
+int pair_1_from_9_1(const STROKEFET *fet);
+int pair_9_from_1_10(const STROKEFET *fet);
+int pair__from_1_1(const STROKEFET *fet);
+int pair_9_from_7_1(const STROKEFET *fet);
+int pair_3_from_1(const STROKEFET *fet);
+int pair_4_from_9_1_4(const STROKEFET *fet);
+int pair_6_from_4_2(const STROKEFET *fet);
+int pair_1_from_7_8(const STROKEFET *fet);
+int pair_1_from_7_4(const STROKEFET *fet);
+int pair_1_from_7_10(const STROKEFET *fet);
+int pair_1_from_6_2(const STROKEFET *fet);
+int pair_5_from_9_2(const STROKEFET *fet);
+
+}  // namespace hwr
+
+#endif

@@ -71,14 +71,17 @@ MarksFile ReadMarks() {
 TEST(ModelMarks, EveryDispatchRowIsCoveredOrExcluded) {
   const std::vector<Template> templates = AlnumTemplates();
   const MarksFile file = ReadMarks();
-  for (const MarkRow &row : kDigitMarkRows) {
-    bool covered = false;
-    for (const Template &t : templates) {
-      const bool holds = t.code == row.code && (row.strokes == 0 || row.strokes == t.strokes);
-      if (holds && (t.info & row.bits()) != 0) covered = true;
+  for (const MarkTable &table : kMarkTables) {
+    for (size_t i = 0; i < table.count; i++) {
+      const MarkRow &row = table.rows[i];
+      bool covered = false;
+      for (const Template &t : templates) {
+        const bool holds = t.code == row.code && (row.strokes == 0 || row.strokes == t.strokes);
+        if (holds && (t.info & row.bits()) != 0) covered = true;
+      }
+      EXPECT_TRUE(covered || file.excluded.count({row.code, row.strokes}))
+          << static_cast<char>(row.code) << " with " << int{row.strokes} << " strokes";
     }
-    EXPECT_TRUE(covered || file.excluded.count({row.code, row.strokes}))
-        << static_cast<char>(row.code) << " with " << int{row.strokes} << " strokes";
   }
 }
 

@@ -12,10 +12,6 @@ int PairRec4GeneralEngUpper(const VRKRC *, const INKC *, STROKEFET *, int, int) 
   return 0;
 }
 
-int PairRec4GeneralEngLower(const VRKRC *, const INKC *, STROKEFET *, int, int) {
-  return 0;
-}
-
 int PairRec4GeneralSpec(const VRKRC *, const INKC *, STROKEFET *, int, int) {
   return 0;
 }

@@ -103,6 +103,42 @@ int GetMinAngle4ManyPtsB(const KPOINTB *points, int first, int end, int *index, 
   return 1;
 }
 
+KPOINT ResampledPt(int s, int k) {
+  if (_pcvtData == nullptr || s < 0 || s >= kMaxFetStrokes) return KPOINT{0, 0};
+  const ENGSTROKE &st = _pcvtData->stroke[s];
+  int n = st.nPoint;
+  if (n > kMaxInkCPoints) n = kMaxInkCPoints;
+  if (n <= 0) return KPOINT{0, 0};
+  if (k < 0) k = 0;
+  if (k >= n) k = n - 1;
+  return st.points[k];
+}
+
+void ResampleFor(const VRKRC *rc, const INKC *ink, bool onlyWhenShort) {
+  if (_pcvtData == nullptr || rc == nullptr || ink == nullptr) return;
+  if (onlyWhenShort && _pcvtData->stroke[0].nPoint >= 24) return;
+  ResampleInk(rc, ink, _pcvtData, 24);
+}
+
+int FarthestIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool wantMax,
+                int *dist) {
+  if (first < 0) first = 0;
+  if (last > kFetPoints - 1) last = kFetPoints - 1;
+  int idx = -1, d = 0;
+  if (!GetMaxDistSlope(s.points, first, last, &ref, a, wantMax ? 1 : 0, &d, &idx)) return -1;
+  if (dist != nullptr) *dist = d;
+  return idx;
+}
+
+int PeakIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool peak, int *dist) {
+  if (first < 0) first = 0;
+  if (last > kFetPoints - 1) last = kFetPoints - 1;
+  int idx = -1, d = 0;
+  if (!GetPeakIdxSlope(s.points, first, last, &ref, a, peak ? 1 : 0, &d, &idx)) return -1;
+  if (dist != nullptr) *dist = d;
+  return idx;
+}
+
 int DeciderStrokeCount() {
   return _pcvtData != nullptr ? _pcvtData->nStroke : 0;
 }

@@ -235,15 +235,18 @@ int main(int argc, char **argv) {
     for (int b = 0; b < 7; b++) {
       if (t[b].fixed > t[b].broke) bits |= 1 << b;
     }
-    for (const MarkRow &row : kDigitMarkRows) {
-      if (!RowHolds(row, code, strokes)) continue;
-      for (int b = 0; b < 7; b++) {
-        if (!(row.bits() & (1 << b))) continue;
-        RowStat &r = rows[{row.code, row.strokes, 1 << b}];
-        r.changed += t[b].changed;
-        r.fixed += t[b].fixed;
-        r.broke += t[b].broke;
-        if (bits & (1 << b)) r.marked++;
+    for (const MarkTable &table : kMarkTables) {
+      for (size_t i = 0; i < table.count; i++) {
+        const MarkRow &row = table.rows[i];
+        if (!RowHolds(row, code, strokes)) continue;
+        for (int b = 0; b < 7; b++) {
+          if (!(row.bits() & (1 << b))) continue;
+          RowStat &r = rows[{row.code, row.strokes, 1 << b}];
+          r.changed += t[b].changed;
+          r.fixed += t[b].fixed;
+          r.broke += t[b].broke;
+          if (bits & (1 << b)) r.marked++;
+        }
       }
     }
     if (bits != 0) fprintf(marks, "mark Alnum %d %d %d %d\n", strokes, code, variant, bits);
@@ -253,24 +256,28 @@ int main(int argc, char **argv) {
           "# the decider it runs, the inks whose pick it changed (the template winning), of them\n"
           "# made right, made wrong, and the templates that carry the bit; \"strokes 0\": any "
           "count.\n");
-  for (const MarkRow &row : kDigitMarkRows) {
-    int marked = 0, changed = 0, fixed = 0, broke = 0;
-    for (int b = 0; b < 7; b++) {
-      if (row.deciders[b] == nullptr) continue;
-      const RowStat &r = rows[{row.code, row.strokes, 1 << b}];
-      fprintf(report,
-              "%c strokes %d bit 0x%02x %-30s changed %4d right %4d wrong %4d marked %d%s\n",
-              row.code, row.strokes, 1 << b, row.deciders[b], r.changed, r.fixed, r.broke, r.marked,
-              r.changed > 0 && 2 * r.fixed < r.changed ? " (right on fewer than half)" : "");
-      marked += r.marked;
-      changed += r.changed;
-      fixed += r.fixed;
-      broke += r.broke;
-    }
-    if (marked == 0) {
-      fprintf(marks,
-              "exclude %d %d no template gains by a mark: %d inks changed, %d right, %d wrong\n",
-              row.code, row.strokes, changed, fixed, broke);
+  for (const MarkTable &table : kMarkTables) {
+    fprintf(report, "# %s\n", table.group);
+    for (size_t i = 0; i < table.count; i++) {
+      const MarkRow &row = table.rows[i];
+      int marked = 0, changed = 0, fixed = 0, broke = 0;
+      for (int b = 0; b < 7; b++) {
+        if (row.deciders[b] == nullptr) continue;
+        const RowStat &r = rows[{row.code, row.strokes, 1 << b}];
+        fprintf(
+            report, "%c strokes %d bit 0x%02x %-30s changed %4d right %4d wrong %4d marked %d%s\n",
+            row.code, row.strokes, 1 << b, row.deciders[b], r.changed, r.fixed, r.broke, r.marked,
+            r.changed > 0 && 2 * r.fixed < r.changed ? " (right on fewer than half)" : "");
+        marked += r.marked;
+        changed += r.changed;
+        fixed += r.fixed;
+        broke += r.broke;
+      }
+      if (marked == 0) {
+        fprintf(marks,
+                "exclude %d %d no template gains by a mark: %d inks changed, %d right, %d wrong\n",
+                row.code, row.strokes, changed, fixed, broke);
+      }
     }
   }
   fclose(marks);

@@ -74,6 +74,59 @@ int pair_1_from_7_10(const STROKEFET *fet);
 int pair_1_from_6_2(const STROKEFET *fet);
 int pair_5_from_9_2(const STROKEFET *fet);
 
+// Letter deciders shared with the accented-letter stages.
+int pair_a_from_u_1(const STROKEFET *fet);
+int pair_u_from_a_1(const STROKEFET *fet);
+int pair_a_from_n_1(const STROKEFET *fet);
+int pair_R_from_n_1(const STROKEFET *fet, int fallback);
+int pair_u_from_n_1(const VRKRC *rc, const STROKEFET *fet, int fallback);
+int pair_c_from_a_1(const STROKEFET *fet);
+int pair_g_from_f_1(const STROKEFET *fet);
+int pair_F_from_f_2(const STROKEFET *fet);
+int pair_q_from_g_1(const STROKEFET *fet);
+int pair_h_from_a_5(const STROKEFET *fet);
+int pair_N_from_w_2(const STROKEFET *fet);
+int pair_q_from_y_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
+int pair_x_from_y_2(const STROKEFET *fet);
+int pair_a_from_z_1(const STROKEFET *fet);
+
+// Lower-case deciders. Those without a stroke argument read the resampled
+// engine data.
+extern INKC _pairInk;
+int pair_i_from_j_1(const STROKEFET *fet);
+int pair_c_from_s_4(const STROKEFET *fet);
+int pair_c_from_l_3(const STROKEFET *fet);
+int confirm_y_resampled();
+int confirm_y(const STROKEFET *fet);
+int pair_a_from_d_1(const STROKEFET *fet);
+int pair_e_from_l(const STROKEFET *fet);
+int confirm_q(const STROKEFET *fet);
+int pair_p_from_r_1(const STROKEFET *fet);
+int pair_p_from_n_1(const STROKEFET *fet);
+int pair_f_from_t_1(const STROKEFET *fet);
+int PAIR_confirm_2stk_t_1(const STROKEFET *fet);
+int pair_t_from_z_1(const STROKEFET *fet);
+int pair_f_from_z_1(const STROKEFET *fet);
+int pair_h_from_k_1(const STROKEFET *fet);
+int pair_k_from_n_5();
+int pair_k_from_h_6();
+int pair_m_from_n_6(const STROKEFET *fet);
+int pair_n_from_h_2(const STROKEFET *fet);
+int pair_h_from_n_2(const STROKEFET *fet);
+int pair_b_from_h_1(const STROKEFET *fet);
+int pair_r_from_h_1(const STROKEFET *fet);
+int pair_r_from_n_1(const STROKEFET *fet);
+int pair_a_from_q(const STROKEFET *fet);
+int pair_c_from_o_2(const STROKEFET *fet);
+int pair_c_from_r_2(const STROKEFET *fet);
+int pair_d_from_a_1(const STROKEFET *fet);
+int pair_v_from_r_1(const STROKEFET *fet, int unused);
+int PAIR_confirm_2stk_k(const STROKEFET *fet);
+int PAIR_confirm_2stk_t(const STROKEFET *fet);
+int pair_g_from_q_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
+int pair_g_from_s_1_resampled(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
+int pair_h_from_k(const INKC *ink);
+
 }  // namespace hwr
 
 #endif

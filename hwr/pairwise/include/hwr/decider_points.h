@@ -80,6 +80,22 @@ int DistOf(const STROKEFET &s, int a, int b);
 // index 11, first of equals; 0 when an output is missing or first is 0.
 int GetMinAngle4ManyPtsB(const KPOINTB *points, int first, int end, int *index, int *angle);
 
+// Resampled point k of stroke s of the engine data, the index kept inside
+// the points the stroke holds.
+KPOINT ResampledPt(int s, int k);
+// Rewrites the engine data with 24 points per stroke; with onlyWhenShort,
+// only when stroke 0 holds fewer than 24.
+void ResampleFor(const VRKRC *rc, const INKC *ink, bool onlyWhenShort);
+
+// Point of first..last farthest on one side of the line through ref at angle
+// a (GetMaxDistSlope: wantMax for the side above or left); -1 on failure.
+int FarthestIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool wantMax,
+                int *dist = nullptr);
+// First peak (or valley) of the distances from that line (GetPeakIdxSlope);
+// -1 when none.
+int PeakIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool peak,
+            int *dist = nullptr);
+
 // The stroke count of the character, from the engine data.
 int DeciderStrokeCount();
 

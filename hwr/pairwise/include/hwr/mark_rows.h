@@ -51,7 +51,58 @@ inline constexpr MarkRow kDigitMarkRows[] = {
     {'9', 1, {"pair_1_from_9_1", "pair_5_from_9_2", "pair_4_from_9_1_4"}},
     {'9', 2, {nullptr, nullptr, "pair_4_from_9_2_4"}},
 };
-inline constexpr size_t kDigitMarkRowCount = sizeof(kDigitMarkRows) / sizeof(kDigitMarkRows[0]);
+
+#define HWR_ANY_MARK(name) \
+  { name, name, name, name, name, name, name }
+// Lower-case group. Some rows run a decider on any mark; the penalties of the
+// two-stroke k and t shift the whole list and so never change its order.
+inline constexpr MarkRow kLowerMarkRows[] = {
+    {'a',
+     1,
+     {"pair_u_from_a_1", "pair_a_from_n_1", nullptr, "pair_a_from_q", "pair_d_from_a_1",
+      "pair_c_from_a_1"}},
+    {'c', 0, {nullptr, "pair_c_from_a_1"}},
+    {'d', 1, {"pair_a_from_d_1", "pair_d_from_a_1"}},
+    {'f', 1, HWR_ANY_MARK("pair_g_from_f_1")},
+    {'f', 2, {"pair_f_from_t_1", "pair_F_from_f_2"}},
+    {'g', 1, {"pair_q_from_g_1+pair_g_from_s_1_resampled"}},
+    {'h',
+     1,
+     {"pair_b_from_h_1", "pair_n_from_h_2", "pair_h_from_k_1", "pair_r_from_h_1", "pair_h_from_a_5",
+      "pair_k_from_h_6", "pair_b_from_h_1"}},
+    {'i', 2, HWR_ANY_MARK("pair_i_from_j_1")},
+    {'j', 2, HWR_ANY_MARK("pair_i_from_j_1")},
+    {'k', 1, {"pair_h_from_k_1"}},
+    {'k', 2, {nullptr, "PAIR_confirm_2stk_k"}},
+    {'l', 1, {"pair_e_from_l", nullptr, "pair_c_from_l_3"}},
+    {'n',
+     1,
+     {"pair_u_from_n_1", "pair_h_from_n_2", "pair_r_from_n_1", nullptr, "pair_k_from_n_5",
+      "pair_m_from_n_6"}},
+    {'o', 0, {"confirm_q", "pair_c_from_o_2"}},
+    {'q', 1, {"pair_g_from_q_1", "pair_a_from_q", "confirm_y"}},
+    {'r', 1, {"confirm_q+pair_v_from_r_1+pair_p_from_r_1", "pair_c_from_r_2"}},
+    {'s', 1, {nullptr, "pair_g_from_s_1_resampled", nullptr, "pair_c_from_s_4"}},
+    {'t', 2, {"pair_f_from_t_1", "PAIR_confirm_2stk_t"}},
+    {'u', 1, {"pair_u_from_n_1", "pair_a_from_u_1"}},
+    {'v', 1, {nullptr, "pair_v_from_r_1"}},
+    {'w', 0, {nullptr, "pair_N_from_w_2"}},
+    {'y', 1, {"pair_q_from_y_1"}},
+    {'y', 2, HWR_ANY_MARK("pair_x_from_y_2")},
+    {'z', 1, {"pair_a_from_z_1", "pair_f_from_z_1"}},
+    {'z', 2, HWR_ANY_MARK("pair_t_from_z_1")},
+};
+#undef HWR_ANY_MARK
+
+struct MarkTable {
+  const char *group;
+  const MarkRow *rows;
+  size_t count;
+};
+inline constexpr MarkTable kMarkTables[] = {
+    {"digits", kDigitMarkRows, sizeof(kDigitMarkRows) / sizeof(kDigitMarkRows[0])},
+    {"lower-case letters", kLowerMarkRows, sizeof(kLowerMarkRows) / sizeof(kLowerMarkRows[0])},
+};
 
 }  // namespace hwr
 

@@ -1,10 +1,14 @@
-// Class groups whose deciders are not in place yet: each leaves the top code
-// as it is.
+// Class groups whose deciders are not in place yet, or not yet measured
+// against the validation ink: each leaves the top code as it is.
 #include "hwr/alnum_deciders.h"
 
 namespace hwr {
 
-int PairRec4GeneralEngLowUpper(const VRKRC *, const INKC *, STROKEFET *, int, int) {
+// The case-pair group is built (PairRec4GeneralEngLowUpper), but most of its
+// rows run without a mark, so the marks cannot hold back the rows that make
+// the validation ink worse (u against w and v, J against y); until they are
+// settled the dispatch reaches this stand-in.
+int CasePairGroupUndecided(const VRKRC *, const INKC *, STROKEFET *, int, int) {
   return 0;
 }
 

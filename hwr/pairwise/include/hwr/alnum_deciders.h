@@ -30,6 +30,8 @@ int PairRec4GeneralEngUpper(const VRKRC *rc, const INKC *ink, STROKEFET *fet, in
 int PairRec4GeneralEngLower(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
                             int marks);
 int PairRec4GeneralSpec(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
+int CasePairGroupUndecided(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
+                           int marks);
 int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 
 // Deciders of the dispatcher itself.
@@ -126,6 +128,23 @@ int PAIR_confirm_2stk_t(const STROKEFET *fet);
 int pair_g_from_q_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
 int pair_g_from_s_1_resampled(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
 int pair_h_from_k(const INKC *ink);
+
+// Case-pair deciders.
+int pair_n_from_D(const STROKEFET *fet);
+int confirm_MW4(const STROKEFET *fet);
+int pair_w_from_u_1(const INKC *ink, const STROKEFET *fet);
+int PAIR_b_from_h_4(const STROKEFET *fet);
+int PAIR_confirm_1stk_h_20(const STROKEFET *fet);
+int pair_L_from_h_1(const STROKEFET *fet);
+int pair_e_from_L(const STROKEFET *fet);
+int pair_D_from_n_1(const STROKEFET *fet);
+int pair_M_from_n_1(const STROKEFET *fet);
+int pair_B_from_n_1(const STROKEFET *fet);
+int pair_y_from_s_4(const INKC *ink, const STROKEFET *fet, int top);
+int pair_U_from_V_1(const STROKEFET *fet);
+int pair_o_from_G(const STROKEFET *fet);
+int pair_J_from_y_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
+int pair_L_from_C_1(const STROKEFET *fet, int fallback);
 
 }  // namespace hwr
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "decider_fixtures.h"
 #include "hwr/accents.h"
 #include "hwr/adapter.h"
 #include "hwr/alnum_deciders.h"
 #include "hwr/deciders.h"
 #include "hwr/features.h"
-#include "ink_builder.h"
 
 using namespace hwr;
 
@@ -94,15 +94,7 @@ class AlnumStage : public ::testing::Test {
     _pOrgInkData = nullptr;
   }
   void Top(uint16_t code, int strokes, uint16_t info, uint16_t second = 'z') {
-    for (int i = 0; i < kMaxCands; i++) {
-      _ucMinModels[i] = kNoCode;
-      _unMinDist[i] = kNoMatch;
-      _cModelInfo[i] = 0;
-    }
-    _ucMinModels[0] = code;
-    _ucMinModels[1] = second;
-    _unMinDist[0] = 100;
-    _unMinDist[1] = 200;
+    SetCands({code, second}, 100, 100);
     _cModelInfo[0] = info;
     _cvtData.nStroke = static_cast<uint8_t>(strokes);
   }
@@ -153,18 +145,6 @@ TEST_F(AlnumStage, GroupOrder) {
 }
 
 TEST_F(AlnumStage, StraightStrokeIsNoCharacter) {
-  fet_[0] = MakeFet({{50, 0},
-                     {50, 9},
-                     {50, 18},
-                     {50, 27},
-                     {50, 36},
-                     {50, 45},
-                     {50, 54},
-                     {50, 63},
-                     {50, 72},
-                     {50, 81},
-                     {50, 90},
-                     {50, 100}});
   fet_[0] = DiagonalFet();
   Top('o', 1, 0x01);
   EXPECT_EQ(Run(0xC0), 0);
@@ -295,18 +275,7 @@ TEST(AlnumDeciders, KFromH) {
 }
 
 TEST(AlnumDeciders, RoundBracketAgainstOne) {
-  const STROKEFET line = MakeFet({{50, 0},
-                                  {50, 9},
-                                  {50, 18},
-                                  {50, 27},
-                                  {50, 36},
-                                  {50, 45},
-                                  {50, 54},
-                                  {50, 63},
-                                  {50, 72},
-                                  {50, 81},
-                                  {50, 90},
-                                  {50, 100}});
+  const STROKEFET line = StraightFet(50, 0, 50, 100);
   const STROKEFET paren = MakeFet({{60, 0},
                                    {45, 10},
                                    {35, 20},

@@ -1,20 +1,14 @@
 // The case-pair group and its deciders, on small feature-point fixtures.
 #include <gtest/gtest.h>
 
+#include "decider_fixtures.h"
 #include "hwr/alnum_deciders.h"
 #include "hwr/decider_points.h"
 #include "hwr/features.h"
-#include "ink_builder.h"
 
 using namespace hwr;
 
 namespace {
-
-STROKEFET Straight(int x0, int y0, int x1, int y1) {
-  std::vector<std::pair<int, int>> pts;
-  for (int k = 0; k < 12; k++) pts.emplace_back(x0 + (x1 - x0) * k / 11, y0 + (y1 - y0) * k / 11);
-  return MakeFet(pts);
-}
 
 class CasePairGroup : public ::testing::Test {
  protected:
@@ -22,20 +16,9 @@ class CasePairGroup : public ::testing::Test {
     _pcvtData = &_cvtData;
     _bUnistroke = 0;
     rc_.recMode = RM_LETTERS;
-    for (STROKEFET &f : fet_) f = Straight(10, 10, 90, 90);
+    for (STROKEFET &f : fet_) f = StraightFet(10, 10, 90, 90);
   }
-  void Top(std::initializer_list<uint16_t> codes, int d0) {
-    for (int i = 0; i < kMaxCands; i++) {
-      _ucMinModels[i] = kNoCode;
-      _unMinDist[i] = kNoMatch;
-    }
-    int i = 0;
-    for (uint16_t c : codes) {
-      _ucMinModels[i] = c;
-      _unMinDist[i] = static_cast<uint16_t>(d0 + 10 * i);
-      i++;
-    }
-  }
+  void Top(std::initializer_list<uint16_t> codes, int d0) { SetCands(codes, d0); }
   uint16_t Run(int strokes, int marks) {
     _cvtData.nStroke = static_cast<uint8_t>(strokes);
     PairRec4GeneralEngLowUpper(&rc_, &ink_, fet_, strokes, marks);
@@ -153,17 +136,11 @@ TEST(CasePairDeciders, Table) {
                                {90, 100},
                                {95, 100},
                                {100, 100}});
-  struct Case {
-    const char *name;
-    int (*decider)(const STROKEFET *);
-    const STROKEFET *s;
-    int want;
-  } const cases[] = {
+  ExpectDeciders({
       {"U/V on a v", pair_U_from_V_1, &v, 'v'},
       {"U/V on a U", pair_U_from_V_1, &u, 'U'},
       {"n/D ending right of its bottom", pair_n_from_D, &L, 'n'},
-  };
-  for (const Case &c : cases) EXPECT_EQ(c.decider(c.s), c.want) << c.name;
+  });
   STROKEFET one[kMaxFetStrokes] = {w};
   EXPECT_EQ(pair_w_from_u_1(nullptr, one), 'w');
   one[0] = u;

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include "decider_fixtures.h"
 #include "hwr/alnum_deciders.h"
 #include "hwr/decider_points.h"
 #include "hwr/features.h"
-#include "ink_builder.h"
 
 using namespace hwr;
 
@@ -33,18 +33,7 @@ STROKEFET Eight() {
 }
 
 STROKEFET Vertical() {
-  return MakeFet({{50, 0},
-                  {50, 9},
-                  {50, 18},
-                  {50, 27},
-                  {50, 36},
-                  {50, 45},
-                  {50, 54},
-                  {50, 63},
-                  {50, 72},
-                  {50, 81},
-                  {50, 90},
-                  {50, 100}});
+  return StraightFet(50, 0, 50, 100);
 }
 
 // A nine: the bowl counter-clockwise from its right, then the stem.
@@ -71,14 +60,7 @@ class DigitGroup : public ::testing::Test {
     for (STROKEFET &f : fet_) f = Vertical();
   }
   void Top(uint16_t code, uint16_t second, int d0, int d1) {
-    for (int i = 0; i < kMaxCands; i++) {
-      _ucMinModels[i] = kNoCode;
-      _unMinDist[i] = kNoMatch;
-    }
-    _ucMinModels[0] = code;
-    _ucMinModels[1] = second;
-    _unMinDist[0] = static_cast<uint16_t>(d0);
-    _unMinDist[1] = static_cast<uint16_t>(d1);
+    SetCands({code, second}, d0, d1 - d0);
   }
   uint16_t Run(int strokes, int marks) {
     _cvtData.nStroke = static_cast<uint8_t>(strokes);
@@ -214,12 +196,7 @@ TEST(DigitDeciders, Table) {
                                    {45, 90},
                                    {40, 100},
                                    {39, 100}});
-  struct Case {
-    const char *name;
-    int (*decider)(const STROKEFET *);
-    const STROKEFET *s;
-    int want;
-  } const cases[] = {
+  ExpectDeciders({
       {"0/8 on an o", pair_0_from_8_2, &zero, '0'},
       {"0/8 on an 8", pair_0_from_8_2, &eight, '8'},
       {"shape of 8 on an 8", confirm_numeric_8, &eight, '8'},
@@ -235,10 +212,7 @@ TEST(DigitDeciders, Table) {
       {"1/6 on a line", pair_1_from_6_2, &line, '1'},
       {"5/3 with a flat start", pair_37_from_5_1, &seven, '5'},
       {"5/3 on a 3", pair_37_from_5_1, &three, '3'},
-  };
-  for (const Case &c : cases) {
-    EXPECT_EQ(c.decider(c.s), c.want) << c.name;
-  }
+  });
   // Two strokes: a 5's body and then its bar from the body's start; a 7's
   // bar and then its stem from the bar's end.
   two[0] = MakeFet({{20, 0},

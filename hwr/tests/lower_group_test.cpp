@@ -1,10 +1,10 @@
 // The lower-case group and its deciders, on small feature-point fixtures.
 #include <gtest/gtest.h>
 
+#include "decider_fixtures.h"
 #include "hwr/alnum_deciders.h"
 #include "hwr/decider_points.h"
 #include "hwr/features.h"
-#include "ink_builder.h"
 
 using namespace hwr;
 
@@ -50,14 +50,7 @@ class LowerGroup : public ::testing::Test {
     rc_.recMode = RM_LOWER;
   }
   void Top(uint16_t code, uint16_t second, int d0, int d1) {
-    for (int i = 0; i < kMaxCands; i++) {
-      _ucMinModels[i] = kNoCode;
-      _unMinDist[i] = kNoMatch;
-    }
-    _ucMinModels[0] = code;
-    _ucMinModels[1] = second;
-    _unMinDist[0] = static_cast<uint16_t>(d0);
-    _unMinDist[1] = static_cast<uint16_t>(d1);
+    SetCands({code, second}, d0, d1 - d0);
   }
   uint16_t Run(int strokes, int marks) {
     _cvtData.nStroke = static_cast<uint8_t>(strokes);
@@ -256,12 +249,7 @@ TEST(LowerDeciders, Table) {
                                {80, 88},
                                {82, 86},
                                {84, 84}});
-  struct Case {
-    const char *name;
-    int (*decider)(const STROKEFET *);
-    const STROKEFET *s;
-    int want;
-  } const cases[] = {
+  ExpectDeciders({
       {"m/n on an m", pair_m_from_n_6, &m, 'm'},
       {"m/n on an n", pair_m_from_n_6, &n, 'n'},
       {"c/s on an s", pair_c_from_s_4, &s, 's'},
@@ -271,8 +259,7 @@ TEST(LowerDeciders, Table) {
       {"d/a: a start without a bulge to its left", pair_d_from_a_1, &a, 'd'},
       {"d/a: a start bulging to its left", pair_d_from_a_1, &hooked, 'a'},
       {"c/o on a c", pair_c_from_o_2, &c, 'o'},
-  };
-  for (const Case &k : cases) EXPECT_EQ(k.decider(k.s), k.want) << k.name;
+  });
   // i against j: the stroke that ends lower hooks back left only for j.
   STROKEFET two[kMaxFetStrokes] = {};
   two[0] = MakeFet({{50, 0},

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ink_file.h"
 #include "khwr.h"
 
 namespace {
@@ -28,11 +29,7 @@ namespace {
 // validation ink (KHWR_EVAL_SIZE_RATE sets another to choose it again).
 constexpr int kSizeRate = 30;
 
-struct Char {
-  std::string mode;
-  int code = 0;
-  std::vector<std::vector<std::pair<int, int>>> strokes;
-};
+using Char = InkChar;
 
 struct Mode {
   const char *name;
@@ -51,30 +48,6 @@ const std::vector<Mode> &Modes() {
       {"gestures", {"gestures"}, {{127, 0}}},
   };
   return modes;
-}
-
-bool Load(const char *path, std::vector<Char> *chars) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream hs(line);
-    std::string word;
-    Char c;
-    int n = 0;
-    if (!(hs >> word >> c.mode >> c.code >> n) || word != "char" || n < 1 || n > 100) return false;
-    for (int k = 0; k < n; k++) {
-      if (!std::getline(in, line)) return false;
-      std::istringstream ps(line);
-      std::vector<std::pair<int, int>> s;
-      int x = 0, y = 0;
-      while (ps >> x >> y) s.emplace_back(x, y);
-      c.strokes.push_back(s);
-    }
-    chars->push_back(c);
-  }
-  return true;
 }
 
 // A letter whose capital is a larger copy of its small letter, as its small
@@ -128,7 +101,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::vector<Char> chars;
-  if (!Load(argv[1], &chars)) {
+  if (!LoadInkFile(argv[1], &chars)) {
     fprintf(stderr, "khwr_eval: cannot read %s\n", argv[1]);
     return 2;
   }

@@ -22,41 +22,14 @@
 #include "hwr/features.h"
 #include "hwr/mark_rows.h"
 #include "hwr/model_set.h"
+#include "ink_file.h"
 #include "khwr.h"
 
 using namespace hwr;
 
 namespace {
 
-struct Ink {
-  std::string mode;
-  int code = 0;
-  std::vector<std::vector<std::pair<int, int>>> strokes;
-};
-
-bool Load(const char *path, std::vector<Ink> *inks) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream hs(line);
-    std::string word;
-    Ink c;
-    int n = 0;
-    if (!(hs >> word >> c.mode >> c.code >> n) || word != "char" || n < 1 || n > 100) return false;
-    for (int k = 0; k < n; k++) {
-      if (!std::getline(in, line)) return false;
-      std::istringstream ps(line);
-      std::vector<std::pair<int, int>> s;
-      int x = 0, y = 0;
-      while (ps >> x >> y) s.emplace_back(x, y);
-      c.strokes.push_back(s);
-    }
-    inks->push_back(c);
-  }
-  return true;
-}
+using Ink = InkChar;
 
 uint16_t Load16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -204,7 +177,7 @@ int main(int argc, char **argv) {
   }
   std::vector<Ink> inks;
   for (int i = 3; i < argc; i++) {
-    if (!Load(argv[i], &inks)) {
+    if (!LoadInkFile(argv[i], &inks)) {
       fprintf(stderr, "khwr_marks: cannot read %s\n", argv[i]);
       return 1;
     }

@@ -109,9 +109,9 @@ int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *, STROKEFET *fet, int, in
   return 1;
 }
 
-const AlnumGroups kAlnumGroups = {CasePairGroupUndecided,  PairRec4GeneralNum,
-                                  PairRec4GeneralEngUpper, PairRec4GeneralEngLower,
-                                  PairRec4GeneralSpec,     PairRec4GeneralNumSym};
+const AlnumGroups kAlnumGroups = {CasePairGroupUndecided, PairRec4GeneralNum,
+                                  UpperGroupUndecided,    PairRec4GeneralEngLower,
+                                  PairRec4GeneralSpec,    PairRec4GeneralNumSym};
 AlnumGroups g_alnumGroups = kAlnumGroups;
 
 int AlnumPairWiseRecognition(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {

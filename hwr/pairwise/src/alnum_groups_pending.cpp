@@ -12,7 +12,11 @@ int CasePairGroupUndecided(const VRKRC *, const INKC *, STROKEFET *, int, int) {
   return 0;
 }
 
-int PairRec4GeneralEngUpper(const VRKRC *, const INKC *, STROKEFET *, int, int) {
+// The upper-case group is built (PairRec4GeneralEngUpper); the marks chosen
+// for it on training and validation ink did not carry over to other faces
+// (they helped the validation ink and cost other ink more), so until its
+// marks are chosen more soundly the dispatch reaches this stand-in.
+int UpperGroupUndecided(const VRKRC *, const INKC *, STROKEFET *, int, int) {
   return 0;
 }
 

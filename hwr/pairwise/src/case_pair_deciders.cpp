@@ -145,18 +145,40 @@ int pair_y_from_s_4(const INKC *, const STROKEFET *fet, int top) {
   return 's';
 }
 
-int pair_U_from_V_1(const STROKEFET *fet) {
-  const STROKEFET &s = fet[0];
+namespace {
+
+// The features of a U against a V: how much the arms narrow (h) and how far
+// the bottom lies from the start (l) and from the end (r).
+struct UV {
+  int h, l, r;
+};
+
+UV UVOf(const STROKEFET &s) {
   const int b = TopmostIdx(s, 0, 3);
   int e = 11;
   for (int k = 10; k >= 8; k--) {
     if (Y(s, k) < Y(s, e)) e = k;
   }
   const int m = LowestIdx(s, 0, 11);
-  const int h = (X(s, e) - X(s, b)) - (X(s, e - 2) - X(s, b + 2));
-  const int l = X(s, m - 1) - X(s, b), r = X(s, e) - X(s, m + 1);
-  if (l > 19 || r > 19) return h > 2 || l > 30 || r > 30 ? 'v' : 'U';
-  return h > 7 ? 'v' : 'U';
+  return UV{(X(s, e) - X(s, b)) - (X(s, e - 2) - X(s, b + 2)), X(s, m - 1) - X(s, b),
+            X(s, e) - X(s, m + 1)};
+}
+
+}  // namespace
+
+int pair_U_from_V_1(const STROKEFET *fet) {
+  const UV f = UVOf(fet[0]);
+  if (f.l > 19 || f.r > 19) return f.h > 2 || f.l > 30 || f.r > 30 ? 'v' : 'U';
+  return f.h > 7 ? 'v' : 'U';
+}
+
+int pair_v_from_u(const STROKEFET *fet) {
+  const UV f = UVOf(fet[0]);
+  if (f.l > 19 || f.r > 19) {
+    if (f.h > 2) return _ucMinModels[0];
+    return f.l <= 30 && f.r <= 30 ? 'u' : 'v';
+  }
+  return f.h < 8 ? 'u' : 'v';
 }
 
 int pair_o_from_G(const STROKEFET *fet) {

@@ -32,6 +32,7 @@ int PairRec4GeneralEngLower(const VRKRC *rc, const INKC *ink, STROKEFET *fet, in
 int PairRec4GeneralSpec(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 int CasePairGroupUndecided(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
                            int marks);
+int UpperGroupUndecided(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 
 // Deciders of the dispatcher itself.
@@ -145,6 +146,38 @@ int pair_U_from_V_1(const STROKEFET *fet);
 int pair_o_from_G(const STROKEFET *fet);
 int pair_J_from_y_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
 int pair_L_from_C_1(const STROKEFET *fet, int fallback);
+
+int pair_v_from_u(const STROKEFET *fet);
+
+// Upper-case deciders.
+int pair_N_from_A_1(const STROKEFET *fet);
+int pair_W_from_N_1(const STROKEFET *fet);
+int pairU_C_from_E_1(const STROKEFET *fet);
+int pairU_s_from_E_1(const STROKEFET *fet);
+int pairU_q_from_E_1(const STROKEFET *fet);
+int pair_E_from_F_1(const STROKEFET *fet);
+int pair_A_from_H_1(const STROKEFET *fet);
+int pair_H_from_M_1(const STROKEFET *fet);
+int pair_H_from_R_3(const STROKEFET *fet);
+int pair_J_from_S_1(const STROKEFET *fet);
+int pair_R_from_K_1(const STROKEFET *fet);
+int pair_K_from_R_1(const STROKEFET *fet);
+int pair_D_from_P_1(const STROKEFET *fet);
+int pair_p_from_D_1(const STROKEFET *fet);
+int pair_b_from_D_1(const STROKEFET *fet);
+int pair_Z_from_I_1(const STROKEFET *fet);
+int pair_i_from_Y_2(const STROKEFET *fet);
+int PAIR_confirm_2stk_M(const STROKEFET *fet);
+int PAIR_confirm_3stk_H(const STROKEFET *fet);
+int pair_U_from_W_1(const STROKEFET *fet);
+int pair_p_from_B_1(const STROKEFET *fet);
+int pair_B_from_D_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
+int confirm_circle_D(const STROKEFET *fet, int mode);
+int pair_B_from_R_2(const STROKEFET *fet);
+int pair_a_from_G_1(const STROKEFET *fet);
+int pair_T_from_J_1(const STROKEFET *fet);
+int pair_T_from_J_2(const STROKEFET *fet);
+int pair_Y_from_J_2(const STROKEFET *fet);
 
 }  // namespace hwr
 

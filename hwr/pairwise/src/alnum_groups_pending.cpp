@@ -20,8 +20,4 @@ int UpperGroupUndecided(const VRKRC *, const INKC *, STROKEFET *, int, int) {
   return 0;
 }
 
-int PairRec4GeneralSpec(const VRKRC *, const INKC *, STROKEFET *, int, int) {
-  return 0;
-}
-
 }  // namespace hwr

@@ -234,13 +234,15 @@ int main(int argc, char **argv) {
     for (size_t i = 0; i < table.count; i++) {
       const MarkRow &row = table.rows[i];
       int marked = 0, changed = 0, fixed = 0, broke = 0;
+      char name[8];
+      snprintf(name, sizeof name, row.code < 0x80 ? "%c" : "U+%04X", row.code);
       for (int b = 0; b < 7; b++) {
         if (row.deciders[b] == nullptr) continue;
         const RowStat &r = rows[{row.code, row.strokes, 1 << b}];
-        fprintf(
-            report, "%c strokes %d bit 0x%02x %-30s changed %4d right %4d wrong %4d marked %d%s\n",
-            row.code, row.strokes, 1 << b, row.deciders[b], r.changed, r.fixed, r.broke, r.marked,
-            r.changed > 0 && 2 * r.fixed < r.changed ? " (right on fewer than half)" : "");
+        fprintf(report,
+                "%s strokes %d bit 0x%02x %-30s changed %4d right %4d wrong %4d marked %d%s\n",
+                name, row.strokes, 1 << b, row.deciders[b], r.changed, r.fixed, r.broke, r.marked,
+                r.changed > 0 && 2 * r.fixed < r.changed ? " (right on fewer than half)" : "");
         marked += r.marked;
         changed += r.changed;
         fixed += r.fixed;

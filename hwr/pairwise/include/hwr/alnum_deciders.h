@@ -179,6 +179,29 @@ int pair_T_from_J_1(const STROKEFET *fet);
 int pair_T_from_J_2(const STROKEFET *fet);
 int pair_Y_from_J_2(const STROKEFET *fet);
 
+// Symbol deciders.
+int confirm_resampledBrackets(const VRKRC *rc, const INKC *ink, ENGDATA *engdata,
+                              const STROKEFET *fet);
+int pair_colon_from_semicolon(const STROKEFET *fet);
+int pair_semicolor_from_a1(const STROKEFET *fet);
+int pair_semicolon_from_colon(const STROKEFET *fet);
+int confirm_symbol_slash(const STROKEFET *fet);
+int pair_colon_from_emark(const STROKEFET *fet);
+int pair_colon_from_a1(const STROKEFET *fet);
+int pair_brokenbar_from_emark(const STROKEFET *fet);
+int pair_brokenbar_from_a1(const STROKEFET *fet);
+int pair_invquestion_from_semicolon(const STROKEFET *fet);
+int pair_comma_from_confused_char(const INKC *ink, const STROKEFET *fet);
+int pair_verticalbar_from_brackets(const STROKEFET *fet, int code);
+int confirm_symbol_sharp(const STROKEFET *fet);
+int confirm_symbol_question(const STROKEFET *fet);
+int confirm_symbol_emark(const STROKEFET *fet);
+int confirm_symbol_star(const STROKEFET *fet);
+int LoundRB_from_CenterRB(const STROKEFET *fet);
+int LoundLB_from_CenterLB(const STROKEFET *fet);
+int pair_c_C_LoundLB(const STROKEFET *fet);
+int pair_smallB_from_LoundLB(const STROKEFET *fet);
+
 }  // namespace hwr
 
 #endif

@@ -92,6 +92,27 @@ inline constexpr MarkRow kLowerMarkRows[] = {
     {'z', 1, {"pair_a_from_z_1", "pair_f_from_z_1"}},
     {'z', 2, HWR_ANY_MARK("pair_t_from_z_1")},
 };
+// Symbol group; some of its rows read the bits of the whole information
+// word, which are the same bits.
+inline constexpr MarkRow kSymbolMarkRows[] = {
+    {'!', 2, {"pair_brokenbar_from_emark"}},
+    {'(', 1, {nullptr, nullptr, "confirm_resampledBrackets", "confirm_resampledBrackets"}},
+    {')', 1, {nullptr, nullptr, "confirm_resampledBrackets", "confirm_resampledBrackets"}},
+    {'/', 1, {nullptr, nullptr, "confirm_resampledBrackets", "confirm_resampledBrackets"}},
+    {'-', 0, {"tilde and caret test"}},
+    {':', 2, {"pair_semicolon_from_colon"}},
+    {';', 2, {"pair_colon_from_semicolon", "pair_invquestion_from_semicolon"}},
+    {'<', 1, {nullptr, nullptr, nullptr, "confirm_resampledBrackets"}},
+    {'[', 1, {nullptr, nullptr, "confirm_resampledBrackets"}},
+    {']', 1, {nullptr, nullptr, "confirm_resampledBrackets", "confirm_resampledBrackets"}},
+    {'}', 1, {nullptr, nullptr, nullptr, "confirm_resampledBrackets"}},
+    {'{', 1, {nullptr, nullptr, "confirm_resampledBrackets"}},
+    {0xA1,
+     2,
+     {"pair_semicolor_from_a1+pair_colon_from_a1", "pair_invquestion_from_semicolon",
+      "pair_brokenbar_from_a1"}},
+    {0xA6, 2, {"pair_brokenbar_from_emark"}},
+};
 #undef HWR_ANY_MARK
 
 struct MarkTable {
@@ -102,6 +123,7 @@ struct MarkTable {
 inline constexpr MarkTable kMarkTables[] = {
     {"digits", kDigitMarkRows, sizeof(kDigitMarkRows) / sizeof(kDigitMarkRows[0])},
     {"lower-case letters", kLowerMarkRows, sizeof(kLowerMarkRows) / sizeof(kLowerMarkRows[0])},
+    {"symbols", kSymbolMarkRows, sizeof(kSymbolMarkRows) / sizeof(kSymbolMarkRows[0])},
 };
 
 }  // namespace hwr

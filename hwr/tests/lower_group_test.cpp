@@ -187,6 +187,40 @@ TEST(LowerDeciders, PointIndexMinusOneReadsPointZero) {
   EXPECT_EQ(pair_q_from_g_1(rising), 'q');
 }
 
+TEST(LowerDeciders, SharedWithTheLatinStage) {
+  // A g whose bowl closes back at its start; an s that never comes back.
+  const STROKEFET g = MakeFet({{60, 20},
+                               {40, 10},
+                               {25, 25},
+                               {35, 40},
+                               {58, 28},
+                               {60, 22},
+                               {62, 50},
+                               {62, 80},
+                               {55, 98},
+                               {40, 100},
+                               {30, 95},
+                               {28, 90}});
+  const STROKEFET s = MakeFet({{80, 10},
+                               {50, 0},
+                               {25, 10},
+                               {30, 35},
+                               {55, 50},
+                               {75, 65},
+                               {70, 90},
+                               {45, 100},
+                               {20, 90},
+                               {15, 85},
+                               {12, 82},
+                               {10, 80}});
+  EXPECT_EQ(pair_g_from_s_1(&g), 'g');
+  EXPECT_EQ(pair_g_from_s_1(&s), 's');
+  // R against n in two strokes: a first stroke that runs more left than down
+  // from its top gives no direction to measure: the fallback.
+  STROKEFET two[kMaxFetStrokes] = {StraightFet(60, 0, 0, 30), LetterA()};
+  EXPECT_EQ(pair_R_from_n_2(two, 'x'), 'x');
+}
+
 TEST(LowerDeciders, Table) {
   const STROKEFET a = LetterA();
   const STROKEFET hooked = MakeFet({{20, 20},

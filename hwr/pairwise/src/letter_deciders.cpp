@@ -1,5 +1,6 @@
 // Letter deciders that the lower-case group shares with the accented-letter
-// stages: a/u, a/n, u/n, R/n, c/a, a/z, F/f, g/f, q/g, h/a, N/w, q/y, x/y.
+// stages: a/u, a/n, u/n, R/n, c/a, a/z, F/f, g/f, q/g, h/a, N/w, q/y, x/y,
+// u/o, g/s.
 #include <stdlib.h>
 
 #include "hwr/alnum_deciders.h"
@@ -229,6 +230,64 @@ int pair_a_from_z_1(const STROKEFET *fet) {
     return newGetPointDistB(&x, &pm) >= 30 ? 'a' : 'z';
   }
   return 'z';
+}
+
+
+int pair_R_from_n_2(const STROKEFET *fet, int fallback) {
+  const STROKEFET &s0 = fet[0], &s1 = fet[1];
+  const StrokeBox box = BoxOf(s0);
+  const KPOINTB top = Pt(s0, box.top), bottom = Pt(s0, box.bot);
+  const int s = FarthestIdx(s1, 2, 9, top, 150, true);
+  const int b = newGetTwoPtAngleB(&top, &bottom);
+  if (s < 0 || b < 225) return fallback;
+  int d1 = 0, d2 = 0;
+  const int w = PeakIdx(s1, s + 2, 11, top, b, false, &d1);
+  if (w < 0 || FarthestIdx(s1, s, w, top, b, true, &d2) < 0) return 'n';
+  return 5 * d2 >= 8 * d1 ? 'R' : 'n';
+}
+
+int pair_u_from_o_1(const STROKEFET *fet) {
+  const STROKEFET &s = fet[0];
+  const int e = FarthestIdx(s, 7, 11, Pt(s, 6), 50, false);
+  if (e < 0) return 'o';
+  const int a = DirOf(s, 0, e);
+  if ((a >= 70 && a <= 110) || (a >= 250 && a <= 290)) return 'o';
+  int c = DistOf(s, 0, 6);
+  for (int k = 7; k <= e; k++) {
+    if (DistOf(s, 0, k) < c) c = DistOf(s, 0, k);
+  }
+  const int w = X(s, RightmostIdx(s, 0, e)) - X(s, LeftmostIdx(s, 0, e));
+  return 5 * c >= 3 * w ? 'u' : 'o';
+}
+
+int pair_g_from_s_1(const STROKEFET *fet) {
+  const STROKEFET &s = fet[0];
+  auto dx = [&](int k) { return X(s, k) - X(s, 0); };
+  auto dy = [&](int k) { return Y(s, k) - Y(s, 0); };
+  for (int k = 2; k <= 7; k++) {
+    if (dx(k) * dx(k) + dy(k) * dy(k) <= 119) return 'g';
+  }
+  int j = -1;
+  for (int k = 1; k <= 7; k++) {
+    if (Y(s, k) >= Y(s, k - 1) && Y(s, k) > Y(s, k + 1)) {
+      j = k;
+      break;
+    }
+  }
+  if (j < 0 || j + 1 > 9) return 's';
+  int k = -1;
+  for (int i = j + 1; i <= 9; i++) {
+    if (Y(s, i) < Y(s, i - 1) && Y(s, i) < Y(s, i + 1)) {
+      k = i;
+      break;
+    }
+  }
+  if (k < 0) return 's';
+  if (Y(s, j) - Y(s, k) > 5 && Y(s, k) - Y(s, 0) >= 1 && Y(s, k) - Y(s, 0) <= 16) return 'g';
+  for (int i = 3; i <= 7; i++) {
+    if (abs(dx(i)) + abs(dy(i)) <= 24) return 'g';
+  }
+  return 's';
 }
 
 }  // namespace hwr

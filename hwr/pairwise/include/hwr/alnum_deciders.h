@@ -92,6 +92,9 @@ int pair_N_from_w_2(const STROKEFET *fet);
 int pair_q_from_y_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
 int pair_x_from_y_2(const STROKEFET *fet);
 int pair_a_from_z_1(const STROKEFET *fet);
+int pair_R_from_n_2(const STROKEFET *fet, int fallback);
+int pair_u_from_o_1(const STROKEFET *fet);
+int pair_g_from_s_1(const STROKEFET *fet);
 
 // Lower-case deciders. Those without a stroke argument read the resampled
 // engine data.

@@ -18,6 +18,23 @@ inline hwr::STROKEFET StraightFet(int x0, int y0, int x1, int y1) {
   return MakeFet(pts);
 }
 
+// An s (or S) from its upper right: over the top, down through the middle
+// and round the bottom to the left.
+inline hwr::STROKEFET LetterS() {
+  return MakeFet({{80, 10},
+                  {50, 0},
+                  {25, 10},
+                  {30, 35},
+                  {55, 50},
+                  {75, 65},
+                  {70, 90},
+                  {45, 100},
+                  {20, 90},
+                  {15, 85},
+                  {12, 82},
+                  {10, 80}});
+}
+
 // The work arrays hold these codes, best first, at distances d0, d0 + step,
 // ...; the other ranks are empty.
 inline void SetCands(std::initializer_list<uint16_t> codes, int d0, int step = 10) {

@@ -201,18 +201,7 @@ TEST(LowerDeciders, SharedWithTheLatinStage) {
                                {40, 100},
                                {30, 95},
                                {28, 90}});
-  const STROKEFET s = MakeFet({{80, 10},
-                               {50, 0},
-                               {25, 10},
-                               {30, 35},
-                               {55, 50},
-                               {75, 65},
-                               {70, 90},
-                               {45, 100},
-                               {20, 90},
-                               {15, 85},
-                               {12, 82},
-                               {10, 80}});
+  const STROKEFET s = LetterS();
   EXPECT_EQ(pair_g_from_s_1(&g), 'g');
   EXPECT_EQ(pair_g_from_s_1(&s), 's');
   // R against n in two strokes: a first stroke that runs more left than down
@@ -259,18 +248,7 @@ TEST(LowerDeciders, Table) {
                                {57, 90},
                                {57, 95},
                                {57, 100}});
-  const STROKEFET s = MakeFet({{80, 10},
-                               {50, 0},
-                               {25, 10},
-                               {30, 35},
-                               {55, 50},
-                               {75, 65},
-                               {70, 90},
-                               {45, 100},
-                               {20, 90},
-                               {15, 85},
-                               {12, 82},
-                               {10, 80}});
+  const STROKEFET s = LetterS();
   const STROKEFET c = MakeFet({{80, 10},
                                {50, 0},
                                {25, 10},

@@ -95,18 +95,7 @@ TEST(UpperDeciders, Table) {
   const STROKEFET w = LetterW();
   const STROKEFET line = StraightFet(50, 0, 50, 100);
   // An S that starts wide to the right of its top.
-  const STROKEFET s = MakeFet({{80, 10},
-                               {50, 0},
-                               {25, 10},
-                               {30, 35},
-                               {55, 50},
-                               {75, 65},
-                               {70, 90},
-                               {45, 100},
-                               {20, 90},
-                               {15, 85},
-                               {12, 82},
-                               {10, 80}});
+  const STROKEFET s = LetterS();
   ExpectDeciders({
       {"U/W on a W", pair_U_from_W_1, &w, 'W'},
       {"U/W on a line", pair_U_from_W_1, &line, 'U'},

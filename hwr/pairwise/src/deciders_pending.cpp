@@ -16,10 +16,6 @@ int GreekPairWiseRecognition(const INKC *, STROKEFET *) {
   return 0;
 }
 
-int AlnumPairWiseRecognition(const VRKRC *, const INKC *, STROKEFET *) {
-  return 0;
-}
-
 // Belongs to the mixed Hangul/Latin confirmation; no penalty until then.
 int MIXPAIR_AddShapePenalty(const VRKRC *, const INKC *, ENGDATA *, STROKEFET *, RCRESULT *) {
   return 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ink_file.h"
 #include "khwr.h"
 
 namespace {
@@ -28,11 +29,7 @@ namespace {
 // validation ink (KHWR_EVAL_SIZE_RATE sets another to choose it again).
 constexpr int kSizeRate = 30;
 
-struct Char {
-  std::string mode;
-  int code = 0;
-  std::vector<std::vector<std::pair<int, int>>> strokes;
-};
+using Char = InkChar;
 
 struct Mode {
   const char *name;
@@ -51,30 +48,6 @@ const std::vector<Mode> &Modes() {
       {"gestures", {"gestures"}, {{127, 0}}},
   };
   return modes;
-}
-
-bool Load(const char *path, std::vector<Char> *chars) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream hs(line);
-    std::string word;
-    Char c;
-    int n = 0;
-    if (!(hs >> word >> c.mode >> c.code >> n) || word != "char" || n < 1 || n > 100) return false;
-    for (int k = 0; k < n; k++) {
-      if (!std::getline(in, line)) return false;
-      std::istringstream ps(line);
-      std::vector<std::pair<int, int>> s;
-      int x = 0, y = 0;
-      while (ps >> x >> y) s.emplace_back(x, y);
-      c.strokes.push_back(s);
-    }
-    chars->push_back(c);
-  }
-  return true;
 }
 
 // A letter whose capital is a larger copy of its small letter, as its small
@@ -120,6 +93,19 @@ double Percent(int n, int of) {
   return of > 0 ? 100.0 * n / of : 0.0;
 }
 
+// Pairs whose confusions are counted both ways: the look-alikes the
+// one-character path is known for and the pairs its deciders decide. A '*'
+// marks the pairs that only the size rule of post-processing tells apart
+// (the same shape in both cases); the base line of a word decides them.
+const char *const kPairs[] = {
+    "pP*", "ji", "lI*", "l1*", "I1", "oO*", "o0*", "O0", "cC*", "sS*", "uv", "uU*", "vV*",
+    "UV",  "08", "04",  "18",  "48", "49",  "12",  "39", "46",  "35",  "57", "59",  "06",
+    "37",  "15", "19",  "17",  "16", "13",  "79",  "an", "au",  "aq",  "ad", "ac",  "fg",
+    "ft",  "Ff", "gy",  "gq",  "gs", "ah",  "hk",  "hn", "nu",  "hr",  "bh", "el",  "cl",
+    "np",  "nr", "kn",  "mn",  "oq", "co",  "qy",  "rv", "pr",  "cr",  "cs", "Nw",  "xy",
+    "az",  "fz", "tz",  "bo",  "kh", "5t",  "VX",  "vx", "c<",  "c[",  ":;", "!:",
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -128,7 +114,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::vector<Char> chars;
-  if (!Load(argv[1], &chars)) {
+  if (!LoadInkFile(argv[1], &chars)) {
     fprintf(stderr, "khwr_eval: cannot read %s\n", argv[1]);
     return 2;
   }
@@ -173,6 +159,20 @@ int main(int argc, char **argv) {
       printf(" U+%04X>U+%04X x%d", worst[i].second.first, worst[i].second.second, worst[i].first);
     }
     printf("\n");
+  }
+  // Per pair a, b: the inks of a read as b and of b read as a, over the
+  // modes the two codes are measured in.
+  printf("# pair a b: inks of a read as b, inks of b read as a (summed over the modes above)\n");
+  for (const char *p : kPairs) {
+    const int a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
+    int ab = 0, ba = 0;
+    for (const auto &[name, score] : scores) {
+      auto f = score.confusions.find({a, b});
+      if (f != score.confusions.end()) ab += f->second;
+      auto g = score.confusions.find({b, a});
+      if (g != score.confusions.end()) ba += g->second;
+    }
+    printf("pair %c %c %3d %3d%s\n", a, b, ab, ba, p[2] == '*' ? " size-rule" : "");
   }
   printf("baseline\n");
   for (const Mode &m : Modes()) {

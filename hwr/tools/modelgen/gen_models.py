@@ -341,7 +341,8 @@ def refine(d, centres):
     return list(dict.fromkeys(centres))
 
 
-def build_set(tool, name, wide, codes, samples, rng, budget):
+def training_inks(codes, samples, rng):
+    """The generated inks of a set's codes and the model code of each."""
     inks, owners = [], []
     for model_code, shape_code in codes:
         if shape_code < 0:
@@ -358,6 +359,15 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
             form = forms[0] if n % 2 == 0 or len(forms) == 1 else forms[1 + (n // 2) % (len(forms) - 1)]
             inks.append(variation.vary(form, rng, gesture))
             owners.append(model_code)
+    return inks, owners
+
+
+def set_rng(name):
+    return random.Random("%d-%s" % (SEED, name))
+
+
+def build_set(tool, name, wide, codes, samples, rng, budget):
+    inks, owners = training_inks(codes, samples, rng)
     fets = features(tool, inks)
     groups = {}
     for code, f in zip(owners, fets):
@@ -397,7 +407,9 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
                 # stricter corner check, kept for its three most typical shapes.
                 info = 1 if code == 13 and variant < 3 else 0
             else:
-                info = variant & 0x7F
+                # The low 7 bits are the confusion marks, chosen afterwards
+                # by khwr_marks (apply_marks.py).
+                info = 0
                 if code in SHARED:
                     info |= 0x80
             models[strokes].append((code, info, list(spread), [p for _, p in group[centre]]))
@@ -459,7 +471,7 @@ def write_set(path, name, data, bases, counts):
 
 def make_set(job):
     tool, name, wide, codes, samples = job
-    rng = random.Random("%d-%s" % (SEED, name))
+    rng = set_rng(name)
     models = build_set(tool, name, wide, codes, samples, rng, STREAM_BUDGET)
     if name == "Gesture":
         models = {k: (models[k] if k == 1 else []) for k in range(1, 7)}

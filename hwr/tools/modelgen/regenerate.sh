@@ -1,10 +1,24 @@
 #!/bin/sh
 # Regenerates the built-in model sets from a build tree that holds
-# khwr_features: tools/modelgen/regenerate.sh <build dir>
+# khwr_features and khwr_marks: tools/modelgen/regenerate.sh <build dir>
 # Needs the Hershey fonts of Debian's hershey-fonts-data.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?build directory}
+py=${PYTHON:-python3}
+models="$here/../../core/src/models"
 [ -d /usr/share/hershey-fonts ] || { echo "install hershey-fonts-data" >&2; exit 1; }
 ninja -C "$build" khwr_features
-"${PYTHON:-python3}" "$here/gen_models.py" "$build/hwr/tools/khwr_features" "$here/../../core/src/models"
+"$py" "$here/gen_models.py" "$build/hwr/tools/khwr_features" "$models"
+# The confusion marks: measured on the training and validation ink with the
+# new templates built in, then written into their information bytes.
+ninja -C "$build" khwr_marks
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$py" "$here/gen_training_ink.py" "$work/train.ink" Alnum
+"$py" "$here/gen_validation.py" "$work/val.ink" 6
+"$py" "$here/gen_validation.py" "$work/val2.ink" 6 1.8
+"$py" "$here/gen_validation.py" "$work/val3.ink" 6 1.3 0.3
+"$build/hwr/tools/khwr_marks" "$here/marks.txt" "$here/MARK-REPORT.txt" \
+  "$work/train.ink" "$work/val.ink" "$work/val2.ink" "$work/val3.ink"
+"$py" "$here/apply_marks.py" "$here/marks.txt" "$models"

@@ -1,0 +1,96 @@
+// Fuzzes the pairwise deciders: feature records, resampled engine data,
+// compact ink, candidate lists and marks taken from the input, through the
+// alphanumeric stage with every class group in place.
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "hwr/alnum_deciders.h"
+#include "hwr/deciders.h"
+#include "hwr/features.h"
+
+namespace {
+
+struct Reader {
+  const uint8_t *p;
+  size_t n;
+  uint8_t U8() {
+    if (n == 0) return 0;
+    n--;
+    return *p++;
+  }
+  uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
+  uint32_t U32() { return U16() | (static_cast<uint32_t>(U16()) << 16); }
+};
+
+// Top codes the dispatch tables switch on, and a few beside them.
+const char kCodes[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()<[!";
+const uint16_t kAccented[] = {0xE0, 0xE8, 0xE9, 0xEC, 0xED, 0xEE, 0xEF, 0xF1, 0xF6, 0x107, 0x12B};
+
+uint16_t Code(Reader &r) {
+  const uint8_t c = r.U8();
+  if (c & 0x80) return kAccented[c % (sizeof kAccented / sizeof kAccented[0])];
+  return static_cast<uint8_t>(kCodes[c % (sizeof kCodes - 1)]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  using namespace hwr;
+  Reader r{data, size};
+  static INKC ink;
+  static STROKEFET fet[kMaxFetStrokes];
+  VRKRC ctx{};
+  ctx.nCand = 10;
+  ctx.recMode = r.U32();
+  ctx.latinLang = r.U32();
+  ctx.euroLang = r.U32();
+  _bUnistroke = static_cast<int16_t>(r.U8() & 1);
+
+  const int strokes = 1 + r.U8() % kMaxFetStrokes;
+  _cvtData.nStroke = static_cast<uint8_t>(strokes);
+  _pcvtData = &_cvtData;
+  for (int s = 0; s < kMaxFetStrokes; s++) {
+    STROKEFET &f = fet[s];
+    f.mask = r.U16();
+    f.pointBytes = static_cast<uint16_t>(r.U8() % 25);
+    for (KPOINTB &p : f.points) p = KPOINTB{r.U8(), r.U8()};
+    ENGSTROKE &e = _cvtData.stroke[s];
+    e.nPoint = static_cast<int16_t>(r.U8() % 30);
+    for (int i = 0; i < e.nPoint; i++) {
+      e.points[i] = KPOINT{static_cast<int16_t>(r.U8()), static_cast<int16_t>(r.U8())};
+    }
+  }
+  _cvtData.box.width = static_cast<int16_t>(1 + r.U8());
+  _cvtData.box.height = static_cast<int16_t>(1 + r.U8());
+  _cvtData.box.size = static_cast<int16_t>(1 + r.U8());
+
+  // A compact ink of the same strokes, each a short run of points.
+  memset(&ink, 0, sizeof ink);
+  int n = 0;
+  ink.nStroke = static_cast<int16_t>(strokes);
+  for (int s = 0; s < strokes; s++) {
+    ink.strokeStart[s] = static_cast<int16_t>(n);
+    const int count = 1 + r.U8() % 40;
+    for (int i = 0; i < count && n < kMaxInkCPoints; i++) {
+      ink.points[n++] =
+          KPOINT{static_cast<int16_t>(r.U16() % 400), static_cast<int16_t>(r.U16() % 400)};
+    }
+  }
+  ink.strokeStart[strokes] = static_cast<int16_t>(n);
+  ink.nPoint = static_cast<int16_t>(n);
+  _pOrgInkData = &ink;
+
+  for (int i = 0; i < kMaxCands; i++) {
+    _ucMinModels[i] = Code(r);
+    _unMinDist[i] = r.U16();
+    _cModelInfo[i] = r.U16();
+  }
+  const AlnumGroups all = {PairRec4GeneralEngLowUpper, PairRec4GeneralNum,  PairRec4GeneralEngUpper,
+                           PairRec4GeneralEngLower,    PairRec4GeneralSpec, PairRec4GeneralNumSym};
+  g_alnumGroups = all;
+  AlnumPairWiseRecognition(&ctx, &ink, fet);
+  g_alnumGroups = kAlnumGroups;
+  _pOrgInkData = nullptr;
+  return 0;
+}

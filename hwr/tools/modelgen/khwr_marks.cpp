@@ -1,0 +1,261 @@
+// Chooses the confusion marks of the model templates: runs the pairwise
+// stage on the generator's training and validation inks with each mark bit
+// in turn and gives a template the bits whose deciders, over the inks it
+// wins, pick the ink's own code more often than they break a right one.
+//
+//   khwr_marks <marks out> <report out> <ink file>...
+// The marks file holds "mark <set> <strokes> <code> <variant> <bits>" per
+// marked template (variant: the template's place among the templates of its
+// code and stroke count, in stream order) and "exclude <code> <strokes>
+// <reason>" for each dispatch row that no template carries a mark of.
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "hwr/deciders.h"
+#include "hwr/features.h"
+#include "hwr/mark_rows.h"
+#include "hwr/model_set.h"
+#include "ink_file.h"
+#include "khwr.h"
+
+using namespace hwr;
+
+namespace {
+
+using Ink = InkChar;
+
+uint16_t Load16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// Copies of the built-in sets whose information carries each template's
+// variant in its low 7 bits, so that the winner of a recognition names
+// its template.
+struct VariantSets {
+  std::vector<uint8_t> streams[kModelSets];
+  MODELSET sets[kModelSets];
+  ModelSetTable table;
+
+  void Build() {
+    const ModelSetTable &builtin = g_builtinModelSets;
+    for (int i = 0; i < kModelSets; i++) {
+      const MODELSET &ms = *builtin.sets[i];
+      streams[i].assign(ms.stream, ms.stream + ms.streamBytes);
+      sets[i] = ms;
+      sets[i].stream = streams[i].data();
+      table.sets[i] = &sets[i];
+      if (i == MS_GESTURE) continue;
+      for (int g = 0; g < kModelGroups; g++) Number(i, g + 1);
+    }
+  }
+
+  void Number(int set, int strokes) {
+    std::vector<uint8_t> &s = streams[set];
+    const bool wide = sets[set].wide != 0;
+    uint32_t at = sets[set].bases[strokes - 1] * 2u;
+    if (at + 2 > s.size()) return;
+    const int count = Load16(&s[at]);
+    at += 2;
+    std::map<int, int> seen;
+    for (int r = 0; r < count && at + (wide ? 6u : 4u) <= s.size(); r++) {
+      const int code = wide ? Load16(&s[at + 2]) : s[at + 2];
+      const uint32_t info = at + (wide ? 4u : 3u);
+      s[info] = static_cast<uint8_t>((s[info] & 0x80) | (seen[code]++ & 0x7F));
+      at += wide ? 6u : 4u;
+      for (int k = 0; k < strokes && at + 4 <= s.size(); k++) at += 4u + Load16(&s[at]);
+    }
+  }
+};
+
+// What one mark bit did for the inks a template won.
+struct Tally {
+  int fixed = 0, broke = 0, changed = 0;
+};
+using TemplateKey = std::tuple<int, int, int>;  // code, strokes, variant
+std::map<TemplateKey, Tally[7]> g_tallies;
+// Training glyphs of a row's code decided right and wrong per bit.
+int g_label = 0;
+
+struct Snapshot {
+  uint16_t models[kMaxCands], dist[kMaxCands], info[kMaxCands];
+  STROKEFET fet[kMaxFetStrokes];
+  ENGDATA eng;
+};
+Snapshot g_snap;
+
+void Take(STROKEFET *fet) {
+  memcpy(g_snap.models, _ucMinModels, sizeof(g_snap.models));
+  memcpy(g_snap.dist, _unMinDist, sizeof(g_snap.dist));
+  memcpy(g_snap.info, _cModelInfo, sizeof(g_snap.info));
+  memcpy(g_snap.fet, fet, sizeof(g_snap.fet));
+  g_snap.eng = *_pcvtData;
+}
+
+void Restore(STROKEFET *fet) {
+  memcpy(_ucMinModels, g_snap.models, sizeof(g_snap.models));
+  memcpy(_unMinDist, g_snap.dist, sizeof(g_snap.dist));
+  memcpy(_cModelInfo, g_snap.info, sizeof(g_snap.info));
+  memcpy(fet, g_snap.fet, sizeof(g_snap.fet));
+  *_pcvtData = g_snap.eng;
+}
+
+// The code the list will lead with after the stage: the code 5 moves
+// nothing (the stage's own no-character answer aside).
+int Pick(int top) {
+  return _ucMinModels[0] == kNoCode ? top : _ucMinModels[0];
+}
+
+int Trial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
+  const int top = _ucMinModels[0];
+  const uint16_t info = _cModelInfo[0];
+  if (top > 0xFF || _pcvtData == nullptr) {
+    _cModelInfo[0] = info & kInfoShared;
+    return kEngineDeciders.alnum(rc, ink, fet);
+  }
+  Take(fet);
+  int picks[7];
+  for (int b = 0; b < 7; b++) {
+    Restore(fet);
+    _cModelInfo[0] = static_cast<uint16_t>((info & kInfoShared) | (1 << b));
+    kEngineDeciders.alnum(rc, ink, fet);
+    picks[b] = Pick(top);
+  }
+  Restore(fet);
+  _cModelInfo[0] = info & kInfoShared;
+  const int result = kEngineDeciders.alnum(rc, ink, fet);
+  const int base = Pick(top);
+  Tally *t = g_tallies[TemplateKey{top, _pcvtData->nStroke, info & kInfoMarks}];
+  for (int b = 0; b < 7; b++) {
+    if (picks[b] == base) continue;
+    t[b].changed++;
+    if (picks[b] == g_label) t[b].fixed++;
+    if (base == g_label) t[b].broke++;
+  }
+  return result;
+}
+
+std::vector<KHWR_MODE> Attributes(const std::string &mode) {
+  if (mode == "letters") return {{0, 0xC}};
+  if (mode == "digits") return {{130, 0}};
+  if (mode == "symbols") return {{132, 0}};
+  if (mode == "letters_digits") return {{0, 0xC}, {130, 0}};
+  return {};
+}
+
+void Run(const Ink &c, const std::string &mode) {
+  std::vector<KHWR_MODE> attrs = Attributes(mode);
+  if (attrs.empty()) return;
+  int type = 0, cands = 5;
+  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0) return;
+  for (const auto &s : c.strokes) {
+    for (auto [x, y] : s) KHWRAddPoint(x, y);
+    KHWREndStroke();
+  }
+  uint16_t *result = nullptr;
+  g_label = c.code;
+  KHWRecognize(&result);
+  KHWRInkClear();
+}
+
+bool RowHolds(const MarkRow &row, int code, int strokes) {
+  return code == row.code && (row.strokes == 0 || row.strokes == strokes);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: khwr_marks <marks out> <report out> <ink file>...\n");
+    return 2;
+  }
+  std::vector<Ink> inks;
+  for (int i = 3; i < argc; i++) {
+    if (!LoadInkFile(argv[i], &inks)) {
+      fprintf(stderr, "khwr_marks: cannot read %s\n", argv[i]);
+      return 1;
+    }
+  }
+  static VariantSets sets;
+  sets.Build();
+  if (KHWRCreate() != 0) return 1;
+  vrkSetModelSets(&sets.table);
+  g_deciders.alnum = Trial;
+  for (const Ink &c : inks) {
+    Run(c, c.mode);
+    if (c.mode == "letters" || c.mode == "digits") Run(c, "letters_digits");
+  }
+  KHWRClose();
+
+  FILE *marks = fopen(argv[1], "w");
+  FILE *report = fopen(argv[2], "w");
+  if (marks == nullptr || report == nullptr) return 1;
+  fprintf(marks, "# Confusion marks chosen by khwr_marks on training and validation ink.\n");
+  // Per row and bit: inks changed, of them right, and templates marked.
+  struct RowStat {
+    int changed = 0, fixed = 0, broke = 0, marked = 0;
+  };
+  std::map<std::tuple<int, int, int>, RowStat> rows;
+  for (const auto &[key, t] : g_tallies) {
+    const auto [code, strokes, variant] = key;
+    int bits = 0;
+    for (int b = 0; b < 7; b++) {
+      if (t[b].fixed > t[b].broke) bits |= 1 << b;
+    }
+    for (const MarkTable &table : kMarkTables) {
+      for (size_t i = 0; i < table.count; i++) {
+        const MarkRow &row = table.rows[i];
+        if (!RowHolds(row, code, strokes)) continue;
+        for (int b = 0; b < 7; b++) {
+          if (!(row.bits() & (1 << b))) continue;
+          RowStat &r = rows[{row.code, row.strokes, 1 << b}];
+          r.changed += t[b].changed;
+          r.fixed += t[b].fixed;
+          r.broke += t[b].broke;
+          if (bits & (1 << b)) r.marked++;
+        }
+      }
+    }
+    if (bits != 0) fprintf(marks, "mark Alnum %d %d %d %d\n", strokes, code, variant, bits);
+  }
+  fprintf(report,
+          "# Mark report (synthetic training and validation ink). Per dispatch row and mark bit:\n"
+          "# the decider it runs, the inks whose pick it changed (the template winning), of them\n"
+          "# made right, made wrong, and the templates that carry the bit; \"strokes 0\": any "
+          "count.\n");
+  for (const MarkTable &table : kMarkTables) {
+    fprintf(report, "# %s\n", table.group);
+    for (size_t i = 0; i < table.count; i++) {
+      const MarkRow &row = table.rows[i];
+      int marked = 0, changed = 0, fixed = 0, broke = 0;
+      char name[8];
+      snprintf(name, sizeof name, row.code < 0x80 ? "%c" : "U+%04X", row.code);
+      for (int b = 0; b < 7; b++) {
+        if (row.deciders[b] == nullptr) continue;
+        const RowStat &r = rows[{row.code, row.strokes, 1 << b}];
+        fprintf(report,
+                "%s strokes %d bit 0x%02x %-30s changed %4d right %4d wrong %4d marked %d%s\n",
+                name, row.strokes, 1 << b, row.deciders[b], r.changed, r.fixed, r.broke, r.marked,
+                r.changed > 0 && 2 * r.fixed < r.changed ? " (right on fewer than half)" : "");
+        marked += r.marked;
+        changed += r.changed;
+        fixed += r.fixed;
+        broke += r.broke;
+      }
+      if (marked == 0) {
+        fprintf(marks,
+                "exclude %d %d no template gains by a mark: %d inks changed, %d right, %d wrong\n",
+                row.code, row.strokes, changed, fixed, broke);
+      }
+    }
+  }
+  fclose(marks);
+  fclose(report);
+  return 0;
+}

@@ -114,6 +114,9 @@ void savid_frmtime_upd(savid_frmtime *c, int64_t frames, int64_t bytes, int64_t 
   } else if (bytes > 0) {
     c->cur = c->next;
     c->next = add(c->next, bytes_time(c, bytes));
+  } else if (bytes == 0) {
+    // An empty chunk starts and ends where the last one ended.
+    c->cur = c->next;
   } else {
     c->next = c->cur;
     c->cur = add(c->cur, bytes_time(c, bytes));

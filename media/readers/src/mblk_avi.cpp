@@ -15,7 +15,9 @@ int64_t time_of(const void *elem) {
 }
 
 // The floor rule: an element at or before the key whose follower in its
-// block is not before it (the last element of a block matches any later key).
+// block lies after it (the last element of a block matches any later key).
+// A key equal to a follower's time finds the follower, not the element
+// before it.
 template <int N>
 int floor_cmp(const void *key, const void *elem, const void *block) {
   int64_t k = *static_cast<const int64_t *>(key);
@@ -26,7 +28,7 @@ int floor_cmp(const void *key, const void *elem, const void *block) {
   auto *b = static_cast<const mblk_block *>(block);
   const uint8_t *last = mblk_elems(b) + static_cast<size_t>(b->count - 1) * N;
   if (e == last) return 0;
-  return k > time_of(e + N) ? 1 : 0;
+  return k >= time_of(e + N) ? 1 : 0;
 }
 }  // namespace
 

@@ -157,7 +157,9 @@ int chunk_strh(const walk &w, const savid_chunk_hdr &c) {
   if ((kind == SAVID_KIND_VIDEO && d->video_count > 0) ||
       (kind == SAVID_KIND_AUDIO && d->audio_count >= SAVID_MAX_STREAMS)) {
     // Refused with its whole list: its format, name and index are not read.
-    if (d->strl_end <= 0) return -1;
+    // The list must end ahead, or the walk would come back to this header.
+    int64_t at = pos_of(w);
+    if (d->strl_end <= 0 || d->strl_end < at) return -1;
     return avi_seek(w.ops, w.h, d->strl_end) ? 0 : -1;
   }
   auto *s = static_cast<savids *>(calloc(1, sizeof(savids)));
@@ -199,12 +201,11 @@ int chunk_movi(const walk &w, const savid_chunk_hdr &c) {
   if (d->movi_count > 0) {
     n = static_cast<savid_movi_node *>(calloc(1, sizeof(savid_movi_node)));
     if (n == nullptr) return -1;
-    savid_movi_node *t = &d->movi;
-    while (t->next != nullptr) t = t->next;
-    t->next = n;
+    d->movi_tail->next = n;
   }
   n->start = start;
   n->end = start + size;
+  d->movi_tail = n;
   d->movi_count++;
   d->last_end = n->end;
   if (d->mode != SAVID_MODE_IDX1) return kEndWalk;

@@ -176,6 +176,7 @@ struct savid {
   uint32_t idx1_count;
   int32_t all_indx;
   savid_movi_node movi;
+  savid_movi_node *movi_tail;
   int32_t movi_count;
   int64_t first_start;
   int64_t last_end;

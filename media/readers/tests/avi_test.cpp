@@ -137,6 +137,16 @@ TEST(AviReader, HeaderWalkCases) {
     EXPECT_EQ(i.width, 320);
     EXPECT_EQ(i.height, 240);
   }
+  // A refused header whose list ended before it: the walk does not go back.
+  {
+    bytes hdrl = avi_avih(1, 1, 2) + avi_strl(video(1)) + avi_list("strl", {}) +
+                 avi_strh(video(1)) + avi_strh(video(1));
+    bytes f = avi_riff(
+        "AVI ", avi_list("hdrl", hdrl) + avi_list("movi", avi_chunk("00dc", avi_vop(true, 8))));
+    opened o(f, SAVID_MODE_IDX1);
+    EXPECT_EQ(o.d, nullptr);
+    EXPECT_EQ(o.err, SAVID_ERR_FILE);
+  }
   // Eleven zero identifiers in a row end the walk normally.
   {
     bytes f = av_file();

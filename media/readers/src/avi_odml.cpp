@@ -48,7 +48,8 @@ bool load(savid_indx_base *b, savids *s, int32_t k) {
   uint32_t room = (size - 24) / 8;
   p->left = count < room ? count : room;
   p->loaded_count = p->left;
-  p->base = static_cast<int64_t>(avi_le64(h + 20) & 0x7FFFFFFFFFFFFFFFull);
+  // Positions stay far from the 64-bit limit: base + offset cannot overflow.
+  p->base = static_cast<int64_t>(avi_le64(h + 20) & 0x3FFFFFFFFFFFFFFFull);
   p->first_entry = p->e[k].offset + 32;
   p->next_load = k + 1;
   return true;
@@ -236,7 +237,7 @@ int savid_odml_ctor(savid_indx_base *b, savids *s) {
     uint8_t e[16];
     ok = avi_read(s->ops, b->ih, e, 16);
     if (ok) {
-      p->e[i] = super_entry{static_cast<int64_t>(avi_le64(e) & 0x7FFFFFFFFFFFFFFFull),
+      p->e[i] = super_entry{static_cast<int64_t>(avi_le64(e) & 0x3FFFFFFFFFFFFFFFull),
                             avi_le32(e + 8), avi_le32(e + 12)};
     }
   }

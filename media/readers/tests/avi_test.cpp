@@ -480,6 +480,56 @@ TEST(AviReader, FileValuesAreBounded) {
   }
 }
 
+// OpenDML entry counts beyond what their chunks hold are cut to the chunk.
+TEST(AviReader, OpenDmlCountsAreBoundedByTheirChunks) {
+  bytes f = read_fixture("mpeg4_odml.avi");
+  auto patch = [&f](const char *id, uint32_t count) {
+    for (size_t at = 0; at + 16 <= f.size(); ++at) {
+      if (memcmp(f.data() + at, id, 4) != 0) continue;
+      for (int i = 0; i < 4; ++i) f[at + 12 + i] = static_cast<uint8_t>(count >> (8 * i));
+    }
+  };
+  opened plain(read_fixture("mpeg4_odml.avi"), SAVID_MODE_IDX1);
+  savids *p = savids_open(plain.d, 0, nullptr);
+  std::vector<frame> want = read_all(p);
+  savids_close(p);
+  patch("indx", 0x7FFFFFFFu);
+  patch("ix00", 0xFFFFFFF0u);
+  opened o(f, SAVID_MODE_IDX1);
+  ASSERT_NE(o.d, nullptr);
+  savids *s = savids_open(o.d, 0, nullptr);
+  ASSERT_NE(s, nullptr);
+  std::vector<frame> got = read_all(s);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].data, want[i].data) << i;
+  int64_t t = 15000000, at = 0;
+  ASSERT_EQ(savids_seek(s, &t, &at, 0), 0);
+  EXPECT_EQ(at, 11000000);
+  savids_close(s);
+}
+
+// Inputs the fuzzer found, driven through every entry in each mode: a clean
+// code, never an overflow or a read out of bounds (the sanitizer stages).
+TEST(AviReader, FuzzRegressions) {
+  for (const char *name : {"fuzz_odml_base.avi"}) {
+    for (int mode : {0, 1, 2}) {
+      opened o(read_fixture(name), mode);
+      if (o.d == nullptr) continue;
+      for (int i = 0; i < o.info.stream_count; ++i) {
+        savids *s = savids_open(o.d, i, nullptr);
+        if (s == nullptr) continue;
+        read_all(s, 50);
+        int64_t t = o.info.duration / 2, at = 0;
+        savids_seek(s, &t, &at, 0);
+        savids_seek(s, nullptr, &at, 1);
+        savids_seek(s, &t, &at, 2);
+        read_all(s, 5);
+        savids_close(s);
+      }
+    }
+  }
+}
+
 TEST(AviReader, RewindResetsTheStrategyClock) {
   // After a rewind, key frames recorded by the scan carry their own times.
   opened o(read_fixture("mpeg4_noidx.avi"), SAVID_MODE_NOIDX);

@@ -122,7 +122,7 @@ def idx1_flags(d, stream):
     return [e[1] for e in ents if e[0][:2] == b"%02d" % stream]
 
 
-avi_files = sorted(f for f in os.listdir(folder) if f.endswith(".avi"))
+avi_files = sorted(f for f in os.listdir(folder) if f.endswith(".avi") and not f.startswith("fuzz_"))
 for name in avi_files:
     raw = open(f"{folder}/{name}", "rb").read()
     probe = json.load(open(f"{folder}/{name[:-4]}.json"))

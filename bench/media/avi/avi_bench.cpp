@@ -31,13 +31,7 @@ std::vector<uint8_t> clip() {
   avi_stream_spec v;
   v.length = frames;
   v.format = avi_bih(176, 144, "XVID");
-  avi_stream_spec a;
-  a.type = "auds";
-  a.handler = "\x01\0\0\0";
-  a.scale = 2;
-  a.rate = 16000;
-  a.sample_size = 2;
-  a.format = avi_wfx(1, 1, 8000, 16000, 2, 16);
+  avi_stream_spec a = avi_pcm_spec(8000);
   std::vector<avi_chunk_spec> chunks;
   chunks.reserve(2 * frames);
   for (int k = 0; k < frames; ++k) {

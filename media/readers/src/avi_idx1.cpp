@@ -143,16 +143,7 @@ void dtor(savid_indx_base *b, savids *s) {
 
 int dump(savid_indx_base *b, uint8_t *buf, int *len, int room) {
   auto *p = static_cast<idx1_priv *>(b->priv);
-  int table = 0;
-  if (savid_mblk_dump(&p->table, nullptr, &table, 0) != 0) return -1;
-  *len = 20 + table;
-  if (buf == nullptr) return 0;
-  if (room < *len) return -8;
-  avi_put64(buf, static_cast<uint64_t>(p->pos));
-  avi_put32(buf + 8, p->size);
-  avi_put32(buf + 12, p->count);
-  avi_put32(buf + 16, static_cast<uint32_t>(p->absolute));
-  return savid_mblk_dump(&p->table, buf + 20, &table, room - 20);
+  return savid_idx_dump(p->pos, p->size, p->count, p->absolute, &p->table, buf, len, room);
 }
 
 constexpr savid_indx_ops kOps = {attach, seek_time, next,      duration,

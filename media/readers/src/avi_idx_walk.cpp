@@ -1,6 +1,6 @@
 // Walks over the AVI legacy index shared by the idx1 and seek-only
-// strategies: the key-frame walks of seek modes 1 and 2 and the extension of
-// the key-frame table from the index.
+// strategies: the key-frame walks of seek modes 1 and 2, the extension of
+// the key-frame table from the index, and the strategies' dump.
 #include "avi_internal.h"
 
 bool savid_idx_entry(const savid_idx_view *v, int64_t j, savid_idx1_entry *e) {
@@ -94,4 +94,18 @@ int64_t savid_idx_parse(savid_indx_base *b, savids *s, const savid_idx_view *v, 
   }
   if (j >= v->count) *end = true;
   return j;
+}
+
+int savid_idx_dump(int64_t pos, uint32_t size, uint32_t count, int32_t absolute,
+                   const savid_mblk *table, uint8_t *buf, int *len, int room) {
+  int n = 0;
+  if (savid_mblk_dump(table, nullptr, &n, 0) != 0) return -1;
+  *len = 20 + n;
+  if (buf == nullptr) return 0;
+  if (room < *len) return -8;
+  avi_put64(buf, static_cast<uint64_t>(pos));
+  avi_put32(buf + 8, size);
+  avi_put32(buf + 12, count);
+  avi_put32(buf + 16, static_cast<uint32_t>(absolute));
+  return savid_mblk_dump(table, buf + 20, &n, room - 20);
 }

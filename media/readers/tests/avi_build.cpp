@@ -14,8 +14,11 @@ bytes operator+(bytes a, const bytes &b) {
 }
 
 namespace {
-bytes fcc(const char *id) {
-  return bytes(id, id + 4);
+// Four bytes of a code, zeros after a shorter one.
+bytes fcc(const std::string &id) {
+  bytes b(4, 0);
+  for (size_t i = 0; i < id.size() && i < 4; ++i) b[i] = static_cast<uint8_t>(id[i]);
+  return b;
 }
 }  // namespace
 
@@ -33,6 +36,17 @@ bytes avi_riff(const char *form, const bytes &body) {
   return avi_chunk("RIFF", fcc(form) + body);
 }
 
+avi_stream_spec avi_pcm_spec(uint32_t rate) {
+  avi_stream_spec a;
+  a.type = "auds";
+  a.handler = "\x01";
+  a.scale = 2;
+  a.rate = rate * 2;
+  a.sample_size = 2;
+  a.format = avi_wfx(1, 1, rate, rate * 2, 2, 16);
+  return a;
+}
+
 bytes avi_avih(uint32_t us_per_frame, uint32_t total_frames, uint32_t streams, uint32_t width,
                uint32_t height) {
   bytes b = avi_le(us_per_frame) + avi_le(0) + avi_le(0) + avi_le(0x10) + avi_le(total_frames) +
@@ -42,9 +56,9 @@ bytes avi_avih(uint32_t us_per_frame, uint32_t total_frames, uint32_t streams, u
 }
 
 bytes avi_strh(const avi_stream_spec &s) {
-  bytes b = fcc(s.type.c_str()) + fcc(s.handler.c_str()) + avi_le(0) + avi_le(0) + avi_le(0) +
-            avi_le(s.scale) + avi_le(s.rate) + avi_le(0) + avi_le(s.length) + avi_le(s.suggested) +
-            avi_le(0) + avi_le(s.sample_size);
+  bytes b = fcc(s.type) + fcc(s.handler) + avi_le(0) + avi_le(0) + avi_le(0) + avi_le(s.scale) +
+            avi_le(s.rate) + avi_le(0) + avi_le(s.length) + avi_le(s.suggested) + avi_le(0) +
+            avi_le(s.sample_size);
   for (int16_t r : s.rect) b = b + avi_le(static_cast<uint16_t>(r), 2);
   return avi_chunk("strh", b);
 }
@@ -73,7 +87,7 @@ bytes avi_file(const bytes &avih, const std::vector<avi_stream_spec> &streams,
   for (const avi_stream_spec &s : streams) strls = strls + avi_strl(s);
   bytes movi, index;
   for (const avi_chunk_spec &c : chunks) {
-    index = index + fcc(c.id.c_str()) + avi_le(c.key ? 0x10 : 0) +
+    index = index + fcc(c.id) + avi_le(c.key ? 0x10 : 0) +
             avi_le(static_cast<uint32_t>(4 + movi.size())) +
             avi_le(static_cast<uint32_t>(c.body.size()));
     movi = movi + avi_chunk(c.id.c_str(), c.body);

@@ -25,6 +25,9 @@ struct avi_stream_spec {
   bytes format;  // the strf body; empty: none
 };
 
+// Mono 16-bit PCM at the rate, timed by its bytes.
+avi_stream_spec avi_pcm_spec(uint32_t rate);
+
 bytes avi_avih(uint32_t us_per_frame, uint32_t total_frames, uint32_t streams, uint32_t width = 0,
                uint32_t height = 0);
 bytes avi_strh(const avi_stream_spec &s);

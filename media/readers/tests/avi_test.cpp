@@ -45,14 +45,7 @@ avi_stream_spec video(uint32_t length = 0) {
 }
 
 avi_stream_spec pcm(uint32_t rate = 8000) {
-  avi_stream_spec a;
-  a.type = "auds";
-  a.handler = "\x01\0\0\0";
-  a.scale = 2;
-  a.rate = rate * 2;
-  a.sample_size = 2;
-  a.format = avi_wfx(1, 1, rate, rate * 2, 2, 16);
-  return a;
+  return avi_pcm_spec(rate);
 }
 
 // Key frames at 0 and 3 of six frames, one audio chunk beside each.

@@ -98,13 +98,7 @@ TEST(GlueAvi, DetailFlagsFromTheFirstFrame) {
   sthmb_close(ctx);
   // A video stream that is not stream 0 probes its own first frame.
   bytes vol = {0, 0, 1, 0xB0, 0x08, 0, 0, 1, 0xB6, 0};
-  avi_stream_spec a;
-  a.type = "auds";
-  a.handler = "\x01\0\0\0";
-  a.scale = 2;
-  a.rate = 16000;
-  a.sample_size = 2;
-  a.format = avi_wfx(1, 1, 8000, 16000, 2, 16);
+  avi_stream_spec a = avi_pcm_spec(8000);
   avi_stream_spec v;
   v.length = 1;
   v.format = avi_bih(16, 16, "XVID");

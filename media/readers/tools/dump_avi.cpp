@@ -17,16 +17,9 @@ int sreader_dump_avi(const mfal_ops *ops) {
     printf("{\"error\":%d}\n", err);
     return 1;
   }
-  printf("{\"duration\":%lld,\"seek\":%d,\"tracks\":%d,\"video\":%d,\"audio\":%d",
-         static_cast<long long>(info.duration), info.seek, info.stream_count, info.video_count,
-         info.audio_count);
-  printf(",\"regions\":[");
-  for (int i = 0; i < info.region_count; ++i) {
-    printf("%s{\"kind\":%d,\"offset\":%lld,\"size\":%lld}", i ? "," : "", info.regions[i].kind,
-           static_cast<long long>(info.regions[i].offset),
-           static_cast<long long>(info.regions[i].size));
-  }
-  printf("],\"streams\":[");
+  dump_head(info.duration, info.seek, info.stream_count, info.video_count, info.audio_count,
+            info.regions, info.region_count);
+  printf(",\"streams\":[");
   for (int i = 0; i < info.stream_count; ++i) {
     int cfg = 0;
     savid_get_format(d, i, nullptr, &cfg);

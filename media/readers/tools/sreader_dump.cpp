@@ -56,16 +56,8 @@ int main(int argc, char **argv) {
     printf("{\"error\":%d}\n", err);
     return 1;
   }
-  printf("{\"duration\":%lld,\"seek\":%d,\"tracks\":%d,\"video\":%d,\"audio\":%d",
-         static_cast<long long>(info.duration), info.seek, info.track_count, info.video_count,
-         info.audio_count);
-  printf(",\"regions\":[");
-  for (int i = 0; i < info.region_count; ++i) {
-    printf("%s{\"kind\":%d,\"offset\":%lld,\"size\":%lld}", i ? "," : "", info.regions[i].kind,
-           static_cast<long long>(info.regions[i].offset),
-           static_cast<long long>(info.regions[i].size));
-  }
-  printf("]");
+  dump_head(info.duration, info.seek, info.track_count, info.video_count, info.audio_count,
+            info.regions, info.region_count);
   if (info.tags != nullptr) {
     const stags &g = *info.tags;
     printf(",\"tags\":{\"year\":%d,\"track\":%d,\"track_total\":%d,\"pictures\":[", g.year, g.track,

@@ -127,11 +127,6 @@ int seek_prev(savid_indx_base *b, savids *s, int64_t target, int64_t *reached) {
   return walk(b, s, -1, target, reached);
 }
 
-int duration(savid_indx_base *, savids *, int64_t *out) {
-  *out = 0;
-  return 0;
-}
-
 void dtor(savid_indx_base *b, savids *s) {
   auto *p = static_cast<idx1_priv *>(b->priv);
   if (p != nullptr) {
@@ -146,7 +141,7 @@ int dump(savid_indx_base *b, uint8_t *buf, int *len, int room) {
   return savid_idx_dump(p->pos, p->size, p->count, p->absolute, &p->table, buf, len, room);
 }
 
-constexpr savid_indx_ops kOps = {attach, seek_time, next,      duration,
+constexpr savid_indx_ops kOps = {attach, seek_time, next,      savid_idx_duration,
                                  dtor,   dump,      seek_next, seek_prev};
 }  // namespace
 

@@ -109,3 +109,8 @@ int savid_idx_dump(int64_t pos, uint32_t size, uint32_t count, int32_t absolute,
   avi_put32(buf + 16, static_cast<uint32_t>(absolute));
   return savid_mblk_dump(table, buf + 20, &n, room - 20);
 }
+
+int savid_idx_duration(savid_indx_base *, savids *, int64_t *out) {
+  *out = 0;
+  return 0;
+}

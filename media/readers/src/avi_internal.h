@@ -303,6 +303,8 @@ int64_t savid_idx_parse(savid_indx_base *b, savids *s, const savid_idx_view *v, 
                         savid_frmtime *clock, savid_mblk *table, int wide, int64_t target,
                         bool *end, int64_t *last_hdr);
 
+// A legacy index yields no duration: 0.
+int savid_idx_duration(savid_indx_base *b, savids *s, int64_t *out);
 // The dump of a legacy-index strategy: data position (8 bytes), size,
 // entry count and absolute flag (4 each), then the key-frame table.
 int savid_idx_dump(int64_t pos, uint32_t size, uint32_t count, int32_t absolute,

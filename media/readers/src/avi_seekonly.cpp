@@ -157,11 +157,6 @@ int seek_prev(savid_indx_base *b, savids *s, int64_t target, int64_t *reached) {
   return walk(b, s, -1, target, reached);
 }
 
-int duration(savid_indx_base *, savids *, int64_t *out) {
-  *out = 0;
-  return 0;
-}
-
 void dtor(savid_indx_base *b, savids *s) {
   seekonly_priv *p = priv(b);
   if (p != nullptr) {
@@ -177,7 +172,7 @@ int dump(savid_indx_base *b, uint8_t *buf, int *len, int room) {
                         p->absolute, &p->scan.table, buf, len, room);
 }
 
-constexpr savid_indx_ops kOps = {attach, seek_time, next,      duration,
+constexpr savid_indx_ops kOps = {attach, seek_time, next,      savid_idx_duration,
                                  dtor,   dump,      seek_next, seek_prev};
 }  // namespace
 

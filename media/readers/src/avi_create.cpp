@@ -448,8 +448,9 @@ void estimate_video_rate(savid *d) {
   for (int i = 0; i < d->count; ++i) {
     savids *s = d->streams[i];
     if (s->kind != SAVID_KIND_AUDIO || s->aud.byte_rate <= 0 || s->duration <= 0) continue;
-    audio += savid_sat64(savid_muldiv(static_cast<uint64_t>(s->aud.byte_rate),
-                                      static_cast<uint64_t>(s->duration), kAviUnits));
+    int64_t bytes = savid_sat64(savid_muldiv(static_cast<uint64_t>(s->aud.byte_rate),
+                                             static_cast<uint64_t>(s->duration), kAviUnits));
+    if (__builtin_add_overflow(audio, bytes, &audio)) return;  // more than any file holds
   }
   if (total - audio <= 0) return;
   video->vid.byte_rate = sat32(savid_sat64(savid_muldiv(

@@ -504,7 +504,7 @@ TEST(AviReader, OpenDmlCountsAreBoundedByTheirChunks) {
 // Inputs the fuzzer found, driven through every entry in each mode: a clean
 // code, never an overflow or a read out of bounds (the sanitizer stages).
 TEST(AviReader, FuzzRegressions) {
-  for (const char *name : {"fuzz_odml_base.avi"}) {
+  for (const char *name : {"fuzz_odml_base.avi", "fuzz_audio_bytes.avi"}) {
     for (int mode : {0, 1, 2}) {
       opened o(read_fixture(name), mode);
       if (o.d == nullptr) continue;

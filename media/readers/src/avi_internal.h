@@ -93,6 +93,9 @@ struct savid_kf24 {
   uint32_t pad;
 };
 
+static_assert(sizeof(savid_kf16) == 16 && sizeof(savid_kf24) == 24,
+              "key-frame elements have the sizes their tables dump");
+
 enum { SAVID_IX_IDX1 = 0, SAVID_IX_ODML = 1, SAVID_IX_NOIDX = 2, SAVID_IX_SEEKONLY = 3 };
 
 struct savids;

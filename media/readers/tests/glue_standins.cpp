@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "sthmb/sthmb_piece.h"
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 
@@ -97,3 +98,11 @@ STANDIN(swmv7td, 105)
 STANDIN(swmv8td, 106)
 STANDIN(svc1td, 107)
 STANDIN(sdiv3td, 110)
+
+STHMB_VIDEO_PIECE(smp4vtd);
+STHMB_VIDEO_PIECE(s263td);
+STHMB_VIDEO_PIECE(s264td);
+STHMB_VIDEO_PIECE(swmv7td);
+STHMB_VIDEO_PIECE(swmv8td);
+STHMB_VIDEO_PIECE(svc1td);
+STHMB_VIDEO_PIECE(sdiv3td);

@@ -71,9 +71,25 @@ int savid_mblk_update(savid_mblk *l) {
 
 void *savid_mblk_floor(savid_mblk *l, int64_t t) {
   if (l->list.elem_count == 0) return nullptr;
-  if (l->list.block_count >= 2 && savid_mblk_update(l) != 0) return nullptr;
+  const mblk_block *b = l->list.first;
+  if (l->list.block_count >= 2) {
+    if (savid_mblk_update(l) != 0) return nullptr;
+    // The last block whose first element is at or before the time, so that
+    // a time equal to a block's first element finds that element.
+    int lo = 0, hi = l->list.block_count - 1;
+    if (t < l->list.index[0].key) return nullptr;
+    while (lo < hi) {
+      int mid = lo + (hi - lo + 1) / 2;
+      if (l->list.index[mid].key <= t) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    b = l->list.index[lo].block;
+  }
   mblk_cmp_fn cmp = l->list.elem_size == 24 ? floor_cmp<24> : floor_cmp<16>;
-  return sflvd_mblk_elem_find(&l->list, &t, cmp);
+  return sflvd_bsearch(mblk_elems(b), b->count, l->list.elem_size, &t, cmp, b);
 }
 
 int64_t savid_mblk_last_time(const savid_mblk *l) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "../src/avi_internal.h"
 #include "avi_build.h"
 #include "mem_ops.h"
 #include "sreaders/savid.h"
@@ -521,6 +522,33 @@ TEST(AviReader, FuzzRegressions) {
       }
     }
   }
+}
+
+// The key-frame table over many blocks: the floor of every time, also of a
+// time equal to the first element of a block.
+TEST(AviReader, KeyFrameTableFloor) {
+  savid_mblk t;
+  savid_mblk_ctor(&t, sizeof(savid_kf24));
+  const int n = 1000;  // about six blocks of 24-byte elements
+  for (int i = 0; i < n; ++i) {
+    savid_kf24 e{int64_t{i} * 20, i, static_cast<uint32_t>(i), 0};
+    ASSERT_EQ(savid_mblk_elem_add(&t, &e), 0);
+  }
+  EXPECT_GT(t.list.block_count, 2);
+  EXPECT_EQ(savid_mblk_floor(&t, -1), nullptr);
+  for (int64_t x = 0; x < n * 20 + 40; x += 5) {
+    auto *e = static_cast<const savid_kf24 *>(savid_mblk_floor(&t, x));
+    ASSERT_NE(e, nullptr) << x;
+    int64_t want = x / 20 < n ? x / 20 * 20 : (n - 1) * 20;
+    EXPECT_EQ(e->time, want) << x;
+  }
+  // Elements added after a search are found once the index is rebuilt.
+  savid_kf24 more{n * 20 + 1000, 0, 0, 0};
+  for (int i = 0; i < 200; ++i, more.time += 20) savid_mblk_elem_add(&t, &more);
+  auto *e = static_cast<const savid_kf24 *>(savid_mblk_floor(&t, n * 20 + 1010));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->time, n * 20 + 1000);
+  savid_mblk_dtor(&t);
 }
 
 TEST(AviReader, RewindResetsTheStrategyClock) {

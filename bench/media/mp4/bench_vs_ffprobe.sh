@@ -13,13 +13,4 @@ if [ ! -s "$clip" ]; then
 fi
 echo "clip: $clip ($(stat -c %s "$clip") bytes)"
 MP4_BENCH_FILE="$clip" "$build/bench/media/mp4/media_mp4_bench" --benchmark_min_time=0.5
-start=$(date +%s%N)
-runs=5
-i=0
-while [ $i -lt $runs ]; do
-  ffprobe -v error -select_streams v:0 -read_intervals 1800%+#1 -show_entries packet=pts_time,flags \
-    -of csv "$clip" > /dev/null
-  i=$((i + 1))
-done
-end=$(date +%s%N)
-echo "ffprobe, same key frame: $(( (end - start) / runs / 1000 )) us per run (process start included)"
+"$(dirname "$0")/../time_ffprobe.sh" "$clip"

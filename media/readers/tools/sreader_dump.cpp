@@ -1,31 +1,19 @@
 // Prints a container reader's view of a file as JSON: the info record, each
 // stream's record and configuration size, every frame with its times, size
 // and FNV-1a hash, and the times that mode-1 seeks reach from the start.
-//   sreader_dump <file>
+//   sreader_dump <file>   (MP4/3GP/MOV or AVI)
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "dump_json.h"
 #include "mem_table.h"
 #include "sreaders/smp4fd.h"
 
 namespace {
-uint32_t fnv(const std::vector<uint8_t> &v) {
-  uint32_t h = 2166136261u;
-  for (uint8_t b : v) h = (h ^ b) * 16777619u;
-  return h;
-}
-
-std::string fcc(uint32_t c) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) {
-    char ch = static_cast<char>((c >> (8 * i)) & 0xFF);
-    s += ch >= 32 && ch < 127 && ch != '"' && ch != '\\' ? ch : '?';
-  }
-  return s;
-}
 
 void text(const char *name, const stags_text &t) {
   printf(",\"%s\":\"", name);
@@ -57,6 +45,10 @@ int main(int argc, char **argv) {
   fclose(f);
   sthmb_memsrc mem{s.bytes.data(), static_cast<int64_t>(s.bytes.size())};
   mfal_ops ops = sreader_mem_table(&mem);
+  if (s.bytes.size() >= 12 && memcmp(s.bytes.data(), "RIFF", 4) == 0 &&
+      memcmp(s.bytes.data() + 8, "AVI ", 4) == 0) {
+    return sreader_dump_avi(&ops);
+  }
   smp4fd_info info{};
   int err = 0;
   smp4fd *d = smp4fd_create(&ops, nullptr, &info, &err);
@@ -64,16 +56,8 @@ int main(int argc, char **argv) {
     printf("{\"error\":%d}\n", err);
     return 1;
   }
-  printf("{\"duration\":%lld,\"seek\":%d,\"tracks\":%d,\"video\":%d,\"audio\":%d",
-         static_cast<long long>(info.duration), info.seek, info.track_count, info.video_count,
-         info.audio_count);
-  printf(",\"regions\":[");
-  for (int i = 0; i < info.region_count; ++i) {
-    printf("%s{\"kind\":%d,\"offset\":%lld,\"size\":%lld}", i ? "," : "", info.regions[i].kind,
-           static_cast<long long>(info.regions[i].offset),
-           static_cast<long long>(info.regions[i].size));
-  }
-  printf("]");
+  dump_head(info.duration, info.seek, info.track_count, info.video_count, info.audio_count,
+            info.regions, info.region_count);
   if (info.tags != nullptr) {
     const stags &g = *info.tags;
     printf(",\"tags\":{\"year\":%d,\"track\":%d,\"track_total\":%d,\"pictures\":[", g.year, g.track,

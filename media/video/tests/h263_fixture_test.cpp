@@ -1,8 +1,11 @@
 // Decodes of pictures made by independent encoders, compared with the
 // reference decoder's planes; both framings give the same picture.
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include "coef_dump.h"
 #include "h263_test_util.h"
+#include "s263t_tables.h"
 
 namespace {
 
@@ -50,6 +53,59 @@ TEST_P(H263Fixture, DecodesLikeTheReferenceInBothFramings) {
   PlaneDiff d = plane_diff(got[0], ref);
   EXPECT_LE(d.max_diff, f.max_diff);
   EXPECT_GE(d.psnr, 60.0);
+}
+
+// The coefficients each macroblock hands to the transform equal the
+// reference decoder's: its levels dequantised by the standard's formula
+// (INTRADC x 8; QUANT x (2|LEVEL| + 1), minus 1 for even QUANT), or, with
+// advanced intra coding, its predicted values (AC still levels there).
+TEST(H263Coefficients, EqualTheReferenceDump) {
+  const char *const names[] = {"h263_sqcif", "h263_qcif",       "h263_qcif_gob", "h263_q1",
+                               "h263_q31",   "h263p_custom",    "h263p_aic",     "h263p_loop",
+                               "h263p_umv",  "h263p_slices_aic"};
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    std::vector<DumpMb> ref = read_coef_dump(std::string(H263_FIXTURES) + "/" + name + ".coef");
+    ASSERT_FALSE(ref.empty());
+    std::vector<HookMb> got;
+    void *hv = s263td_create(0, nullptr);
+    s263td *h = static_cast<s263td *>(hv);
+    h->hook_ctx = &got;
+    h->hook = [](void *ctx, const s263td *, const s263td_mb *mb) {
+      HookMb m;
+      memcpy(m.coef.data(), mb->m.coef, sizeof mb->m.coef);
+      m.quant = mb->m.quant;
+      m.x = mb->m.mb_x;
+      m.y = mb->m.mb_y;
+      static_cast<std::vector<HookMb> *>(ctx)->push_back(m);
+    };
+    ASSERT_EQ(h263_decode(hv, h263_fixture(std::string(name) + ".263")), 0);
+    bool aic = (h->opt & S263_OPT_AIC) != 0, mq = (h->opt & S263_OPT_MQ) != 0;
+    ASSERT_EQ(got.size(), ref.size());
+    int bad = 0;
+    for (size_t k = 0; k < got.size() && bad < 5; ++k) {
+      ASSERT_EQ(got[k].x, ref[k].x);
+      ASSERT_EQ(got[k].y, ref[k].y);
+      for (int b = 0; b < 6; ++b) {
+        int q = got[k].quant;
+        if (b >= 4 && mq) q = s263t_tbl_mq_qp_chroma[q];
+        for (int pos = 0; pos < 64; ++pos) {
+          int v = ref[k].blk[b][pos], want;
+          if (pos == 0)
+            want = aic ? v : 8 * v;
+          else if (aic)
+            want = coef_sat(2 * q * v);
+          else
+            want = v == 0 ? 0 : coef_sat((v < 0 ? -1 : 1) * (q * (2 * abs(v) + 1) - (q % 2 == 0)));
+          int have = got[k].coef[coef_block_offset(b) + 16 * (pos / 8) + pos % 8];
+          if (have != want && bad++ < 5)
+            ADD_FAILURE() << "MB " << got[k].x << "," << got[k].y << " block " << b << " pos "
+                          << pos << ": " << have << " != " << want;
+        }
+      }
+    }
+    s263td_delete(hv);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Intra, H263Fixture, ::testing::ValuesIn(kH263),

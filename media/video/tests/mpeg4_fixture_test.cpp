@@ -22,7 +22,7 @@ const Fixture kMpeg4[] = {
     {"mpeg4_dp", 352, 288},         {"mpeg4_dp_acpred", 176, 144}, {"mpeg4_packets", 352, 288},
     {"mpeg4_bframes", 176, 144},    {"mpeg4_odd", 98, 58},         {"mpeg4_q1", 128, 96},
     {"mpeg4_q31", 176, 144},        {"mpeg4_aq", 352, 288},        {"xvid_qcif", 176, 144},
-    {"xvid_cif", 352, 288},
+    {"xvid_cif", 352, 288},         {"writer_rvlc", 176, 144},     {"writer_coded", 128, 96},
 };
 
 class Mpeg4Fixture : public ::testing::TestWithParam<Fixture> {};
@@ -109,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P(Intra, Mpeg4Fixture, ::testing::ValuesIn(kMpeg4),
                          [](const ::testing::TestParamInfo<Fixture> &i) {
                            return std::string(i.param.name);
                          });
+
+// A VOP that is not coded is passed over; the coded one behind it decodes
+// as it does alone.
+TEST(Mpeg4Writer, UncodedVopBeforeTheCodedOne) {
+  std::vector<uint8_t> es = mpeg4_fixture("writer_uncoded.m4v");
+  ASSERT_FALSE(es.empty());
+  void *a = smp4vtd_create(0, nullptr), *b = smp4vtd_create(0, nullptr);
+  ASSERT_EQ(mpeg4_decode(a, es), 0);
+  ASSERT_EQ(mpeg4_decode(b, mpeg4_fixture("writer_coded.m4v")), 0);
+  EXPECT_EQ(mpeg4_planes(a), mpeg4_planes(b));
+  smp4vtd_delete(a);
+  smp4vtd_delete(b);
+}
 
 // Baseline H.263 pictures through the MPEG-4 decoder (short video header).
 TEST(Mpeg4ShortHeader, DecodesH263Pictures) {

@@ -59,7 +59,10 @@ int macroblocks(smp4vtd *h, Step *step) {
     else
       smp4vt_dq_mb_h263(mb, mb->m.quant, 1);
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
-    smp4vt_idct_mb(mb->m.coef, mb->m.cbp, 1);
+    // Blocks left with their DC alone are filled: the full transform gives
+    // the same values.
+    for (int i = 0; i < 6; ++i) mb->m.dc_only[i] = (mb->nz[i] & ~uint64_t{1}) == 0;
+    s263t_idct_mb(mb->m.coef, mb->m.dc_only);
     smp4vtd_recon(h, mb);
     h->mbw[h->mb_index] |= SMP4_MBW_INTRA | SMP4_MBW_DONE;
     h->first_mb = 0;

@@ -88,6 +88,7 @@ struct smp4vtd_mb {
   uint8_t avail;
   uint8_t dc_read;  // the DC differentials below were read with the DC VLC
   int16_t dc_diff[6];
+  uint64_t nz[6];  // natural positions that may hold non-zero values
 };
 
 struct smp4vtd;
@@ -157,8 +158,15 @@ int smp4vtd_dc_diff(svdt_bits *bs, int chroma, int *diff);
 void smp4vtd_mb_start(smp4vtd *h, smp4vtd_mb *mb, int segments);
 // Intra TCOEF (or reversible) events of a block from position p into
 // blk at the scan's positions; 0 or -1.
-int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, int16_t *blk, int *count);
-int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, int16_t *blk, int *count);
+// A block being filled: its values, entry count and the natural positions
+// that are set (bit row * 8 + column).
+struct smp4vtd_blk {
+  int16_t *v;
+  int count;
+  uint64_t *mask;
+};
+int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);
+int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);
 // The blocks of a parsed macroblock header: DC differentials (when read)
 // and texture, predicted; 0 or -1.
 // With mb->dc_read the DC differentials come first: read here when

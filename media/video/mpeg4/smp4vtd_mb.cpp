@@ -30,11 +30,13 @@ inline int regular(svdt_bits *bs, const uint16_t *tab, int *last, int *run, int 
   return 0;
 }
 
-inline int put(int p, int run, int level, const uint8_t *scan, int16_t *blk, int *count) {
+inline int put(int p, int run, int level, const uint8_t *scan, smp4vtd_blk *b) {
   p += run;
   if (p > 63) return -1;
-  blk[scan[p]] = static_cast<int16_t>(level);
-  ++*count;
+  int at = scan[p];
+  b->v[at] = static_cast<int16_t>(level);
+  *b->mask |= uint64_t{1} << ((at >> 4) * 8 + (at & 15));
+  ++b->count;
   return p + 1;
 }
 
@@ -75,7 +77,7 @@ int smp4vtd_dc_diff(svdt_bits *bs, int chroma, int *diff) {
   return 0;
 }
 
-int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, int16_t *blk, int *count) {
+int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
   const uint16_t *tab = smp4vt_tbl_tcoef_intra;
   for (;;) {
     int last = 0, run = 0, level = 0;
@@ -96,12 +98,12 @@ int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, int16_t *blk,
         level = static_cast<int32_t>(((v >> 1) & 0xFFF) ^ 0x800) - 0x800;
       }
     }
-    if ((p = put(p, run, level, scan, blk, count)) < 0) return -1;
+    if ((p = put(p, run, level, scan, b)) < 0) return -1;
     if (last) return 0;
   }
 }
 
-int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, int16_t *blk, int *count) {
+int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
   for (;;) {
     uint32_t e = smp4vt_tbl_rvlc_top[svdt_bits_peek(bs, 9)];
     if (e & 0x80000000u) {
@@ -127,7 +129,7 @@ int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, int16_t *blk, 
       level = e & 0xFF;
       if (svdt_bits_read1(bs)) level = -level;
     }
-    if ((p = put(p, run, level, scan, blk, count)) < 0) return -1;
+    if ((p = put(p, run, level, scan, b)) < 0) return -1;
     if (last) return 0;
   }
 }
@@ -159,21 +161,22 @@ int smp4vtd_mb_blocks(smp4vtd *h, smp4vtd_mb *mb, int rvlc, int inline_dc) {
     int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
     int from_above;
     const uint8_t *scan = smp4vtd_acdc_scan(h, mb, i, &from_above);
-    int count = 0, p = 0;
+    int p = 0;
+    mb->nz[i] = 1;
+    smp4vtd_blk b = {blk, 0, &mb->nz[i]};
     if (mb->dc_read) {
       int d = mb->dc_diff[i];
       if (inline_dc && smp4vtd_dc_diff(bs, i >= 4, &d) < 0) return -1;
       blk[0] = static_cast<int16_t>(d);
-      count = 1;
+      b.count = 1;
       p = 1;
     }
     if ((mb->m.cbp >> (5 - i)) & 1) {
-      int r = rvlc ? smp4vtd_rvlc_intra(bs, p, scan, blk, &count)
-                   : smp4vtd_tcoef_intra(bs, p, scan, blk, &count);
+      int r = rvlc ? smp4vtd_rvlc_intra(bs, p, scan, &b) : smp4vtd_tcoef_intra(bs, p, scan, &b);
       if (r < 0) return -1;
     }
-    mb->m.count[i] = static_cast<uint8_t>(count);
-    mb->m.dc_only[i] = count == 1 && p == 1 && !mb->ac_pred;
+    mb->m.count[i] = static_cast<uint8_t>(b.count);
+    mb->m.dc_only[i] = b.count == 1 && p == 1 && !mb->ac_pred;
     smp4vtd_acdc_block(h, mb, i, from_above);
   }
   return 0;
@@ -238,7 +241,9 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
     int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
     uint32_t dc = svdt_bits_read(bs, 8);
     blk[0] = static_cast<int16_t>(dc == 255 ? 128 : dc);
-    int count = 1, p = 1;
+    int p = 1;
+    mb->nz[i] = 1;
+    smp4vtd_blk bk = {blk, 1, &mb->nz[i]};
     if ((mb->m.cbp >> (5 - i)) & 1) {
       for (;;) {
         int last = 0, run = 0, level = 0;
@@ -250,12 +255,12 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
           run = v & 63;
           level = svdt_bits_read_signed(bs, 8);
         }
-        if ((p = put(p, run, level, smp4vt_tbl_iscan_zig, blk, &count)) < 0) return -1;
+        if ((p = put(p, run, level, smp4vt_tbl_iscan_zig, &bk)) < 0) return -1;
         if (last) break;
       }
     }
-    mb->m.count[i] = static_cast<uint8_t>(count);
-    mb->m.dc_only[i] = count == 1;
+    mb->m.count[i] = static_cast<uint8_t>(bk.count);
+    mb->m.dc_only[i] = bk.count == 1;
   }
   smp4vtd_acdc_mb_zz_intra_only(mb);
   h->qp = static_cast<uint8_t>(qp);

@@ -247,7 +247,9 @@ TEST(Mpeg4Prediction, DirectionAndAcRescaling) {
 }
 
 TEST(Mpeg4Dequant, H263AndMpegMethods) {
+  // Every position of block 0 may hold a level.
   smp4vtd_mb mb{};
+  mb.nz[0] = ~uint64_t{0};
   mb.m.coef[1] = 1;
   mb.m.coef[2] = -1;
   mb.m.coef[16] = 2047;
@@ -258,11 +260,13 @@ TEST(Mpeg4Dequant, H263AndMpegMethods) {
   EXPECT_EQ(mb.m.coef[16], 2047);
   EXPECT_EQ(mb.m.coef[0], 500);
   smp4vtd_mb m2{};
+  m2.nz[0] = ~uint64_t{0};
   m2.m.coef[16] = 2047;
   smp4vt_dq_mb_h263(&m2, 31, 1);
   EXPECT_EQ(m2.m.coef[16], 2047);
   void *hv = smp4vtd_create(0, nullptr);
   smp4vtd_mb m3{};
+  m3.nz[0] = ~uint64_t{0};
   m3.m.coef[1] = 1;
   m3.m.coef[0] = 77;
   smp4vt_dq_mb_mpeg(&m3, 8, static_cast<smp4vtd *>(hv));

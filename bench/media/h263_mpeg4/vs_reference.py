@@ -11,24 +11,15 @@ picture, from a stream of the same picture repeated, which leaves the
 start-up out; and that cost with ffmpeg's SIMD code off (-cpuflags 0)."""
 import json
 import os
-import resource
 import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../h264"))
+from h264_vs_reference import cpu_ms  # noqa: E402
+
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "streams")
 REPEAT = 200
-
-
-def cpu_ms(cmd, runs):
-    best = None
-    for _ in range(runs):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        subprocess.run(cmd, check=True)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        ms = ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000
-        best = ms if best is None else min(best, ms)
-    return best
 
 
 def ffmpeg(path, fmt, extra, runs, one):

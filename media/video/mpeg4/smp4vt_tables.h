@@ -5,19 +5,18 @@
 
 #include <stdint.h>
 
+// MCBPC of I-VOPs, CBPY and the inter TCOEF codes (short headers) are the
+// H.263 decoder's s263t_tbl_mcbpc_intra, s263t_tbl_cbpy and s263t_tbl_tcoef.
+#include "s263t_tables.h"
+
 extern "C" {
 
-// MCBPC of I-VOPs on the next 9 bits: length << 4 | (type - 3) << 2 | CBPC.
-extern const uint8_t smp4vt_tbl_mcbpc_intra[512];
-// CBPY on the next 6 bits: length << 4 | the intra pattern.
-extern const uint8_t smp4vt_tbl_cbpy[64];
 // dct_dc_size on the next 12 bits: length << 4 | size.
 extern const uint8_t smp4vtd_tbl_dct_dc_luma[4096];
 extern const uint8_t smp4vtd_tbl_dct_dc_chroma[4096];
-// Intra and inter TCOEF on the next 12 bits: length << 12 | LAST << 11 |
-// RUN << 5 | |LEVEL|; the escape has LEVEL 0; 0 is no code.
+// Intra TCOEF on the next 12 bits: length << 12 | LAST << 11 | RUN << 5 |
+// |LEVEL|; the escape has LEVEL 0; 0 is no code.
 extern const uint16_t smp4vt_tbl_tcoef_intra[4096];
-extern const uint16_t smp4vt_tbl_tcoef_inter[4096];
 // Intra reversible codes: on the next 9 bits, length << 16 | LAST << 15 |
 // RUN << 8 | |LEVEL| (escape LEVEL 0), or bit 31 with the second level's
 // width in bits 16-19 and its offset in bits 0-15.

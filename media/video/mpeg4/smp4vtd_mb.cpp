@@ -45,7 +45,7 @@ inline int put(int p, int run, int level, const uint8_t *scan, smp4vtd_blk *b) {
 int smp4vtd_mcbpc(svdt_bits *bs, int *type, int *cbpc) {
   uint32_t v;
   while ((v = svdt_bits_peek(bs, 9)) == 1) svdt_bits_skip(bs, 9);
-  uint32_t e = smp4vt_tbl_mcbpc_intra[v];
+  uint32_t e = s263t_tbl_mcbpc_intra[v];
   if (e == 0) return -1;
   svdt_bits_skip(bs, static_cast<int>(e >> 4));
   *type = ((e >> 2) & 3) ? SMP4_MB_INTRA_Q : SMP4_MB_INTRA;
@@ -54,7 +54,7 @@ int smp4vtd_mcbpc(svdt_bits *bs, int *type, int *cbpc) {
 }
 
 int smp4vtd_cbpy(svdt_bits *bs) {
-  uint32_t e = smp4vt_tbl_cbpy[svdt_bits_peek(bs, 6)];
+  uint32_t e = s263t_tbl_cbpy[svdt_bits_peek(bs, 6)];
   if (e == 0) return -1;
   svdt_bits_skip(bs, static_cast<int>(e >> 4));
   return e & 15;
@@ -189,6 +189,27 @@ int smp4vtd_dquant(smp4vtd *h, svdt_bits *bs) {
   return qp;
 }
 
+namespace {
+
+// MCBPC, ac_pred_flag (unless short header), CBPY and DQUANT into the work
+// block: the macroblock's QP, or -1.
+int header(smp4vtd *h, smp4vtd_mb *mb, bool ac_pred) {
+  svdt_bits *bs = &h->bs;
+  int type, cbpc;
+  if (smp4vtd_mcbpc(bs, &type, &cbpc) < 0) return -1;
+  mb->ac_pred = ac_pred ? static_cast<uint8_t>(svdt_bits_read1(bs)) : 0;
+  int cbpy = smp4vtd_cbpy(bs);
+  if (cbpy < 0) return -1;
+  int qp = type == SMP4_MB_INTRA_Q ? smp4vtd_dquant(h, bs) : h->qp;
+  if (qp < 1 || qp > 31) return -1;
+  mb->m.type = type;
+  mb->m.cbp = cbpy << 2 | cbpc;
+  mb->m.quant = qp;
+  return qp;
+}
+
+}  // namespace
+
 int smp4vtd_vld_mb_ip_vop(smp4vtd *h, smp4vtd_mb *mb) {
   svdt_bits *bs = &h->bs;
   int segments = !h->vol.resync_marker_disable;
@@ -197,16 +218,8 @@ int smp4vtd_vld_mb_ip_vop(smp4vtd *h, smp4vtd_mb *mb) {
     ++h->seg;
   }
   smp4vtd_mb_start(h, mb, segments);
-  int type, cbpc;
-  if (smp4vtd_mcbpc(bs, &type, &cbpc) < 0) return -1;
-  mb->ac_pred = static_cast<uint8_t>(svdt_bits_read1(bs));
-  int cbpy = smp4vtd_cbpy(bs);
-  if (cbpy < 0) return -1;
-  int qp = type == SMP4_MB_INTRA_Q ? smp4vtd_dquant(h, bs) : h->qp;
-  if (qp < 1 || qp > 31) return -1;
-  mb->m.type = type;
-  mb->m.cbp = cbpy << 2 | cbpc;
-  mb->m.quant = qp;
+  int qp = header(h, mb, true);
+  if (qp < 0) return -1;
   mb->dc_scaler[0] = smp4vt_tbl_dc_scaler[2 * qp];
   mb->dc_scaler[1] = smp4vt_tbl_dc_scaler[2 * qp + 1];
   mb->dc_read = h->qp < smp4vt_tbl_dc_vlc_thr[h->intra_dc_vlc_thr & 7];
@@ -226,16 +239,8 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
     h->qp = static_cast<uint8_t>(svdt_bits_read(bs, 5));
   }
   smp4vtd_mb_start(h, mb, 0);
-  int type, cbpc;
-  if (smp4vtd_mcbpc(bs, &type, &cbpc) < 0) return -1;
-  int cbpy = smp4vtd_cbpy(bs);
-  if (cbpy < 0) return -1;
-  int qp = type == SMP4_MB_INTRA_Q ? smp4vtd_dquant(h, bs) : h->qp;
-  if (qp < 1 || qp > 31) return -1;
-  mb->m.type = type;
-  mb->m.cbp = cbpy << 2 | cbpc;
-  mb->m.quant = qp;
-  mb->ac_pred = 0;
+  int qp = header(h, mb, false);
+  if (qp < 0) return -1;
   mb->dc_scaler[0] = mb->dc_scaler[1] = 8;
   for (int i = 0; i < 6; ++i) {
     int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
@@ -248,7 +253,7 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
       for (;;) {
         int last = 0, run = 0, level = 0;
         bool esc;
-        if (regular(bs, smp4vt_tbl_tcoef_inter, &last, &run, &level, &esc) < 0) return -1;
+        if (regular(bs, s263t_tbl_tcoef, &last, &run, &level, &esc) < 0) return -1;
         if (esc) {
           uint32_t v = svdt_bits_read(bs, 7);
           last = static_cast<int>(v >> 6);

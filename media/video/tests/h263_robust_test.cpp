@@ -44,6 +44,21 @@ TEST(H263Robust, TruncationsAndBitFlips) {
   }
 }
 
+// Every single bit of the picture header flipped.
+TEST(H263Robust, HeaderMutations) {
+  for (const char *name : {"h263_qcif", "h263p_custom", "h263p_slices_aic", "flv_odd"}) {
+    std::vector<uint8_t> es = h263_fixture(std::string(name) + ".263");
+    void *h = s263td_create(0, nullptr);
+    for (size_t bit = 0; bit < 8 * 16 && bit < 8 * es.size(); ++bit) {
+      std::vector<uint8_t> d = es;
+      d[bit / 8] ^= static_cast<uint8_t>(0x80 >> (bit % 8));
+      int r = h263_decode(h, d);
+      EXPECT_TRUE(kResults.count(r)) << name << " bit " << bit << ": " << r;
+    }
+    s263td_delete(h);
+  }
+}
+
 TEST(H263Robust, AlternativeInterVlcRefused) {
   std::vector<uint8_t> es = h263_fixture("h263p_aiv.263");
   ASSERT_FALSE(es.empty());

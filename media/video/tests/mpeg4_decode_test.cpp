@@ -409,6 +409,18 @@ TEST(Mpeg4Robust, TruncationsAndBitFlips) {
       smp4vtd_delete(h);
     }
   }
+  // Every single bit of the headers flipped.
+  for (const char *name : {"mpeg4_acpred", "writer_rvlc", "xvid_qcif"}) {
+    std::vector<uint8_t> es = mpeg4_fixture(std::string(name) + ".m4v");
+    void *hm = smp4vtd_create(0, nullptr);
+    for (size_t bit = 0; bit < 8 * 48 && bit < 8 * es.size(); ++bit) {
+      std::vector<uint8_t> d = es;
+      d[bit / 8] ^= static_cast<uint8_t>(0x80 >> (bit % 8));
+      int r = mpeg4_decode(hm, d);
+      EXPECT_TRUE(results.count(r)) << name << " bit " << bit << ": " << r;
+    }
+    smp4vtd_delete(hm);
+  }
   void *h = smp4vtd_create(0, nullptr);
   EXPECT_EQ(mpeg4_decode(h, mpeg4_fixture("mpeg4_ildct.m4v")), -3);
   smp4vtd_delete(h);

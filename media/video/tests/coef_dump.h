@@ -56,4 +56,16 @@ struct HookMb {
   int x, y;
 };
 
+// A decoder's coefficient hook that appends to the std::vector<HookMb> it
+// is given as context.
+template <typename Handle, typename Mb>
+void hook_collect(void *ctx, const Handle *, const Mb *mb) {
+  HookMb m;
+  memcpy(m.coef.data(), mb->m.coef, sizeof mb->m.coef);
+  m.quant = mb->m.quant;
+  m.x = mb->m.mb_x;
+  m.y = mb->m.mb_y;
+  static_cast<std::vector<HookMb> *>(ctx)->push_back(m);
+}
+
 #endif

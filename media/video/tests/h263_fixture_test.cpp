@@ -71,14 +71,7 @@ TEST(H263Coefficients, EqualTheReferenceDump) {
     void *hv = s263td_create(0, nullptr);
     s263td *h = static_cast<s263td *>(hv);
     h->hook_ctx = &got;
-    h->hook = [](void *ctx, const s263td *, const s263td_mb *mb) {
-      HookMb m;
-      memcpy(m.coef.data(), mb->m.coef, sizeof mb->m.coef);
-      m.quant = mb->m.quant;
-      m.x = mb->m.mb_x;
-      m.y = mb->m.mb_y;
-      static_cast<std::vector<HookMb> *>(ctx)->push_back(m);
-    };
+    h->hook = hook_collect<s263td, s263td_mb>;
     ASSERT_EQ(h263_decode(hv, h263_fixture(std::string(name) + ".263")), 0);
     bool aic = (h->opt & S263_OPT_AIC) != 0, mq = (h->opt & S263_OPT_MQ) != 0;
     ASSERT_EQ(got.size(), ref.size());

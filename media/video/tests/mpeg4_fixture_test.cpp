@@ -67,14 +67,7 @@ TEST(Mpeg4Coefficients, EqualTheReferenceDump) {
     void *hv = smp4vtd_create(0, nullptr);
     smp4vtd *h = static_cast<smp4vtd *>(hv);
     h->hook_ctx = &got;
-    h->hook = [](void *ctx, const smp4vtd *, const smp4vtd_mb *mb) {
-      HookMb m;
-      memcpy(m.coef.data(), mb->m.coef, sizeof mb->m.coef);
-      m.quant = mb->m.quant;
-      m.x = mb->m.mb_x;
-      m.y = mb->m.mb_y;
-      static_cast<std::vector<HookMb> *>(ctx)->push_back(m);
-    };
+    h->hook = hook_collect<smp4vtd, smp4vtd_mb>;
     ASSERT_EQ(mpeg4_decode(hv, mpeg4_fixture(std::string(name) + ".m4v")), 0);
     ASSERT_EQ(got.size(), ref.size());
     bool mpeg = h->vol.quant_type != 0;

@@ -36,16 +36,13 @@ void *s263td_create(int mode, int *err) {
     if (err != nullptr) *err = SVDT_ERR_ARG;
     return nullptr;
   }
-  s263td *h = static_cast<s263td *>(scmn_malloc_align32(sizeof(s263td)));
-  s263td_mb *mb = static_cast<s263td_mb *>(scmn_malloc_align32(sizeof(s263td_mb)));
-  if (h == nullptr || mb == nullptr) {
-    scmn_mfree_align32(h);
-    scmn_mfree_align32(mb);
+  void *hv, *mv;
+  if (svdt_handle_alloc(sizeof(s263td), sizeof(s263td_mb), &hv, &mv) != SVDT_OK) {
     if (err != nullptr) *err = SVDT_ERR_MEMORY;
     return nullptr;
   }
-  memset(h, 0, sizeof *h);
-  memset(mb, 0, sizeof *mb);
+  s263td *h = static_cast<s263td *>(hv);
+  s263td_mb *mb = static_cast<s263td_mb *>(mv);
   h->tag = S263TD_TAG;
   h->self = h;
   h->mb = mb;

@@ -193,16 +193,13 @@ void smp4vtd_recon(smp4vtd *h, smp4vtd_mb *mb) {
 extern "C" {
 
 void *smp4vtd_create(int mode, int *err) {
-  smp4vtd *h = static_cast<smp4vtd *>(scmn_malloc_align32(sizeof(smp4vtd)));
-  smp4vtd_mb *mb = static_cast<smp4vtd_mb *>(scmn_malloc_align32(sizeof(smp4vtd_mb)));
-  if (h == nullptr || mb == nullptr) {
-    scmn_mfree_align32(h);
-    scmn_mfree_align32(mb);
+  void *hv, *mv;
+  if (svdt_handle_alloc(sizeof(smp4vtd), sizeof(smp4vtd_mb), &hv, &mv) != SVDT_OK) {
     if (err != nullptr) *err = SVDT_ERR_MEMORY;
     return nullptr;
   }
-  memset(h, 0, sizeof *h);
-  memset(mb, 0, sizeof *mb);
+  smp4vtd *h = static_cast<smp4vtd *>(hv);
+  smp4vtd_mb *mb = static_cast<smp4vtd_mb *>(mv);
   h->tag = SMP4VTD_TAG;
   h->self = h;
   h->mb = mb;

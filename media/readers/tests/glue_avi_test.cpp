@@ -28,7 +28,7 @@ uint32_t be32(const std::vector<uint8_t> &b, size_t at) {
 }
 
 TEST(GlueAvi, DetailsAsFfprobeReportsThem) {
-  // The glue is bound weakly; this call also links it in from the archive.
+  // The glue is served once linked in; this call links it in from the archive.
   bitb none{};
   sthmb_avi_release(nullptr, &none);
   struct {

@@ -39,6 +39,22 @@ void svdt_mb_free(svdt_mb *mb) {
   scmn_mfree_align32(mb);
 }
 
+int svdt_handle_alloc(size_t handle_size, size_t work_size, void **handle, void **work) {
+  void *h = scmn_malloc_align32(static_cast<int>(handle_size));
+  void *w = scmn_malloc_align32(static_cast<int>(work_size));
+  if (h == nullptr || w == nullptr) {
+    scmn_mfree_align32(h);
+    scmn_mfree_align32(w);
+    *handle = *work = nullptr;
+    return SVDT_ERR_MEMORY;
+  }
+  memset(h, 0, handle_size);
+  memset(w, 0, work_size);
+  *handle = h;
+  *work = w;
+  return SVDT_OK;
+}
+
 void svdt_frame_view(const sthmbc_frmbuf *f, int width, int height, sthmbc_dbuf *view) {
   memset(view, 0, sizeof *view);
   view->width[0] = width;

@@ -1,5 +1,7 @@
 // Integer 8x8 inverse DCT (separable, rows then columns, with the all-zero
 // shortcuts), constant fills and clamping copies.
+#include <stddef.h>
+
 #include "svdt/svdt_idct.h"
 
 namespace {
@@ -76,13 +78,19 @@ void col(int16_t *b) {
   b[4 * P] = static_cast<int16_t>(sub(f3, o2) >> 14);
 }
 
-inline uint8_t clamp(int16_t v) {
+inline uint8_t clamp(int v) {
   return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void copy(const int16_t *c, int pitch, uint8_t *dst, int n) {
-  for (int y = 0; y < n; ++y, c += 16, dst += pitch)
-    for (int x = 0; x < n; ++x) dst[x] = clamp(c[x]);
+// The rows of N values do not overlap the destination, which lets the
+// compiler saturate whole rows at once.
+template <int N>
+void copy(const int16_t *__restrict c, int pitch, uint8_t *__restrict dst) {
+  for (int y = 0; y < N; ++y) {
+    const int16_t *__restrict src = c + 16 * y;
+    uint8_t *__restrict out = dst + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < N; ++x) out[x] = clamp(src[x]);
+  }
 }
 
 inline int16_t dc_fill(int16_t dc) {
@@ -130,19 +138,19 @@ void smp4vt_idct_mb(int16_t *coef, int cbp, int all) {
 }
 
 void s263t_recon_mb_cpy16x16_coef(const int16_t *coef, int pitch, uint8_t *dst) {
-  copy(coef, pitch, dst, 16);
+  copy<16>(coef, pitch, dst);
 }
 
 void s263t_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uint8_t *dst) {
-  copy(coef, pitch, dst, 8);
+  copy<8>(coef, pitch, dst);
 }
 
 void smp4vt_recon_mb_cpy16x16_coef(const int16_t *coef, int pitch, uint8_t *dst) {
-  copy(coef, pitch, dst, 16);
+  copy<16>(coef, pitch, dst);
 }
 
 void smp4vt_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uint8_t *dst) {
-  copy(coef, pitch, dst, 8);
+  copy<8>(coef, pitch, dst);
 }
 
 void svdt_recon_mb(const sthmbc_frmbuf *f, const svdt_mb *mb) {

@@ -4,6 +4,7 @@
 #ifndef SVDT_SVDT_CONV_H
 #define SVDT_SVDT_CONV_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "sthmb/sthmb_codec.h"
@@ -47,6 +48,11 @@ typedef struct svdt_mb {
 /* Zero-filled, 32-byte aligned; NULL when memory is exhausted. */
 STHMB_HIDDEN svdt_mb *svdt_mb_alloc(void);
 STHMB_HIDDEN void svdt_mb_free(svdt_mb *mb);
+
+/* A decoder's handle block and its work block, both zero-filled and 32-byte
+ * aligned; 0, or -2 with both null when memory is exhausted. */
+STHMB_HIDDEN int svdt_handle_alloc(size_t handle_size, size_t work_size, void **handle,
+                                   void **work);
 
 /* The view of a frame buffer as planar 4:2:0 of width x height (chroma
  * halved), with the buffer's pitches and allocated rows; owns nothing. */

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dump_audio.h"
 #include "mem_table.h"
+#include "qorvcmn/scmn_mt.h"
 #include "sreaders/smp4fd.h"
 
 namespace {
@@ -42,8 +44,8 @@ void text(const char *name, const stags_text &t) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s <file>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: %s <file> [mp3|aac|flac|amr|wav]\n", argv[0]);
     return 2;
   }
   struct {
@@ -57,6 +59,15 @@ int main(int argc, char **argv) {
   fclose(f);
   sthmb_memsrc mem{s.bytes.data(), static_cast<int64_t>(s.bytes.size())};
   mfal_ops ops = sreader_mem_table(&mem);
+  const char *audio = argc == 3 ? argv[2] : nullptr;
+  if (audio == nullptr) {
+    int type = MT_FILE_UNKNOWN;
+    void *h = ops.open(&ops, 0);
+    if (h != nullptr) sthmb_get_file_type(&ops, h, &type);
+    if (h != nullptr) ops.close(h);
+    audio = audio_reader_for(s.bytes, type);
+  }
+  if (audio != nullptr) return dump_audio(s.bytes, audio);
   smp4fd_info info{};
   int err = 0;
   smp4fd *d = smp4fd_create(&ops, nullptr, &info, &err);

@@ -108,7 +108,7 @@ int saacfd_seek(saacfd *d, const int64_t *time_in, int64_t *time_out) {
   int64_t first_time = 0, first = 0;
   sidx_lookup(&d->index, INT64_MIN, 0, &first_time, &first);
   if (t > d->index.next_time && d->info.duration > 0) {
-    int64_t pos = first + sreader_muldiv(t, d->file_size, d->info.duration);
+    int64_t pos = sreader_add_sat(first, sreader_muldiv(t, d->file_size, d->info.duration));
     fal_setpos(&d->io, &pos);
     saacfd_hdr h;
     int rc = saacfd_seek_frm(d, &h);

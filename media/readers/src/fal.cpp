@@ -90,11 +90,7 @@ int fal_delete(fal *f) {
   return 0;
 }
 
-int32_t fal_avail(const fal *f) {
-  return f->wr >= f->rd ? f->wr - f->rd : f->wr + f->size - f->rd;
-}
-
-int32_t fal_fill(fal *f) {
+int32_t fal_refill(fal *f) {
   if (free_count(f) > kBlock) {
     int32_t n = kBlock - (f->wr & (kBlock - 1));
     f->wr = (f->wr + load(f, f->wr, n)) & (f->size - 1);
@@ -157,10 +153,9 @@ int32_t fal_read(fal *f, void *dst, int32_t n) {
 }
 
 int fal_skip(fal *f, int64_t n) {
-  if (n <= 0) return 0;
   int32_t avail = fal_avail(f);
   if (n < avail) {
-    f->rd = static_cast<int32_t>((f->rd + n) & (f->size - 1));
+    if (n > 0) f->rd = static_cast<int32_t>((f->rd + n) & (f->size - 1));
     return 0;
   }
   int64_t p = handle_pos(f);

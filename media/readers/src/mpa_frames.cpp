@@ -88,7 +88,7 @@ int smp123fd_seek(smp123fd *d, const int64_t *time_in, int64_t *time_out) {
   int64_t t = *time_in;
   int64_t reached = 0;
   if (t > d->index.next_time && d->info.duration > 0) {
-    int64_t pos = d->first_pos + sreader_muldiv(t, d->audio_size, d->info.duration);
+    int64_t pos = sreader_add_sat(d->first_pos, sreader_muldiv(t, d->audio_size, d->info.duration));
     fal_setpos(&d->io, &pos);
     smp123fd_hdr h;
     int rc = smp123fd_seek_frm(d, &h);

@@ -59,6 +59,8 @@ TEST(Aac, FrameDurationAndVariableRateScan) {
   int64_t in = 7 * 10000000LL, out = 0;
   ASSERT_EQ(saacfd_seek(a.d, &in, &out), 0);
   EXPECT_EQ(out, 216 * 232199LL);  // the entry at or after 5 s
+  in = INT64_MAX;
+  EXPECT_EQ(saacfd_seek(a.d, &in, &out), SAACFD_END);
   EXPECT_EQ(saacfd_get_fmt(a.d, nullptr, nullptr), 0);
 }
 

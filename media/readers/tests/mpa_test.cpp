@@ -232,6 +232,8 @@ TEST(MpegAudio, SeekBeyondTheIndexEstimatesAndHoldsIndexGrowth) {
   EXPECT_EQ(o.d->estimate, 0);
   EXPECT_EQ(o.frames(), 2000);
   EXPECT_EQ(sidx_count(&o.d->index), 11);  // one per 5 s of 52 s
+  in = INT64_MAX;                          // far past the end: no frame follows the estimate
+  EXPECT_EQ(smp123fd_seek(o.d, &in, &out), SMP123FD_END);
   in = 12 * 10000000LL;
   ASSERT_EQ(smp123fd_seek(o.d, &in, &out), 0);
   int64_t t, p;

@@ -31,9 +31,17 @@ int32_t fal_ring_size(int32_t min_peek);
 /* The generic operations; the prefixed names below call these. */
 int fal_create(fal *f, const mfal_ops *ops, int32_t min_peek, int nomem, int read4_keep);
 int fal_delete(fal *f);
-int32_t fal_avail(const fal *f);
+/* Bytes buffered ahead of the read index. */
+static inline int32_t fal_avail(const fal *f) {
+  return (f->wr - f->rd) & (f->size - 1);
+}
+/* The refill step proper: reads when more than 4096 bytes are free. */
+int32_t fal_refill(fal *f);
 /* One refill step, then the available count. */
-int32_t fal_fill(fal *f);
+static inline int32_t fal_fill(fal *f) {
+  int32_t avail = fal_avail(f);
+  return f->size - avail > 4096 ? fal_refill(f) : avail;
+}
 uint32_t fal_peek1(fal *f, int32_t k);
 uint32_t fal_read1(fal *f);
 uint32_t fal_peek4(fal *f, int32_t k);
@@ -107,6 +115,10 @@ void sidx_free(sidx *x);
 /* a * b / c for non-negative a, b and positive c, without overflow; the
  * result saturates at INT64_MAX. 0 when c is not positive. */
 int64_t sreader_muldiv(int64_t a, int64_t b, int64_t c);
+/* a + b for non-negative b, saturating at INT64_MAX. */
+static inline int64_t sreader_add_sat(int64_t a, int64_t b) {
+  return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
 
 STHMB_END_DECLS
 

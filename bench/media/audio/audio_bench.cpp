@@ -18,7 +18,7 @@
 #include "sthmb/sthmb_ctx.h"
 
 namespace {
-// The format table refers to the audio glue weakly; link it in.
+// The audio glue registers itself when its object is linked: link it in.
 int (*const volatile kAudioGlue[])(sthmb_ctx *, sthmb_details *) = {
     sthmb_mp123_open, sthmb_flac_open, sthmb_aac_open, sthmb_amr_open, sthmb_wav_open};
 

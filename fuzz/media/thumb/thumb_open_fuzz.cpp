@@ -10,8 +10,8 @@
 #include "sthmb/sthmb_ctx.h"
 #include "sthmb/sthmb_still.h"
 
-// The format table refers to the audio glue weakly; this reference links it
-// in from the archive, as the shared library always holds it.
+// The audio glue registers itself when its object is linked; this reference
+// links it in from the archive, as the shared library always holds it.
 int (*const volatile kAudioGlue[])(sthmb_ctx *, sthmb_details *) = {
     sthmb_mp123_open, sthmb_flac_open, sthmb_aac_open, sthmb_amr_open, sthmb_wav_open};
 

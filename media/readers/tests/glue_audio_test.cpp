@@ -13,8 +13,8 @@
 #include "sthmb/sthmb_ctx.h"
 
 namespace {
-// The format table refers to the glue weakly; this test's own reference
-// links it in from the archive, as the shared library always holds it.
+// The glue registers itself when its object is linked; this reference links
+// it in from the archive, as the shared library always holds it.
 int (*const volatile kLinked[])(sthmb_ctx *, sthmb_details *) = {
     sthmb_mp123_open, sthmb_flac_open, sthmb_aac_open, sthmb_amr_open, sthmb_wav_open};
 

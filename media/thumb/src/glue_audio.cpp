@@ -8,6 +8,7 @@
 #include "sreaders/sflacfd.h"
 #include "sreaders/smp123fd.h"
 #include "sreaders/swavd.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 // What the glue takes from a reader's info record.
@@ -172,3 +173,9 @@ STHMB_AUDIO_FORMAT(aac, kAac)
 STHMB_AUDIO_FORMAT(amr, kAmr)
 STHMB_AUDIO_FORMAT(wav, kWav)
 }
+
+STHMB_FORMAT_PIECE(mp123);
+STHMB_FORMAT_PIECE(flac);
+STHMB_FORMAT_PIECE(aac);
+STHMB_FORMAT_PIECE(amr);
+STHMB_FORMAT_PIECE(wav);

@@ -1,6 +1,7 @@
 // AAC ADTS frames: the header check and frame search, frame reads (payload
 // without the 7 header bytes; ADIF raw chunks) and seeking.
 #include "aac_internal.h"
+#include "audio_reader.h"
 #include "sthmb/sthmb_tag.h"
 
 namespace {
@@ -12,6 +13,11 @@ const int32_t kRates[12] = {96000, 88200, 64000, 48000, 44100, 32000,
 
 bool ok(const saacfd *d) {
   return sthmb_tag_ok(d, SAACFD_TAG);
+}
+
+int search(void *d) {
+  saacfd_hdr h;
+  return saacfd_seek_frm(static_cast<saacfd *>(d), &h);
 }
 }  // namespace
 
@@ -38,7 +44,7 @@ bool saacfd_check_header(fal *f, saacfd_hdr *out) {
 }
 
 int saacfd_seek_frm(saacfd *d, saacfd_hdr *out) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   for (;;) {
     int32_t avail = fal_fill(f);
     if (avail == 0) return 1;
@@ -72,7 +78,7 @@ int saacfd_get_frm(saacfd *d, void *buf, int bufsize, int *size, int64_t *t_star
   if (!ok(d)) return SAACFD_ERR_HANDLE;
   if (d->info.transport == 0) {
     if (buf == nullptr) return SAACFD_ERR_ADIF;
-    int32_t got = bufsize > 0 ? fal_read(&d->io, buf, bufsize) : 0;
+    int32_t got = bufsize > 0 ? fal_read(&d->b.io, buf, bufsize) : 0;
     if (size != nullptr) *size = got;
     return got == 0 ? SAACFD_END : 0;
   }
@@ -80,51 +86,30 @@ int saacfd_get_frm(saacfd *d, void *buf, int bufsize, int *size, int64_t *t_star
   int rc = saacfd_seek_frm(d, &h);
   if (rc != 0) return rc;
   int32_t payload = h.length - 7;
-  int64_t t0 = d->time;
+  int64_t t0 = d->b.time;
   int64_t t1 = t0 + h.duration;
   int32_t got = payload;
   if (buf != nullptr) {
     if (bufsize < payload) return SAACFD_ERR_BUFFER;
-    fal_skip(&d->io, 7);
-    got = fal_read(&d->io, buf, payload);
-    d->time = t1;
+    fal_skip(&d->b.io, 7);
+    got = fal_read(&d->b.io, buf, payload);
+    d->b.time = t1;
   }
   if (size != nullptr) *size = got;
   if (t_start != nullptr) *t_start = t0;
   if (t_end != nullptr) *t_end = t1;
-  if (t0 >= d->index.next_time && !d->estimate) {
-    int64_t pos;
-    fal_getpos(&d->io, &pos);
-    sidx_add(&d->index, d->time, pos);
-  }
+  sreader_note_frame(&d->b, t0);
   return 0;
 }
 
 int saacfd_seek(saacfd *d, const int64_t *time_in, int64_t *time_out) {
   if (!ok(d) || time_in == nullptr) return SAACFD_ERR_HANDLE;
   if (d->info.transport == 0) return SAACFD_ERR_ADIF;
-  int64_t t = *time_in;
-  int64_t reached = 0;
-  int64_t first_time = 0, first = 0;
-  sidx_lookup(&d->index, INT64_MIN, 0, &first_time, &first);
-  if (t > d->index.next_time && d->info.duration > 0) {
-    int64_t pos = sreader_add_sat(first, sreader_muldiv(t, d->file_size, d->info.duration));
-    fal_setpos(&d->io, &pos);
-    saacfd_hdr h;
-    int rc = saacfd_seek_frm(d, &h);
-    if (rc != 0) return rc;
-    d->estimate = 1;
-    reached = t;
-  } else if (t > d->index.next_time) {
-    d->estimate = 0;
-    fal_setpos(&d->io, &first);
-  } else {
-    d->estimate = 0;
-    int64_t pos = first;
-    if (sidx_lookup(&d->index, t, 0, &reached, &pos) < 0) reached = 0;
-    fal_setpos(&d->io, &pos);
-  }
-  d->time = reached;
+  int64_t first_time = 0, first = 0, reached;
+  sidx_lookup(&d->b.index, INT64_MIN, 0, &first_time, &first);
+  int rc = sreader_time_seek(&d->b, *time_in, first, d->file_size, d->info.duration, search, d,
+                             &reached);
+  if (rc != 0) return rc;
   if (time_out != nullptr) *time_out = reached;
   return 0;
 }

@@ -4,10 +4,8 @@
 #include <string.h>
 
 #include "aac_internal.h"
-#include "audio_tags.h"
-#include "mem.h"
+#include "audio_reader.h"
 #include "qorvcmn/scmn_bs.h"
-#include "sthmb/sthmb_tag.h"
 
 namespace {
 constexpr uint32_t kAdif = 0x41444946u;  // "ADIF"
@@ -36,7 +34,7 @@ struct bits {
 };
 
 void finish_adts(saacfd *d, const saacfd_hdr &first, int64_t first_pos) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   if (d->info.duration != 0) return;
   if (!d->info.vbr) {
     d->info.duration =
@@ -46,10 +44,10 @@ void finish_adts(saacfd *d, const saacfd_hdr &first, int64_t first_pos) {
   int64_t running = 0;
   saacfd_hdr h;
   while (saacfd_seek_frm(d, &h) == 0) {
-    if (running >= d->index.next_time) {
+    if (running >= d->b.index.next_time) {
       int64_t pos;
       fal_getpos(f, &pos);
-      sidx_add(&d->index, running, pos);
+      sidx_add(&d->b.index, running, pos);
     }
     running += h.duration;
     fal_skip(f, h.length);
@@ -59,7 +57,7 @@ void finish_adts(saacfd *d, const saacfd_hdr &first, int64_t first_pos) {
 }
 
 int build(saacfd *d, const int64_t *hint) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   d->info.duration = hint != nullptr ? *hint : 0;
   fal_getsize(f, &d->file_size);
   for (;;) {
@@ -74,9 +72,9 @@ int build(saacfd *d, const int64_t *hint) {
       d->info.sample_rate = h.sample_rate;
       d->info.channels = h.channels;
       d->info.vbr = h.vbr;
-      if (sidx_init(&d->index) != 0) return SAACFD_ERR_MEMORY;
+      if (sidx_init(&d->b.index) != 0) return SAACFD_ERR_MEMORY;
       d->info.seek = 1;
-      sidx_add(&d->index, 0, first_pos);
+      sidx_add(&d->b.index, 0, first_pos);
       finish_adts(d, h, first_pos);
       break;
     }
@@ -97,24 +95,18 @@ int build(saacfd *d, const int64_t *hint) {
   d->info.format = 0xFF;
   d->info.max_frame = 1536;
   d->info.bits = 16;
-  d->time = 0;
+  d->b.time = 0;
   return 0;
 }
 
-void free_reader(saacfd *d) {
-  sidx_free(&d->index);
-  fal_delete(&d->io);
-  sreader_free_tags(&d->tags);
-  sthmb_tag_set(d, 0, nullptr);
-  sthmb_free(d);
-}
+void no_extra(saacfd *) {}
 }  // namespace
 
 int saacfd_read_adif(saacfd *d) {
   auto *copy = static_cast<uint8_t *>(sthmb_malloc(kAdifCopy));
   if (copy == nullptr) return SAACFD_ERR_FORMAT;
-  fal_fill(&d->io);
-  int32_t n = fal_peek(&d->io, copy, kAdifCopy);
+  fal_fill(&d->b.io);
+  int32_t n = fal_peek(&d->b.io, copy, kAdifCopy);
   bits b;
   scmn_bsr_init(&b.r, copy, n, nullptr);
   if (b.get(1)) b.skip(72);
@@ -141,7 +133,7 @@ int saacfd_read_adif(saacfd *d) {
   int32_t used = static_cast<int32_t>(b.r.next - b.r.start) - b.r.bits / 8;
   sthmb_free(copy);
   if (!b.ok) return SAACFD_ERR_FORMAT;
-  fal_skip(&d->io, used);
+  fal_skip(&d->b.io, used);
   d->info.vbr = static_cast<int32_t>(bitstream_type);
   d->info.byte_rate = static_cast<int32_t>(bitrate / 8);
   d->info.sample_rate = rate;
@@ -155,29 +147,17 @@ extern "C" {
 
 saacfd *saacfd_create(const mfal_ops *ops, const int64_t *duration_hint, saacfd_info *info,
                       int *err) {
-  int code = 0;
-  if (info != nullptr) *info = saacfd_info{};
-  auto *d = static_cast<saacfd *>(sthmb_calloc(sizeof(saacfd)));
-  if (d == nullptr) {
-    code = SAACFD_ERR_MEMORY;
-  } else {
-    sthmb_tag_set(d, SAACFD_TAG, d);
-    code = saacf_fal_create(&d->io, ops, 1540);
-    if (code == 0) code = build(d, duration_hint);
-  }
-  if (code != 0) {
-    if (d != nullptr) free_reader(d);
-    if (err != nullptr) *err = code;
-    return nullptr;
-  }
+  saacfd *d = sreader_new<saacfd>(
+      ops, info, err, SAACFD_TAG, SAACFD_ERR_MEMORY, saacf_fal_create, 1540,
+      [duration_hint](saacfd *r) { return build(r, duration_hint); }, no_extra);
+  if (d == nullptr) return nullptr;
   d->info.tags = nullptr;
   if (info != nullptr) *info = d->info;
-  if (err != nullptr) *err = 0;
   return d;
 }
 
 void saacfd_delete(saacfd *d) {
   if (!sthmb_tag_ok(d, SAACFD_TAG)) return;
-  free_reader(d);
+  sreader_release(d, no_extra);
 }
 }

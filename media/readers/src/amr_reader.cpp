@@ -1,8 +1,6 @@
 // AMR reader: both magics, the narrow- and wide-band frame sizes, the frame
 // count at create and frame reads; no seeking, no configuration, no tags.
-#include "audio_internal.h"
-#include "mem.h"
-#include "sthmb/sthmb_tag.h"
+#include "audio_reader.h"
 
 namespace {
 constexpr int64_t kFrameTime = 200000;  // 20 ms
@@ -20,7 +18,7 @@ int32_t frame_size(const samrfd *d, uint32_t toc) {
 }
 
 int build(samrfd *d) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   samrfd_info &in = d->info;
   if (samrf_fal_check_str(f, "#!AMR\n", 6) == 0) {
     in.codec = 0x726D6173u;  // "samr"
@@ -57,50 +55,32 @@ int build(samrfd *d) {
   return 0;
 }
 
-void free_reader(samrfd *d) {
-  fal_delete(&d->io);
-  sthmb_tag_set(d, 0, nullptr);
-  sthmb_free(d);
-}
+void no_extra(samrfd *) {}
 }  // namespace
 
 extern "C" {
 
 samrfd *samrfd_create(const mfal_ops *ops, const void *, samrfd_info *info, int *err) {
-  int code = 0;
-  if (info != nullptr) *info = samrfd_info{};
-  auto *d = static_cast<samrfd *>(sthmb_calloc(sizeof(samrfd)));
-  if (d == nullptr) {
-    code = SAMRFD_ERR_MEMORY;
-  } else {
-    sthmb_tag_set(d, SAMRFD_TAG, d);
-    code = samrf_fal_create(&d->io, ops, 4096);
-    if (code == 0) code = build(d);
-  }
-  if (code != 0) {
-    if (d != nullptr) free_reader(d);
-    if (err != nullptr) *err = code;
-    return nullptr;
-  }
-  if (info != nullptr) *info = d->info;
-  if (err != nullptr) *err = 0;
+  samrfd *d = sreader_new<samrfd>(ops, info, err, SAMRFD_TAG, SAMRFD_ERR_MEMORY, samrf_fal_create,
+                                  4096, build, no_extra);
+  if (d != nullptr && info != nullptr) *info = d->info;
   return d;
 }
 
 void samrfd_delete(samrfd *d) {
   if (!ok(d)) return;
-  free_reader(d);
+  sreader_release(d, no_extra);
 }
 
 int samrfd_get_frm(samrfd *d, void *buf, int bufsize, int *size, int64_t *t_start, int64_t *t_end) {
   if (!ok(d)) return SAMRFD_ERR_HANDLE;
-  if (fal_fill(&d->io) == 0) return SAMRFD_END;
-  int32_t n = frame_size(d, fal_peek1(&d->io, 0));
-  int64_t t0 = d->time;
+  if (fal_fill(&d->b.io) == 0) return SAMRFD_END;
+  int32_t n = frame_size(d, fal_peek1(&d->b.io, 0));
+  int64_t t0 = d->b.time;
   if (buf != nullptr) {
     if (bufsize < n) return SAMRFD_ERR_BUFFER;
-    n = fal_read(&d->io, buf, n);
-    d->time += kFrameTime;
+    n = fal_read(&d->b.io, buf, n);
+    d->b.time += kFrameTime;
   }
   if (size != nullptr) *size = n;
   if (t_start != nullptr) *t_start = t0;

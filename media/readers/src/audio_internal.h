@@ -11,6 +11,19 @@
 #include "sreaders/sflacfd.h"
 #include "sreaders/smp123fd.h"
 
+// What the scanning readers share, right after their tag and self pointer:
+// the buffered file access, the time index, the tags, the current media
+// time (start of the next frame) and the estimate flag (set while that time
+// is an estimate after a seek beyond the index).
+struct sreader_base {
+  fal io;
+  sidx index;
+  stags tags;
+  int64_t time;
+  int32_t estimate;
+  int32_t has_tags;
+};
+
 // One decoded MPEG audio frame header.
 struct smp123fd_hdr {
   int32_t version;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
@@ -26,15 +39,10 @@ struct smp123fd_hdr {
 struct smp123fd {
   uint32_t tag;
   smp123fd *self;
-  fal io;
+  sreader_base b;
   smp123fd_info info;
   int64_t audio_size;
   int64_t first_pos;
-  int64_t time;
-  stags tags;
-  sidx index;
-  int32_t estimate;
-  int32_t has_tags;
   smp123fd_hdr hdr;  // of the frame the last search found
 };
 
@@ -59,12 +67,8 @@ void sreader_set_genre(stags_text *t, uint32_t index);
 struct saacfd {
   uint32_t tag;
   saacfd *self;
-  fal io;
+  sreader_base b;
   saacfd_info info;
-  int64_t time;
-  stags tags;
-  sidx index;
-  int32_t estimate;
   int64_t file_size;
   int32_t frame_len;  // of the frame the last search found
 };
@@ -72,14 +76,11 @@ struct saacfd {
 struct sflacfd {
   uint32_t tag;
   sflacfd *self;
-  fal io;
+  sreader_base b;
   sflacfd_info info;
   int64_t first_pos;
-  stags tags;
   uint8_t *config;
-  sidx index;
   int64_t probe_step;
-  int32_t has_tags;
   int32_t has_seektable;
   int64_t file_size;
 };
@@ -87,9 +88,8 @@ struct sflacfd {
 struct samrfd {
   uint32_t tag;
   samrfd *self;
-  fal io;
+  sreader_base b;
   samrfd_info info;
-  int64_t time;
   const uint8_t *sizes;  // frame sizes by frame type, of the band
 };
 

@@ -100,7 +100,7 @@ bool sflacfd_header_at(const fal *f, int32_t k, int32_t avail, sflacfd_frame *ou
 }
 
 int sflacfd_seek_frm(sflacfd *d, sflacfd_frame *out) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   for (;;) {
     int32_t avail = fal_fill(f);
     if (avail == 0) return 1;
@@ -142,33 +142,33 @@ int sflacfd_get_frm(sflacfd *d, void *buf, int bufsize, int *size, int64_t *t_st
   if (sflacfd_seek_frm(d, &fr) != 0) return SFLACFD_END;
   if (buf != nullptr) {
     if (fr.length > d->info.max_frame) {
-      fal_skip(&d->io, fr.length);
+      fal_skip(&d->b.io, fr.length);
       return SFLACFD_ERR_LONG;
     }
     if (fr.length > bufsize) return SFLACFD_ERR_BUFFER;
-    fr.length = fal_read(&d->io, buf, fr.length);
+    fr.length = fal_read(&d->b.io, buf, fr.length);
   }
   if (size != nullptr) *size = fr.length;
   int64_t t0 = sample_time(d, first_sample(d, fr.number));
   if (t_start != nullptr) *t_start = t0;
   if (t_end != nullptr) *t_end = sample_time(d, first_sample(d, fr.number + 1));
-  if (buf != nullptr && t0 > d->index.next_time) {
+  if (buf != nullptr && t0 > d->b.index.next_time) {
     int64_t pos;
-    fal_getpos(&d->io, &pos);
-    sidx_add(&d->index, static_cast<int64_t>(first_sample(d, fr.number + 1)), pos - d->first_pos);
+    fal_getpos(&d->b.io, &pos);
+    sidx_add(&d->b.index, static_cast<int64_t>(first_sample(d, fr.number + 1)), pos - d->first_pos);
   }
   return 0;
 }
 
 int sflacfd_seek(sflacfd *d, const int64_t *time_in, int64_t *time_out) {
   if (!ok(d) || time_in == nullptr) return SFLACFD_ERR_HANDLE;
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   int64_t t = *time_in;
   int64_t reached = 0;
-  if (t <= d->index.next_time) {
+  if (t <= d->b.index.next_time) {
     int64_t sample = t > 0 ? sreader_muldiv(t, d->info.sample_rate, 10000000) : 0;
     int64_t et = 0, eo = 0;
-    if (sidx_lookup(&d->index, sample, 1, &et, &eo) != 1) {
+    if (sidx_lookup(&d->b.index, sample, 1, &et, &eo) != 1) {
       fal_setpos(f, &d->first_pos);
     } else {
       int64_t pos = offset_pos(d, eo);
@@ -180,7 +180,7 @@ int sflacfd_seek(sflacfd *d, const int64_t *time_in, int64_t *time_out) {
     }
   } else {
     int64_t lt = 0, lo = 0;
-    int64_t pos = sidx_last(&d->index, &lt, &lo) == 0 ? offset_pos(d, lo) : d->first_pos;
+    int64_t pos = sidx_last(&d->b.index, &lt, &lo) == 0 ? offset_pos(d, lo) : d->first_pos;
     sflacfd_frame fr;
     for (;;) {
       pos = pos > INT64_MAX - d->probe_step ? INT64_MAX : pos + d->probe_step;
@@ -196,10 +196,10 @@ int sflacfd_seek(sflacfd *d, const int64_t *time_in, int64_t *time_out) {
         reached = sflacfd_seek_frm(d, &fr) == 0 ? sample_time(d, first_sample(d, fr.number)) : t;
         break;
       }
-      if (start > d->index.next_time) {
+      if (start > d->b.index.next_time) {
         int64_t at;
         fal_getpos(f, &at);
-        sidx_add(&d->index, static_cast<int64_t>(first), at - d->first_pos);
+        sidx_add(&d->b.index, static_cast<int64_t>(first), at - d->first_pos);
       }
     }
   }

@@ -84,16 +84,16 @@ int streaminfo(sflacfd *d, block_rd &r) {
   in.total_samples = static_cast<int64_t>((uint64_t{s[13] & 0x0Fu} << 32) | be(s + 14, 4));
   if (in.max_frame == 0) in.max_frame = in.min_block * in.channels * in.bits;
   d->config = c;
-  return sflacf_fal_resize_buf(&d->io, in.max_frame + 13);
+  return sflacf_fal_resize_buf(&d->b.io, in.max_frame + 13);
 }
 
 int seektable(sflacfd *d, block_rd &r) {
-  if (d->index.first == nullptr && sidx_init(&d->index) != 0) return SFLACFD_ERR_MEMORY;
+  if (d->b.index.first == nullptr && sidx_init(&d->b.index) != 0) return SFLACFD_ERR_MEMORY;
   d->has_seektable = 1;
   for (int64_t n = r.left / 18; n > 0; --n) {
     uint32_t s_hi, s_lo, o_hi, o_lo;
     if (!r.be32(&s_hi) || !r.be32(&s_lo) || !r.be32(&o_hi) || !r.be32(&o_lo) || !r.skip(2)) break;
-    sidx_add(&d->index, static_cast<int64_t>((uint64_t{s_hi} << 32) | s_lo),
+    sidx_add(&d->b.index, static_cast<int64_t>((uint64_t{s_hi} << 32) | s_lo),
              static_cast<int64_t>((uint64_t{o_hi} << 32) | o_lo));
   }
   return 0;
@@ -135,7 +135,7 @@ void comment(sflacfd *d, block_rd &r, uint32_t len) {
     const char *key;
     stags_text *text;
   };
-  stags &g = d->tags;
+  stags &g = d->b.tags;
   const text_key texts[] = {
       {"TITLE=", &g.title}, {"ARTIST=", &g.artist}, {"ALBUM=", &g.album}, {"GENRE=", &g.genre}};
   uint8_t head[12] = {};
@@ -173,12 +173,12 @@ int vorbis_comment(sflacfd *d, block_rd &r) {
     fal_setpos(r.f, &end);
     r.left = left;
   }
-  d->has_tags = 1;
+  d->b.has_tags = 1;
   return 0;
 }
 
 int picture(sflacfd *d, block_rd &r) {
-  stags &g = d->tags;
+  stags &g = d->b.tags;
   if (g.picture_count >= STAGS_MAX_PICTURES) return 0;
   uint32_t mime, desc, len;
   // A picture that does not fit in its block is passed over.
@@ -193,13 +193,13 @@ int picture(sflacfd *d, block_rd &r) {
     return 0;
   }
   sreader_add_picture(&g, p, len, stags_sniff_short(p, len));
-  d->has_tags = 1;
+  d->b.has_tags = 1;
   return 0;
 }
 }  // namespace
 
 int sflacfd_read_metadata(sflacfd *d) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   if (fal_peek4(f, 0) >> 8 == 0x494433u) {  // "ID3"
     int64_t size = 0;
     for (int i = 6; i < 10; ++i) size = (size << 7) | (fal_peek1(f, i) & 0x7F);

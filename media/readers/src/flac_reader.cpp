@@ -3,10 +3,8 @@
 // the info and configuration getters.
 #include <string.h>
 
-#include "audio_tags.h"
+#include "audio_reader.h"
 #include "flac_internal.h"
-#include "mem.h"
-#include "sthmb/sthmb_tag.h"
 
 namespace {
 bool ok(const sflacfd *d) {
@@ -16,7 +14,7 @@ bool ok(const sflacfd *d) {
 // The last position of the file's tail that starts a frame, searched from
 // the last byte back, no earlier than the first frame.
 int last_frame_duration(sflacfd *d, int64_t *duration) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   int64_t from = d->file_size - d->info.max_frame;
   if (from < d->first_pos) from = d->first_pos;
   fal_setpos(f, &from);
@@ -35,7 +33,7 @@ int last_frame_duration(sflacfd *d, int64_t *duration) {
 }
 
 int build(sflacfd *d, const int64_t *hint) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   fal_getsize(f, &d->file_size);
   int rc = sflacfd_read_metadata(d);
   if (rc != 0) return rc;
@@ -57,26 +55,22 @@ int build(sflacfd *d, const int64_t *hint) {
     in.byte_rate = rate > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
   }
   if (d->has_seektable) {
-    d->index.next_time = in.duration > INT64_MAX - SIDX_STEP ? INT64_MAX : in.duration + SIDX_STEP;
+    d->b.index.next_time =
+        in.duration > INT64_MAX - SIDX_STEP ? INT64_MAX : in.duration + SIDX_STEP;
   } else {
-    if (sidx_init(&d->index) != 0) return SFLACFD_ERR_MEMORY;
-    d->index.next_time = SIDX_STEP;
+    if (sidx_init(&d->b.index) != 0) return SFLACFD_ERR_MEMORY;
+    d->b.index.next_time = SIDX_STEP;
   }
   int64_t step = audio / (in.duration / SIDX_STEP + 1);
   d->probe_step = step < 1 ? 1 : step;
   in.seek = 1;
   in.format = 0xF1AC;
-  in.tags = d->has_tags ? &d->tags : nullptr;
+  in.tags = d->b.has_tags ? &d->b.tags : nullptr;
   return 0;
 }
 
-void free_reader(sflacfd *d) {
-  fal_delete(&d->io);
+void free_config(sflacfd *d) {
   sthmb_free(d->config);
-  sidx_free(&d->index);
-  sreader_free_tags(&d->tags);
-  sthmb_tag_set(d, 0, nullptr);
-  sthmb_free(d);
 }
 }  // namespace
 
@@ -84,29 +78,16 @@ extern "C" {
 
 sflacfd *sflacfd_create(const mfal_ops *ops, const int64_t *duration_hint, sflacfd_info *info,
                         int *err) {
-  int code = 0;
-  if (info != nullptr) *info = sflacfd_info{};
-  auto *d = static_cast<sflacfd *>(sthmb_calloc(sizeof(sflacfd)));
-  if (d == nullptr) {
-    code = SFLACFD_ERR_MEMORY;
-  } else {
-    sthmb_tag_set(d, SFLACFD_TAG, d);
-    code = sflacf_fal_create(&d->io, ops, 4096);
-    if (code == 0) code = build(d, duration_hint);
-  }
-  if (code != 0) {
-    if (d != nullptr) free_reader(d);
-    if (err != nullptr) *err = code;
-    return nullptr;
-  }
-  if (info != nullptr) *info = d->info;
-  if (err != nullptr) *err = 0;
+  sflacfd *d = sreader_new<sflacfd>(
+      ops, info, err, SFLACFD_TAG, SFLACFD_ERR_MEMORY, sflacf_fal_create, 4096,
+      [duration_hint](sflacfd *r) { return build(r, duration_hint); }, free_config);
+  if (d != nullptr && info != nullptr) *info = d->info;
   return d;
 }
 
 void sflacfd_delete(sflacfd *d) {
   if (!ok(d)) return;
-  free_reader(d);
+  sreader_release(d, free_config);
 }
 
 int sflacfd_get_info(sflacfd *d, sflacfd_info *out) {

@@ -23,8 +23,8 @@ void sreader_set_genre(stags_text *t, uint32_t index) {
 }
 
 int smp123fd_parse_id3v1(smp123fd *d) {
-  const mfal_ops &ops = d->io.ops;
-  void *h = d->io.handle;
+  const mfal_ops &ops = d->b.io.ops;
+  void *h = d->b.io.handle;
   int64_t pos = 0, size = 0;
   ops.tell(h, &pos);
   ops.size(h, &size);
@@ -35,7 +35,7 @@ int smp123fd_parse_id3v1(smp123fd *d) {
   int got = ops.read(h, tag, 128);
   ops.seek(h, &pos);
   if (got != 128 || memcmp(tag, "TAG", 3) != 0) return SMP123FD_ERR_NOFRAME;
-  stags &g = d->tags;
+  stags &g = d->b.tags;
   slot_text(&g.title, tag + 3);
   slot_text(&g.artist, tag + 33);
   slot_text(&g.album, tag + 63);

@@ -203,7 +203,7 @@ void handle_frame(smp123fd *d, const uint8_t *id, int version, frame_rd &r) {
   for (const frame_id &fr : kFrames) {
     const char *want = version == 2 ? fr.v2 : fr.v34;
     if (memcmp(id, want, version == 2 ? 3 : 4) != 0) continue;
-    stags &g = d->tags;
+    stags &g = d->b.tags;
     switch (fr.what) {
       case kYear:
       case kTrack:
@@ -226,7 +226,7 @@ void handle_frame(smp123fd *d, const uint8_t *id, int version, frame_rd &r) {
 }  // namespace
 
 int smp123fd_parse_id3v2(smp123fd *d) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   int64_t start, file_size = 0;
   fal_getpos(f, &start);
   fal_getsize(f, &file_size);

@@ -1,7 +1,7 @@
 // MPEG audio frames: the frame search (a valid header one frame ahead, a
 // "TAG" or "APE" marker, or the exact end of the audio; ID3v2 tags parsed
 // wherever they stand), frame reads and seeking by the index or by estimate.
-#include "audio_internal.h"
+#include "audio_reader.h"
 #include "sthmb/sthmb_tag.h"
 
 namespace {
@@ -13,13 +13,18 @@ bool ok(const smp123fd *d) {
   return sthmb_tag_ok(d, SMP123FD_TAG);
 }
 
+int search(void *d) {
+  smp123fd_hdr h;
+  return smp123fd_seek_frm(static_cast<smp123fd *>(d), &h);
+}
+
 bool may_start(uint8_t b) {
   return b == 0xFF || b == 'I' || b == 'T' || b == 'A';
 }
 }  // namespace
 
 int smp123fd_seek_frm(smp123fd *d, smp123fd_hdr *out) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   for (;;) {
     int32_t avail = fal_fill(f);
     if (avail == 0) return 1;
@@ -47,7 +52,7 @@ int smp123fd_seek_frm(smp123fd *d, smp123fd_hdr *out) {
       }
     } else if ((h >> 8) == kId3) {
       // A tag that cannot be read leaves the position inside its header.
-      if (smp123fd_parse_id3v2(d) == 0) d->has_tags = 1;
+      if (smp123fd_parse_id3v2(d) == 0) d->b.has_tags = 1;
       continue;
     } else if ((h >> 8) == kTag || (h >> 8) == kApe) {
       return 1;
@@ -64,48 +69,27 @@ int smp123fd_get_frm(smp123fd *d, void *buf, int bufsize, int *size, int64_t *t_
   smp123fd_hdr h;
   int rc = smp123fd_seek_frm(d, &h);
   if (rc != 0) return rc;
-  int64_t t0 = d->time;
+  int64_t t0 = d->b.time;
   int64_t t1 = t0 + h.duration;
   int got = h.size;
   if (buf != nullptr) {
     if (bufsize < h.size) return SMP123FD_ERR_BUFFER;
-    got = fal_read(&d->io, buf, h.size);
-    d->time = t1;
+    got = fal_read(&d->b.io, buf, h.size);
+    d->b.time = t1;
   }
   if (size != nullptr) *size = got;
   if (t_start != nullptr) *t_start = t0;
   if (t_end != nullptr) *t_end = t1;
-  if (t0 >= d->index.next_time && !d->estimate) {
-    int64_t pos;
-    fal_getpos(&d->io, &pos);
-    smp123fd_add_idx(d, d->time, pos);
-  }
+  sreader_note_frame(&d->b, t0);
   return 0;
 }
 
 int smp123fd_seek(smp123fd *d, const int64_t *time_in, int64_t *time_out) {
   if (!ok(d) || time_in == nullptr) return SMP123FD_ERR_HANDLE;
-  int64_t t = *time_in;
-  int64_t reached = 0;
-  if (t > d->index.next_time && d->info.duration > 0) {
-    int64_t pos = sreader_add_sat(d->first_pos, sreader_muldiv(t, d->audio_size, d->info.duration));
-    fal_setpos(&d->io, &pos);
-    smp123fd_hdr h;
-    int rc = smp123fd_seek_frm(d, &h);
-    if (rc != 0) return rc;
-    d->estimate = 1;
-    reached = t;
-  } else if (t > d->index.next_time) {
-    // Without a duration nothing can be estimated: back to the first frame.
-    d->estimate = 0;
-    fal_setpos(&d->io, &d->first_pos);
-  } else {
-    d->estimate = 0;
-    int64_t pos = d->first_pos;
-    if (sidx_lookup(&d->index, t, 0, &reached, &pos) < 0) reached = 0;
-    fal_setpos(&d->io, &pos);
-  }
-  d->time = reached;
+  int64_t reached;
+  int rc = sreader_time_seek(&d->b, *time_in, d->first_pos, d->audio_size, d->info.duration, search,
+                             d, &reached);
+  if (rc != 0) return rc;
   if (time_out != nullptr) *time_out = reached;
   return 0;
 }

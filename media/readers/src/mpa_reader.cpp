@@ -1,9 +1,6 @@
 // MPEG audio reader: create (first frame, ID3v1, Xing/Info or VBRI header,
 // the 100-frame rate probe, the duration and the index) and delete.
-#include "audio_internal.h"
-#include "audio_tags.h"
-#include "mem.h"
-#include "sthmb/sthmb_tag.h"
+#include "audio_reader.h"
 
 namespace {
 constexpr uint32_t kXing = 0x58696E67u;  // "Xing"
@@ -31,7 +28,7 @@ uint32_t read_be(fal *f, int32_t n, bool *ok) {
 }
 
 void read_xing(smp123fd *d, const smp123fd_hdr &h, int32_t off) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   fal_skip(f, off + 4);
   d->first_pos += h.size;
   d->audio_size = d->audio_size > h.size ? d->audio_size - h.size : 0;
@@ -56,7 +53,7 @@ void read_xing(smp123fd *d, const smp123fd_hdr &h, int32_t off) {
 }
 
 void read_vbri(smp123fd *d, const smp123fd_hdr &h) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   int64_t start = d->first_pos;
   d->first_pos += h.size;
   d->info.vbr = 1;
@@ -85,14 +82,14 @@ void read_vbri(smp123fd *d, const smp123fd_hdr &h) {
     smp123fd_add_idx(d, sreader_muldiv(i, d->info.duration, entries), pos);
   }
   int64_t last_time = 0, last_pos = 0;
-  sidx_last(&d->index, &last_time, &last_pos);
-  d->index.next_time = last_time + SIDX_STEP;
+  sidx_last(&d->b.index, &last_time, &last_pos);
+  d->b.index.next_time = last_time + SIDX_STEP;
 }
 
 // Neither header: up to 100 frames tell whether the rate varies; without a
 // duration the constant-rate formula or a scan of every frame gives it.
 void probe_and_measure(smp123fd *d, const smp123fd_hdr &first) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   smp123fd_hdr h = first;
   for (int i = 0; i < kProbeFrames; ++i) {
     fal_skip(f, h.size);
@@ -110,7 +107,7 @@ void probe_and_measure(smp123fd *d, const smp123fd_hdr &first) {
   fal_setpos(f, &d->first_pos);
   int64_t running = 0;
   while (smp123fd_seek_frm(d, &h) == 0) {
-    if (running >= d->index.next_time) {
+    if (running >= d->b.index.next_time) {
       int64_t pos;
       fal_getpos(f, &pos);
       smp123fd_add_idx(d, running, pos);
@@ -122,7 +119,7 @@ void probe_and_measure(smp123fd *d, const smp123fd_hdr &first) {
 }
 
 int build(smp123fd *d, const int64_t *hint) {
-  fal *f = &d->io;
+  fal *f = &d->b.io;
   d->info.seek = 1;
   d->info.duration = hint != nullptr ? *hint : 0;
   int64_t zero = 0, size = 0;
@@ -134,7 +131,7 @@ int build(smp123fd *d, const int64_t *hint) {
   fal_getpos(f, &d->first_pos);
   d->audio_size = size - d->first_pos;
   if (d->info.duration == 0 && smp123fd_parse_id3v1(d) == 0) {
-    d->has_tags = 1;
+    d->b.has_tags = 1;
     d->audio_size = d->audio_size > 128 ? d->audio_size - 128 : 0;
   }
   d->info.sample_rate = first.sample_rate;
@@ -152,23 +149,17 @@ int build(smp123fd *d, const int64_t *hint) {
   } else {
     probe_and_measure(d, first);
   }
-  if (d->index.next_time == 0) smp123fd_add_idx(d, 0, d->first_pos);
+  if (d->b.index.next_time == 0) smp123fd_add_idx(d, 0, d->first_pos);
   fal_setpos(f, &d->first_pos);
-  d->time = 0;
+  d->b.time = 0;
   return 0;
 }
 
-void free_reader(smp123fd *d) {
-  sidx_free(&d->index);
-  fal_delete(&d->io);
-  sreader_free_tags(&d->tags);
-  sthmb_tag_set(d, 0, nullptr);
-  sthmb_free(d);
-}
+void no_extra(smp123fd *) {}
 }  // namespace
 
 int smp123fd_add_idx(smp123fd *d, int64_t time, int64_t pos) {
-  return sidx_add(&d->index, time, pos);
+  return sidx_add(&d->b.index, time, pos);
 }
 
 void smp123fd_get_info(smp123fd *d, smp123fd_info *info) {
@@ -176,7 +167,7 @@ void smp123fd_get_info(smp123fd *d, smp123fd_info *info) {
   d->info.max_frame = 2048;
   d->info.bits = 16;
   d->info.seek = 1;
-  d->info.tags = d->has_tags ? &d->tags : nullptr;
+  d->info.tags = d->b.has_tags ? &d->b.tags : nullptr;
   *info = d->info;
 }
 
@@ -184,30 +175,21 @@ extern "C" {
 
 smp123fd *smp123fd_create(const mfal_ops *ops, const int64_t *duration_hint, smp123fd_info *info,
                           int *err) {
-  int code = 0;
-  if (info != nullptr) *info = smp123fd_info{};
-  auto *d = static_cast<smp123fd *>(sthmb_calloc(sizeof(smp123fd)));
-  if (d == nullptr) {
-    code = SMP123FD_ERR_MEMORY;
-  } else {
-    sthmb_tag_set(d, SMP123FD_TAG, d);
-    code = smp123f_fal_create(&d->io, ops, 4096);
-    if (code == 0 && sidx_init(&d->index) != 0) code = SMP123FD_ERR_MEMORY;
-    if (code == 0) code = build(d, duration_hint);
-  }
-  if (code != 0) {
-    if (d != nullptr) free_reader(d);
-    if (err != nullptr) *err = code;
-    return nullptr;
-  }
+  smp123fd *d = sreader_new<smp123fd>(
+      ops, info, err, SMP123FD_TAG, SMP123FD_ERR_MEMORY, smp123f_fal_create, 4096,
+      [duration_hint](smp123fd *r) {
+        if (sidx_init(&r->b.index) != 0) return static_cast<int>(SMP123FD_ERR_MEMORY);
+        return build(r, duration_hint);
+      },
+      no_extra);
+  if (d == nullptr) return nullptr;
   smp123fd_info local;
   smp123fd_get_info(d, info != nullptr ? info : &local);
-  if (err != nullptr) *err = 0;
   return d;
 }
 
 void smp123fd_delete(smp123fd *d) {
   if (!sthmb_tag_ok(d, SMP123FD_TAG)) return;
-  free_reader(d);
+  sreader_release(d, no_extra);
 }
 }

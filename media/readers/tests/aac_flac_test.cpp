@@ -46,7 +46,7 @@ TEST(Aac, FrameDurationAndVariableRateScan) {
   EXPECT_EQ(a.info.vbr, 1);
   EXPECT_EQ(a.info.seek, 1);
   EXPECT_EQ(a.info.duration, 700LL * 232199);
-  EXPECT_EQ(sidx_count(&a.d->index), 4);  // 0, 5, 10 and 15 s
+  EXPECT_EQ(sidx_count(&a.d->b.index), 4);  // 0, 5, 10 and 15 s
   int size = 0;
   int64_t t0, t1;
   ASSERT_EQ(saacfd_get_frm(a.d, nullptr, 0, &size, &t0, &t1), 0);
@@ -300,7 +300,7 @@ TEST(Flac, BrokenCommentEndsTheWalkButNotCreate) {
               flac_block(4, vorbis({"ALBUM=never"}), true), flac_frames(2, 300)}));
   ASSERT_NE(f.d, nullptr) << f.err;
   EXPECT_EQ(f.info.tags, nullptr);
-  EXPECT_EQ(f.d->tags.album.data, nullptr);
+  EXPECT_EQ(f.d->b.tags.album.data, nullptr);
 }
 
 TEST(Flac, SeekTableAndProbes) {
@@ -318,8 +318,8 @@ TEST(Flac, SeekTableAndProbes) {
   flac f(cat(
       {flac_streaminfo(4096, 900, 44100, 2, 16, 60 * 4096), flac_block(3, table, true), frames}));
   ASSERT_NE(f.d, nullptr) << f.err;
-  EXPECT_EQ(sidx_count(&f.d->index), 5);
-  EXPECT_EQ(f.d->index.next_time, f.info.duration + SIDX_STEP);
+  EXPECT_EQ(sidx_count(&f.d->b.index), 5);
+  EXPECT_EQ(f.d->b.index.next_time, f.info.duration + SIDX_STEP);
   int64_t in = 5000000, out = -1;  // before the first point
   ASSERT_EQ(sflacfd_seek(f.d, &in, &out), 0);
   EXPECT_EQ(out, 0);
@@ -348,7 +348,7 @@ TEST(Flac, SeekTableAndProbes) {
 TEST(Flac, RingGrowsForTheLargestFrame) {
   flac f(cat({flac_streaminfo(4096, 8192, 44100, 2, 16, 3 * 4096, true), flac_frames(3, 8000)}));
   ASSERT_NE(f.d, nullptr);
-  EXPECT_EQ(f.d->io.size, 16384);
+  EXPECT_EQ(f.d->b.io.size, 16384);
   std::vector<uint8_t> buf(9000);
   int size;
   ASSERT_EQ(sflacfd_get_frm(f.d, buf.data(), 9000, &size, nullptr, nullptr), 0);

@@ -98,7 +98,7 @@ TEST(MpegAudio, XingHeaderFramesBytesAndTable) {
   ASSERT_NE(o.d, nullptr);
   EXPECT_EQ(o.info.vbr, 1);
   EXPECT_EQ(o.info.duration, 1000LL * 261224);
-  EXPECT_EQ(sidx_count(&o.d->index), 100);
+  EXPECT_EQ(sidx_count(&o.d->b.index), 100);
   EXPECT_EQ(o.d->first_pos, 417);
   int size = 0;
   int64_t t0 = -1;
@@ -110,7 +110,7 @@ TEST(MpegAudio, XingHeaderFramesBytesAndTable) {
   int64_t in = 2612240 * 9 + 5, out = 0;
   ASSERT_EQ(smp123fd_seek(o.d, &in, &out), 0);
   EXPECT_EQ(out, 2612240 * 9);
-  EXPECT_EQ(o.d->estimate, 0);
+  EXPECT_EQ(o.d->b.estimate, 0);
 }
 
 TEST(MpegAudio, InfoHeaderIsConstantRate) {
@@ -132,7 +132,7 @@ TEST(MpegAudio, XingEdgeValues) {
   ASSERT_EQ(smp123fd_seek(o.d, &in, &out), 0);
   EXPECT_EQ(out, 0);
   int64_t pos;
-  fal_getpos(&o.d->io, &pos);
+  fal_getpos(&o.d->b.io, &pos);
   EXPECT_EQ(pos, 417);
 }
 
@@ -154,12 +154,12 @@ TEST(MpegAudio, VbriTable) {
   ASSERT_NE(o.d, nullptr);
   EXPECT_EQ(o.info.vbr, 1);
   EXPECT_EQ(o.info.duration, 40LL * 261224);
-  ASSERT_EQ(sidx_count(&o.d->index), 5);
+  ASSERT_EQ(sidx_count(&o.d->b.index), 5);
   int64_t t, p;
-  sidx_last(&o.d->index, &t, &p);
+  sidx_last(&o.d->b.index, &t, &p);
   EXPECT_EQ(t, o.info.duration);
   EXPECT_EQ(p, 40 * 417);  // from the VBRI frame's start
-  EXPECT_EQ(o.d->index.next_time, o.info.duration + SIDX_STEP);
+  EXPECT_EQ(o.d->b.index.next_time, o.info.duration + SIDX_STEP);
   EXPECT_EQ(o.frames(), 40);
 }
 
@@ -216,28 +216,28 @@ TEST(MpegAudio, BufferOneByteShortThenTheFrame) {
 TEST(MpegAudio, SeekBeyondTheIndexEstimatesAndHoldsIndexGrowth) {
   opened o(mp3_frames(kMp3Hdr128, 417, 2000));  // 52 s
   ASSERT_NE(o.d, nullptr);
-  ASSERT_EQ(sidx_count(&o.d->index), 1);
+  ASSERT_EQ(sidx_count(&o.d->b.index), 1);
   int64_t in = 30 * 10000000LL, out = 0;
   ASSERT_EQ(smp123fd_seek(o.d, &in, &out), 0);
   EXPECT_EQ(out, in);
-  EXPECT_EQ(o.d->estimate, 1);
+  EXPECT_EQ(o.d->b.estimate, 1);
   int64_t t0 = 0;
   int size;
   std::vector<uint8_t> buf(417);
   ASSERT_EQ(smp123fd_get_frm(o.d, buf.data(), 417, &size, &t0, nullptr), 0);
   EXPECT_EQ(t0, in);
-  EXPECT_EQ(sidx_count(&o.d->index), 1);
+  EXPECT_EQ(sidx_count(&o.d->b.index), 1);
   in = 0;
   ASSERT_EQ(smp123fd_seek(o.d, &in, &out), 0);
-  EXPECT_EQ(o.d->estimate, 0);
+  EXPECT_EQ(o.d->b.estimate, 0);
   EXPECT_EQ(o.frames(), 2000);
-  EXPECT_EQ(sidx_count(&o.d->index), 11);  // one per 5 s of 52 s
+  EXPECT_EQ(sidx_count(&o.d->b.index), 11);  // one per 5 s of 52 s
   in = INT64_MAX;                          // far past the end: no frame follows the estimate
   EXPECT_EQ(smp123fd_seek(o.d, &in, &out), SMP123FD_END);
   in = 12 * 10000000LL;
   ASSERT_EQ(smp123fd_seek(o.d, &in, &out), 0);
   int64_t t, p;
-  sidx_lookup(&o.d->index, in, 0, &t, &p);
+  sidx_lookup(&o.d->b.index, in, 0, &t, &p);
   EXPECT_EQ(out, t);
   EXPECT_LE(out, in);
   EXPECT_GT(out, in - SIDX_STEP);
@@ -290,18 +290,18 @@ TEST(Id3v2, EncodingsAndGenreForms) {
   for (const auto &c : cases) {
     opened o(with_tag(id3v2(3, id3_frame(3, "TCON", c.genre))));
     ASSERT_NE(o.d, nullptr);
-    const stags &g = o.d->tags;
+    const stags &g = o.d->b.tags;
     EXPECT_EQ(str(g.genre).substr(0, c.want.size()), c.want);
     EXPECT_EQ(g.genre.code, c.code);
   }
   // UTF-16 text as stored: FF FE 41 00 gives 41 00, code 701, length 2.
   opened o(with_tag(id3v2(3, id3_frame(3, "TIT2", bytes{1, 0xFF, 0xFE, 0x41, 0x00}))));
   ASSERT_NE(o.d, nullptr);
-  EXPECT_EQ(o.d->tags.title.len, 2);
-  EXPECT_EQ(o.d->tags.title.code, STAGS_UTF16);
-  EXPECT_EQ(o.d->tags.title.data[0], 0x41);
-  EXPECT_EQ(o.d->tags.title.data[2], 0);  // two zero bytes after the text
-  EXPECT_EQ(o.d->tags.title.data[3], 0);
+  EXPECT_EQ(o.d->b.tags.title.len, 2);
+  EXPECT_EQ(o.d->b.tags.title.code, STAGS_UTF16);
+  EXPECT_EQ(o.d->b.tags.title.data[0], 0x41);
+  EXPECT_EQ(o.d->b.tags.title.data[2], 0);  // two zero bytes after the text
+  EXPECT_EQ(o.d->b.tags.title.data[3], 0);
 }
 
 TEST(Id3v2, WideNumbers) {
@@ -316,13 +316,13 @@ TEST(Id3v2, WideNumbers) {
   for (const auto &c : cases) {
     opened o(with_tag(id3v2(3, id3_frame(3, "TYER", c.body))));
     ASSERT_NE(o.d, nullptr);
-    EXPECT_EQ(o.d->tags.year, c.year);
+    EXPECT_EQ(o.d->b.tags.year, c.year);
   }
   bytes track = {1, 0xFF, 0xFE, '7', 0, '/', 0, '9', 0};
   opened o(with_tag(id3v2(4, id3_frame(4, "TRCK", track))));
   ASSERT_NE(o.d, nullptr);
-  EXPECT_EQ(o.d->tags.track, 7);
-  EXPECT_EQ(o.d->tags.track_total, 9);
+  EXPECT_EQ(o.d->b.tags.track, 7);
+  EXPECT_EQ(o.d->b.tags.track_total, 9);
 }
 
 TEST(Id3v2, PicturesAndTheSixteenLimit) {
@@ -343,15 +343,15 @@ TEST(Id3v2, PicturesAndTheSixteenLimit) {
   opened o(with_tag(id3v2(3, cat({id3_frame(3, "APIC", tiff), id3_frame(3, "APIC", apic_utf16),
                                   id3_frame(3, "TIT2", latin("After"))}))));
   ASSERT_NE(o.d, nullptr);
-  ASSERT_EQ(o.d->tags.picture_count, 1);
-  EXPECT_EQ(o.d->tags.pictures[0].type, 501);
-  EXPECT_EQ(o.d->tags.pictures[0].length, 10);
-  EXPECT_EQ(memcmp(o.d->tags.pictures[0].data, kJpeg, 10), 0);
-  EXPECT_EQ(str(o.d->tags.title), "After");
+  ASSERT_EQ(o.d->b.tags.picture_count, 1);
+  EXPECT_EQ(o.d->b.tags.pictures[0].type, 501);
+  EXPECT_EQ(o.d->b.tags.pictures[0].length, 10);
+  EXPECT_EQ(memcmp(o.d->b.tags.pictures[0].data, kJpeg, 10), 0);
+  EXPECT_EQ(str(o.d->b.tags.title), "After");
   opened v22(with_tag(id3v2(2, id3_frame(2, "PIC", pic22))));
   ASSERT_NE(v22.d, nullptr);
-  ASSERT_EQ(v22.d->tags.picture_count, 1);
-  EXPECT_EQ(memcmp(v22.d->tags.pictures[0].data, kJpeg, 10), 0);
+  ASSERT_EQ(v22.d->b.tags.picture_count, 1);
+  EXPECT_EQ(memcmp(v22.d->b.tags.pictures[0].data, kJpeg, 10), 0);
   bytes many;
   for (int i = 0; i < 17; ++i) {
     bytes f = id3_frame(3, "APIC", apic_utf16);
@@ -359,7 +359,7 @@ TEST(Id3v2, PicturesAndTheSixteenLimit) {
   }
   opened lots(with_tag(id3v2(3, many)));
   ASSERT_NE(lots.d, nullptr);
-  EXPECT_EQ(lots.d->tags.picture_count, 16);
+  EXPECT_EQ(lots.d->b.tags.picture_count, 16);
 }
 
 TEST(Id3v2, MalformedTagsStayInsideTheTag) {
@@ -374,15 +374,15 @@ TEST(Id3v2, MalformedTagsStayInsideTheTag) {
   bytes frames = cat({ext, id3_frame(3, "TIT2", latin("hidden"))});
   opened oe(with_tag(id3v2(3, frames, 0, 0x40)));
   ASSERT_NE(oe.d, nullptr);
-  EXPECT_EQ(oe.d->tags.title.data, nullptr);
+  EXPECT_EQ(oe.d->b.tags.title.data, nullptr);
   EXPECT_EQ(oe.d->first_pos, static_cast<int64_t>(10 + frames.size()));
   // A frame larger than the rest of the tag ends the walk.
   bytes big = id3_frame(3, "TIT2", latin("big"));
   big[7] = 0x7F;
   opened ob(with_tag(id3v2(3, cat({id3_frame(3, "TALB", latin("kept")), big}))));
   ASSERT_NE(ob.d, nullptr);
-  EXPECT_EQ(str(ob.d->tags.album), "kept");
-  EXPECT_EQ(ob.d->tags.title.data, nullptr);
+  EXPECT_EQ(str(ob.d->b.tags.album), "kept");
+  EXPECT_EQ(ob.d->b.tags.title.data, nullptr);
   EXPECT_EQ(ob.frames(), 4);
   // A picture whose description runs to the frame's end stores nothing.
   bytes nodesc = {1};
@@ -391,8 +391,8 @@ TEST(Id3v2, MalformedTagsStayInsideTheTag) {
   opened on(
       with_tag(id3v2(3, cat({id3_frame(3, "APIC", nodesc), id3_frame(3, "TALB", latin("z"))}))));
   ASSERT_NE(on.d, nullptr);
-  EXPECT_EQ(on.d->tags.picture_count, 0);
-  EXPECT_EQ(str(on.d->tags.album), "z");
+  EXPECT_EQ(on.d->b.tags.picture_count, 0);
+  EXPECT_EQ(str(on.d->b.tags.album), "z");
 }
 
 TEST(Id3v1, SlotsYearTrackGenreAndPrecedence) {
@@ -400,23 +400,23 @@ TEST(Id3v1, SlotsYearTrackGenreAndPrecedence) {
       cat({mp3_frames(kMp3Hdr128, 417, 3), id3v1("Four" + std::string(26, ' '), "1987", 0, 255)}));
   ASSERT_NE(o.d, nullptr);
   ASSERT_NE(o.info.tags, nullptr);
-  EXPECT_EQ(str(o.d->tags.title), "Four" + std::string(26, ' '));
-  EXPECT_EQ(o.d->tags.title.code, STAGS_LATIN1);
-  EXPECT_EQ(str(o.d->tags.artist), "Artist");
-  EXPECT_EQ(o.d->tags.year, 1987);
-  EXPECT_EQ(o.d->tags.track, 0);
-  EXPECT_EQ(o.d->tags.genre.data, nullptr);
+  EXPECT_EQ(str(o.d->b.tags.title), "Four" + std::string(26, ' '));
+  EXPECT_EQ(o.d->b.tags.title.code, STAGS_LATIN1);
+  EXPECT_EQ(str(o.d->b.tags.artist), "Artist");
+  EXPECT_EQ(o.d->b.tags.year, 1987);
+  EXPECT_EQ(o.d->b.tags.track, 0);
+  EXPECT_EQ(o.d->b.tags.genre.data, nullptr);
   opened v11(cat({mp3_frames(kMp3Hdr128, 417, 3), id3v1("T", "19x7", 9, 8)}));
   ASSERT_NE(v11.d, nullptr);
-  EXPECT_EQ(v11.d->tags.track, 9);
-  EXPECT_EQ(v11.d->tags.year, 0);
-  EXPECT_EQ(str(v11.d->tags.genre), "Jazz");
+  EXPECT_EQ(v11.d->b.tags.track, 9);
+  EXPECT_EQ(v11.d->b.tags.year, 0);
+  EXPECT_EQ(str(v11.d->b.tags.genre), "Jazz");
   opened both(cat({id3v2(3, id3_frame(3, "TIT2", latin("Two"))), mp3_frames(kMp3Hdr128, 417, 3),
                    id3v1("One", "1999", 2, 0)}));
   ASSERT_NE(both.d, nullptr);
-  EXPECT_EQ(str(both.d->tags.title), "Two");
-  EXPECT_EQ(both.d->tags.year, 1999);
-  EXPECT_EQ(str(both.d->tags.genre), "Blues");
+  EXPECT_EQ(str(both.d->b.tags.title), "Two");
+  EXPECT_EQ(both.d->b.tags.year, 1999);
+  EXPECT_EQ(str(both.d->b.tags.genre), "Blues");
 }
 
 TEST(Id3, GenreList) {

@@ -85,21 +85,9 @@ int saacfd_get_frm(saacfd *d, void *buf, int bufsize, int *size, int64_t *t_star
   saacfd_hdr h;
   int rc = saacfd_seek_frm(d, &h);
   if (rc != 0) return rc;
-  int32_t payload = h.length - 7;
-  int64_t t0 = d->b.time;
-  int64_t t1 = t0 + h.duration;
-  int32_t got = payload;
-  if (buf != nullptr) {
-    if (bufsize < payload) return SAACFD_ERR_BUFFER;
-    fal_skip(&d->b.io, 7);
-    got = fal_read(&d->b.io, buf, payload);
-    d->b.time = t1;
-  }
-  if (size != nullptr) *size = got;
-  if (t_start != nullptr) *t_start = t0;
-  if (t_end != nullptr) *t_end = t1;
-  sreader_note_frame(&d->b, t0);
-  return 0;
+  // The payload follows the 7 header bytes (a CRC word stays in it).
+  return sreader_deliver(&d->b, buf, bufsize, 7, h.length - 7, h.duration, SAACFD_ERR_BUFFER, size,
+                         t_start, t_end);
 }
 
 int saacfd_seek(saacfd *d, const int64_t *time_in, int64_t *time_out) {

@@ -16,6 +16,23 @@ void sreader_note_frame(sreader_base *b, int64_t t0) {
   sidx_add(&b->index, b->time, pos);
 }
 
+int sreader_deliver(sreader_base *b, void *buf, int bufsize, int32_t skip, int32_t payload,
+                    int64_t duration, int too_small, int *size, int64_t *t_start, int64_t *t_end) {
+  int64_t t0 = b->time;
+  int32_t got = payload;
+  if (buf != nullptr) {
+    if (bufsize < payload) return too_small;
+    if (skip > 0) fal_skip(&b->io, skip);
+    got = fal_read(&b->io, buf, payload);
+    b->time = t0 + duration;
+  }
+  if (size != nullptr) *size = got;
+  if (t_start != nullptr) *t_start = t0;
+  if (t_end != nullptr) *t_end = t0 + duration;
+  sreader_note_frame(b, t0);
+  return 0;
+}
+
 int sreader_time_seek(sreader_base *b, int64_t t, int64_t first, int64_t size, int64_t duration,
                       int (*search)(void *reader), void *reader, int64_t *reached) {
   *reached = 0;

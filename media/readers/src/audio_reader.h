@@ -44,6 +44,13 @@ R *sreader_new(const mfal_ops *ops, I *info, int *err, uint32_t tag, int nomem,
   return d;
 }
 
+// Hands out the frame found at the read position: `skip` header bytes, then
+// `payload` bytes lasting `duration`. buf null: only size and times; a
+// buffer smaller than the payload: too_small, nothing consumed. The index
+// grows as sreader_note_frame says.
+int sreader_deliver(sreader_base *b, void *buf, int bufsize, int32_t skip, int32_t payload,
+                    int64_t duration, int too_small, int *size, int64_t *t_start, int64_t *t_end);
+
 // After a frame starting at t0 was handed out: an index entry (current time,
 // position) when t0 has reached the next index time and the position is
 // not an estimate.

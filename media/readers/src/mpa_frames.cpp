@@ -69,19 +69,8 @@ int smp123fd_get_frm(smp123fd *d, void *buf, int bufsize, int *size, int64_t *t_
   smp123fd_hdr h;
   int rc = smp123fd_seek_frm(d, &h);
   if (rc != 0) return rc;
-  int64_t t0 = d->b.time;
-  int64_t t1 = t0 + h.duration;
-  int got = h.size;
-  if (buf != nullptr) {
-    if (bufsize < h.size) return SMP123FD_ERR_BUFFER;
-    got = fal_read(&d->b.io, buf, h.size);
-    d->b.time = t1;
-  }
-  if (size != nullptr) *size = got;
-  if (t_start != nullptr) *t_start = t0;
-  if (t_end != nullptr) *t_end = t1;
-  sreader_note_frame(&d->b, t0);
-  return 0;
+  return sreader_deliver(&d->b, buf, bufsize, 0, h.size, h.duration, SMP123FD_ERR_BUFFER, size,
+                         t_start, t_end);
 }
 
 int smp123fd_seek(smp123fd *d, const int64_t *time_in, int64_t *time_out) {

@@ -9,22 +9,11 @@
 #include "../src/audio_internal.h"
 #include "audio_build.h"
 #include "mem_ops.h"
+#include "reader_fixture.h"
 
 namespace {
-template <typename R, typename I, R *(*Create)(const mfal_ops *, const int64_t *, I *, int *),
-          void (*Delete)(R *)>
-struct reader {
-  mem_source src;
-  I info{};
-  int err = 99;
-  R *d = nullptr;
-  explicit reader(bytes b, int64_t hint = 0) : src(std::move(b)) {
-    d = Create(&src.ops, &hint, &info, &err);
-  }
-  ~reader() { Delete(d); }
-};
-using aac = reader<saacfd, saacfd_info, saacfd_create, saacfd_delete>;
-using flac = reader<sflacfd, sflacfd_info, sflacfd_create, sflacfd_delete>;
+using aac = reader_over<saacfd, saacfd_info, saacfd_create, saacfd_delete>;
+using flac = reader_over<sflacfd, sflacfd_info, sflacfd_create, sflacfd_delete>;
 
 bytes adts_run(int count, int length, int fullness = 0x7FF) {
   bytes b;

@@ -9,17 +9,11 @@
 #include "../src/audio_internal.h"
 #include "audio_build.h"
 #include "mem_ops.h"
+#include "reader_fixture.h"
 
 namespace {
-struct opened {
-  mem_source src;
-  smp123fd_info info{};
-  int err = 99;
-  smp123fd *d = nullptr;
-  explicit opened(bytes b, int64_t hint = 0) : src(std::move(b)) {
-    d = smp123fd_create(&src.ops, &hint, &info, &err);
-  }
-  ~opened() { smp123fd_delete(d); }
+struct opened : reader_over<smp123fd, smp123fd_info, smp123fd_create, smp123fd_delete> {
+  using reader_over::reader_over;
   int frames() {
     int n = 0, size;
     std::vector<uint8_t> buf(4096);
@@ -232,7 +226,7 @@ TEST(MpegAudio, SeekBeyondTheIndexEstimatesAndHoldsIndexGrowth) {
   EXPECT_EQ(o.d->b.estimate, 0);
   EXPECT_EQ(o.frames(), 2000);
   EXPECT_EQ(sidx_count(&o.d->b.index), 11);  // one per 5 s of 52 s
-  in = INT64_MAX;                          // far past the end: no frame follows the estimate
+  in = INT64_MAX;                            // far past the end: no frame follows the estimate
   EXPECT_EQ(smp123fd_seek(o.d, &in, &out), SMP123FD_END);
   in = 12 * 10000000LL;
   ASSERT_EQ(smp123fd_seek(o.d, &in, &out), 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_build.h"
 #include "mem.h"
 #include "mem_ops.h"
 #include "sthmb/sthmb.h"
@@ -118,6 +119,26 @@ TEST(AudioGlue, CoversAreTheEmbeddedBytes) {
   EXPECT_EQ(memcmp(d.tags->pictures[0].data, cover.data(), cover.size()), 0);
   EXPECT_EQ(d.picture[0].width, 64);
   EXPECT_EQ(d.picture[0].height, 48);
+  sthmb_close(ctx);
+}
+
+TEST(AudioGlue, LayerComesFromTheFramesNotFromDetection) {
+  // A layer II frame the reader takes (an "APE" marker follows it) ahead of
+  // layer III frame pairs, which detection goes by.
+  bytes file =
+      cat({mp3_frame(0xFFFDA040, 626), bytes{'A', 'P', 'E', 'T'}, mp3_frames(kMp3Hdr128, 417, 6)});
+  mem_source src(file);
+  void *h = src.ops.open(&src.ops, 0);
+  int type = 0;
+  ASSERT_EQ(sthmb_get_file_type(&src.ops, h, &type), 0);
+  src.ops.close(h);
+  EXPECT_EQ(type, 305);
+  sthmb_details d;
+  sthmb_ctx *ctx = sthmb_open_mfal(&src.ops, &d, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(d.file_type, 304);
+  EXPECT_EQ(d.audio[0].codec, 304);
+  EXPECT_EQ(d.audio[0].bit_rate, 192000);
   sthmb_close(ctx);
 }
 

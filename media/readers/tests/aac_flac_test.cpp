@@ -107,7 +107,7 @@ bytes adif(bool cut) {
     for (size_t k = 0; k < 8; ++k) v = static_cast<uint8_t>(v << 1 | bits[i + k]);
     b.push_back(v);
   }
-  if (cut) b.resize(b.size() - 4);
+  if (cut) b.erase(b.end() - 4, b.end());
   return b;
 }
 

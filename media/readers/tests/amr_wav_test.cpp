@@ -60,7 +60,7 @@ TEST(Amr, NarrowBandDurationAndByteRate) {
 
 TEST(Amr, WideBandNoDataFramesAndBadMagics) {
   bytes wb = amr("#!AMR-WB\n", {{8, 3}, {15, 5}, {2, 2}}, kWb);
-  wb.resize(wb.size() - 10);  // the last frame cut short still counts
+  wb.erase(wb.end() - 10, wb.end());  // the last frame cut short still counts
   mem_source src(wb);
   samrfd_info in{};
   samrfd *d = samrfd_create(&src.ops, nullptr, &in, nullptr);

@@ -7,9 +7,16 @@
 
 #include "qorvcmn/scmn_mt.h"
 #include "sthmb/sthmb.h"
+#include "sthmb/sthmb_ctx.h"
 #include "sthmb/sthmb_still.h"
 
+// The audio glue registers itself when its object is linked; this reference
+// links it in from the archive, as the shared library always holds it.
+int (*const volatile kAudioGlue[])(sthmb_ctx *, sthmb_details *) = {
+    sthmb_mp123_open, sthmb_flac_open, sthmb_aac_open, sthmb_amr_open, sthmb_wav_open};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (kAudioGlue[0] == nullptr) return 0;
   std::vector<uint8_t> bytes(data, data + size);
   bitb src{};
   src.data = bytes.data();

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dump_audio.h"
 #include "dump_json.h"
 #include "mem_table.h"
+#include "qorvcmn/scmn_mt.h"
 #include "sreaders/smp4fd.h"
 
 namespace {
@@ -30,8 +32,8 @@ void text(const char *name, const stags_text &t) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s <file>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: %s <file> [mp3|aac|flac|amr|wav]\n", argv[0]);
     return 2;
   }
   struct {
@@ -49,6 +51,15 @@ int main(int argc, char **argv) {
       memcmp(s.bytes.data() + 8, "AVI ", 4) == 0) {
     return sreader_dump_avi(&ops);
   }
+  const char *audio = argc == 3 ? argv[2] : nullptr;
+  if (audio == nullptr) {
+    int type = MT_FILE_UNKNOWN;
+    void *h = ops.open(&ops, 0);
+    if (h != nullptr) sthmb_get_file_type(&ops, h, &type);
+    if (h != nullptr) ops.close(h);
+    audio = audio_reader_for(s.bytes, type);
+  }
+  if (audio != nullptr) return dump_audio(s.bytes, audio);
   smp4fd_info info{};
   int err = 0;
   smp4fd *d = smp4fd_create(&ops, nullptr, &info, &err);

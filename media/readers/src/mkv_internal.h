@@ -213,6 +213,7 @@ struct smkvd {
       tags_seen, seekhead_parsed;
   uint64_t first_cue_cluster;
   uint8_t first_cue_read;
+  uint8_t first_cue_found;  // the first cue point had a CueClusterPosition
   uint8_t cue_table_read;
   stags tags;
   uint8_t tags_filled;

@@ -28,6 +28,7 @@ int parse_cuetrackpositions(smkvd *d, mkv_io *io, smkvd_cue *c) {
                           if (!d->first_cue_read) {
                             d->first_cue_cluster = c->cluster_position;
                             d->first_cue_read = 1;
+                            d->first_cue_found = 1;
                           }
                           return 0;
                         case kIdCueBlockNumber:

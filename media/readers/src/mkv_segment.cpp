@@ -67,6 +67,7 @@ int parse_cuetrackpositions_first(smkvd *d, mkv_io *io, uint64_t data, uint64_t 
   int rc = mkv_walk(io, data, size, false, [&](uint32_t id, uint64_t, uint64_t, uint64_t sz) {
     if (id != kIdCueClusterPosition) return 0;
     if (mkv_read_uint(io, sz, &d->first_cue_cluster) != 0) return -1;
+    d->first_cue_found = 1;
     return 1;
   });
   return rc < 0 ? -1 : rc;
@@ -183,6 +184,9 @@ int parse_seekhead(smkvd *d, mkv_io *io, smkvd_elem *e) {
 int cluster_from_cues(smkvd *d, mkv_io *io) {
   if (!d->cues_present || d->cluster_known) return 0;
   if (!d->first_cue_read && parse_cues_first(d, io, &d->cues_elem) != 0) return -1;
+  // Cues without a cluster position (an empty table) name no Cluster: the
+  // scan goes on to meet the first one.
+  if (!d->first_cue_found) return 0;
   uint64_t at = mkv_add(d->segment_base, d->first_cue_cluster);
   mkv_io_seek(io, at);
   uint32_t id;
@@ -211,7 +215,7 @@ int segment_child(smkvd *d, mkv_io *io, bool second, uint32_t id, uint64_t at, u
       if (parse_seekhead(d, io, &d->seekhead) != 0) return second ? kGoOn : kEnd;
       d->seekhead_parsed = 1;
       if (cluster_from_cues(d, io) != 0) return kFail;
-      if (!second) return d->tracks_parsed ? kEnd : kGoOn;
+      if (!second) return d->tracks_parsed && (d->cluster_known || !d->cues_present) ? kEnd : kGoOn;
       return d->tracks_parsed && (d->cluster_known || d->cues_present) ? kEnd : kGoOn;
     case kIdTags:
       d->tags_seen = 1;
@@ -230,7 +234,8 @@ int segment_child(smkvd *d, mkv_io *io, bool second, uint32_t id, uint64_t at, u
       record(&d->tracks_elem, at, data, size);
       if (parse_track(d, io, &d->tracks_elem) != 0) return kFail;
       d->tracks_parsed = 1;
-      return d->seekhead_parsed ? kEnd : kGoOn;
+      if (second) return d->seekhead_parsed ? kEnd : kGoOn;
+      return d->seekhead_parsed && (d->cluster_known || !d->cues_present) ? kEnd : kGoOn;
     case kIdCues:
       if (second && d->cues_present) return kGoOn;
       record(&d->cues_elem, at, data, size);

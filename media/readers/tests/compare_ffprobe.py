@@ -93,6 +93,14 @@ def check_mkv(name, whole=True):
     check(mine["tracks"] == len(probe["streams"]), f"{name} track count")
     check(abs(mine["duration"] - float(probe["format"]["duration"]) * 1e7) < 1e4,
           f"{name} duration")
+    tags = probe["format"].get("tags", {})
+    got = mine.get("tags", {})
+    want = {"title": tags.get("title", tags.get("TITLE")), "artist": tags.get("ARTIST"),
+            "album": tags.get("ALBUM"),
+            "genre": next((v for k, v in tags.items() if k in ("GENRE", "COMMENT", "DESCRIPTION")),
+                          None)}
+    for field, value in want.items():
+        check(got.get(field) == value, f"{name} tag {field}")
     if first is not None and cues:
         check(mine["regions"][0] == {"kind": 0, "offset": first[0], "size": first[1]},
               f"{name} first Cluster")

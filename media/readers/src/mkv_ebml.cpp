@@ -107,7 +107,8 @@ int direct(mkv_io *io, void *dst, uint64_t n) {
     io->fpos = io->pos;
   }
   int got = io->ops->read(io->h, dst, static_cast<int>(n));
-  if (got > 0) io->fpos += static_cast<uint64_t>(got);
+  // After a failed read the handle's position is not known: seek next time.
+  io->fpos = got >= 0 ? io->fpos + static_cast<uint64_t>(got) : UINT64_MAX;
   if (got != static_cast<int>(n)) return -1;
   io->pos += n;
   return 0;
@@ -129,18 +130,23 @@ int mkv_io_read(mkv_io *io, void *dst, uint64_t n) {
   if (n >= kMkvWindow / 2) return direct(io, out, n);
   // Refill the window at the position; a short fill is the end of the file.
   uint64_t at = io->pos;
-  io->win_len = 0;
   io->win_pos = at;
-  uint8_t *w = io->win;
-  if (direct(io, w, kMkvWindow) != 0) {
-    // direct() leaves pos unchanged on a short read; take what came.
-    io->win_len = static_cast<uint32_t>(io->fpos > at ? io->fpos - at : 0);
-  } else {
-    io->win_len = kMkvWindow;
+  io->win_len = 0;
+  if (io->fpos != at) {
+    if (at > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return -1;
+    int64_t p = static_cast<int64_t>(at);
+    if (io->ops->seek(io->h, &p) != 0) return -1;
+    io->fpos = at;
   }
-  io->pos = at;
+  int got = io->ops->read(io->h, io->win, static_cast<int>(kMkvWindow));
+  if (got <= 0) {
+    if (got < 0) io->fpos = UINT64_MAX;
+    return -1;
+  }
+  io->fpos += static_cast<uint64_t>(got);
+  io->win_len = static_cast<uint32_t>(got);
   if (io->win_len < n) return -1;
-  memcpy(out, w, static_cast<size_t>(n));
+  memcpy(out, io->win, static_cast<size_t>(n));
   io->pos = at + n;
   return 0;
 }

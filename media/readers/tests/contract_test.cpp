@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "mem_ops.h"
+#include "sreaders/smkvd.h"
 #include "sreaders/smp4fd.h"
 
 namespace {
@@ -56,7 +57,38 @@ std::vector<reader_api> readers() {
   };
   mp4.bad_handle = SMP4FD_ERR_HANDLE;
   mp4.too_small = SMP4FD_ERR_BUFFER;
-  return {mp4};
+
+  reader_api mkv;
+  mkv.name = "mkv";
+  mkv.fixture = "mkv/mm_lacing.mkv";
+  mkv.create = [](const mfal_ops *ops, int *err) -> void * {
+    smkvd_info info;
+    return smkvd_create(ops, nullptr, &info, err);
+  };
+  mkv.destroy = [](void *d) { smkvd_delete(static_cast<smkvd *>(d)); };
+  mkv.stream_count = [](void *d) {
+    int n = 0;
+    smkvd_info_vid v;
+    while (smkvd_get_info_vid(static_cast<smkvd *>(d), n, &v) == 0) ++n;
+    return n;
+  };
+  mkv.get_format = [](void *d, int i, int *len) {
+    return smkvd_get_format(static_cast<smkvd *>(d), i, nullptr, len);
+  };
+  mkv.open = [](void *d, int i, int *err) -> void * {
+    return smkvds_open(static_cast<smkvd *>(d), i, err);
+  };
+  mkv.close = [](void *s) { smkvds_close(static_cast<smkvds *>(s)); };
+  mkv.get_frm = [](void *s, void *buf, int n, int *size) {
+    return smkvds_get_frm(static_cast<smkvds *>(s), buf, n, size, nullptr, nullptr);
+  };
+  mkv.seek = [](void *s, int64_t t, int mode) {
+    int64_t out;
+    return smkvds_seek(static_cast<smkvds *>(s), &t, &out, mode);
+  };
+  mkv.bad_handle = SMKVD_ERR_HANDLE;
+  mkv.too_small = SMKVD_ERR_MEMORY;
+  return {mp4, mkv};
 }
 
 class ReaderContract : public ::testing::TestWithParam<reader_api> {};

@@ -71,6 +71,41 @@ void sthmb_glue_pictures(stags *tags, sthmb_details *details) {
   }
 }
 
+namespace {
+// The track's configuration bytes, in a buffer of 32 bytes more; null when it
+// has none.
+uint8_t *config_of(sthmb_glue_format_fn get, void *reader, int track, int *len) {
+  *len = 0;
+  if (get(reader, track, nullptr, len) != 0 || *len <= 0) return nullptr;
+  auto *buf = static_cast<uint8_t *>(sthmb_malloc(static_cast<size_t>(*len) + 32));
+  if (buf == nullptr) return nullptr;
+  if (get(reader, track, buf, len) != 0) {
+    sthmb_free(buf);
+    return nullptr;
+  }
+  return buf;
+}
+}  // namespace
+
+uint32_t sthmb_glue_config_details(sthmb_glue_format_fn get, void *reader, int track, int codec) {
+  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
+  int len;
+  uint8_t *cfg = config_of(get, reader, track, &len);
+  if (cfg == nullptr) return 0;
+  uint32_t flags = sthmb_get_details(codec, cfg, len);
+  sthmb_free(cfg);
+  return flags;
+}
+
+int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, int codec) {
+  if (codec != MT_AUD_AAC) return codec;
+  int len;
+  uint8_t *cfg = config_of(get, reader, track, &len);
+  int out = sthmb_glue_aac_codec(cfg, len);
+  sthmb_free(cfg);
+  return out;
+}
+
 int sthmb_glue_cover(const sthmb_ctx *ctx, int index, bitb *au) {
   const stags *tags = ctx->details.tags;
   if (ctx->details.picture_count == 0) return STHMB_ERR_NOTHING;

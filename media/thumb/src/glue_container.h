@@ -29,6 +29,13 @@ int sthmb_glue_read_au(const sthmb_glue_stream *s, int codec, bitb *au);
 // Picture entries from the reader's tags, at most four, up to the first one
 // that cannot be identified.
 void sthmb_glue_pictures(stags *tags, sthmb_details *details);
+// A reader's get_format on the demuxer, as the configuration probes call it.
+typedef int (*sthmb_glue_format_fn)(void *reader, int track, void *buf, int *len);
+// The detail flags of a 102 or 104 track from its configuration bytes; 0 for
+// other codecs or when they cannot be fetched.
+uint32_t sthmb_glue_config_details(sthmb_glue_format_fn get, void *reader, int track, int codec);
+// An AAC track's codec refined by its configuration (other codecs as given).
+int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, int codec);
 // A cover picture as the access unit of a file without video.
 int sthmb_glue_cover(const sthmb_ctx *ctx, int index, bitb *au);
 // An AAC entry's codec from the object type of its AudioSpecificConfig.

@@ -23,38 +23,10 @@ int get_format(void *s, void *buf, int *len) {
   return smp4fds_get_format(static_cast<smp4fds *>(s), buf, len);
 }
 
-// The track's configuration bytes, in a buffer of 32 bytes more; null when it
-// has none.
-uint8_t *config_of(smp4fd *d, int track, int *len) {
-  *len = 0;
-  if (smp4fd_get_format(d, track, nullptr, len) != 0 || *len <= 0) return nullptr;
-  auto *buf = static_cast<uint8_t *>(sthmb_malloc(static_cast<size_t>(*len) + 32));
-  if (buf == nullptr) return nullptr;
-  if (smp4fd_get_format(d, track, buf, len) != 0) {
-    sthmb_free(buf);
-    return nullptr;
-  }
-  return buf;
+int format_of(void *d, int track, void *buf, int *len) {
+  return smp4fd_get_format(static_cast<smp4fd *>(d), track, buf, len);
 }
 
-uint32_t probe_details(smp4fd *d, int track, int codec) {
-  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
-  int len;
-  uint8_t *cfg = config_of(d, track, &len);
-  if (cfg == nullptr) return 0;
-  uint32_t flags = sthmb_get_details(codec, cfg, len);
-  sthmb_free(cfg);
-  return flags;
-}
-
-int refine_audio(smp4fd *d, int track, int codec) {
-  if (codec != MT_AUD_AAC) return codec;
-  int len;
-  uint8_t *cfg = config_of(d, track, &len);
-  int out = sthmb_glue_aac_codec(cfg, len);
-  sthmb_free(cfg);
-  return out;
-}
 int fail(sthmb_ctx *ctx) {
   smp4fd_delete(reader(ctx));
   ctx->reader = nullptr;
@@ -87,14 +59,14 @@ int sthmb_mp4_open(sthmb_ctx *ctx, sthmb_details *details) {
       e.frame_rate = v.fps;
       e.frame_count = v.sample_count;
       e.bit_rate = v.byte_rate * 8;
-      e.detail = probe_details(d, i, e.codec);
+      e.detail = sthmb_glue_config_details(format_of, d, i, e.codec);
       ctx->vmap[details->video_count++] = i;
     } else if (info.kind[i] == SREADER_KIND_AUDIO && details->audio_count < STHMB_MAX_AUDIO) {
       smp4fd_info_aud a;
       if (smp4fd_get_info_aud(d, i, &a) != 0) return fail(ctx);
       sthmb_astream &e = details->audio[details->audio_count];
       e = sthmb_astream{};
-      e.codec = refine_audio(d, i, scmn_fcc2mt_aud(a.codec));
+      e.codec = sthmb_glue_config_audio(format_of, d, i, scmn_fcc2mt_aud(a.codec));
       e.sample_rate = a.sample_rate;
       e.channels = a.channels;
       e.bits = a.bits;

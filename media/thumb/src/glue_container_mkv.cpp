@@ -1,0 +1,103 @@
+// Matroska glue: details from the Matroska reader (video kind 1, audio kind
+// 2), key frames of a video track with the track's configuration in front,
+// cover pictures of files without video.
+#include "glue_container.h"
+#include "qorvcmn/scmn_mt.h"
+#include "sreaders/smkvd.h"
+
+namespace {
+smkvd *reader(const sthmb_ctx *ctx) {
+  return static_cast<smkvd *>(ctx->reader);
+}
+
+int get_frm(void *s, void *buf, int n, int *size, int64_t *a, int64_t *b) {
+  return smkvds_get_frm(static_cast<smkvds *>(s), buf, n, size, a, b);
+}
+int seek(void *s, const int64_t *in, int64_t *out, int mode) {
+  return smkvds_seek(static_cast<smkvds *>(s), in, out, mode);
+}
+int get_format(void *s, void *buf, int *len) {
+  return smkvds_get_format(static_cast<smkvds *>(s), buf, len);
+}
+int format_of(void *d, int track, void *buf, int *len) {
+  return smkvd_get_format(static_cast<smkvd *>(d), track, buf, len);
+}
+
+int fail(sthmb_ctx *ctx) {
+  smkvd_delete(reader(ctx));
+  ctx->reader = nullptr;
+  return STHMB_ERR_PARSE;
+}
+}  // namespace
+
+extern "C" {
+
+int sthmb_mkv_open(sthmb_ctx *ctx, sthmb_details *details) {
+  smkvd_info info{};
+  smkvd *d = smkvd_create(&ctx->io, nullptr, &info, nullptr);
+  if (d == nullptr) return STHMB_ERR_PARSE;
+  ctx->reader = d;
+  ctx->seek = info.seek;
+  details->duration = info.duration;
+  details->tags = info.tags;
+  sthmb_glue_pictures(info.tags, details);
+  details->video_count = 0;
+  details->audio_count = 0;
+  for (int i = 0; i < info.track_count && i < SMKVD_INFO_SLOTS; ++i) {
+    if (info.kind[i] == SMKVD_KIND_VIDEO && details->video_count < STHMB_MAX_VIDEO) {
+      smkvd_info_vid v;
+      if (smkvd_get_info_vid(d, i, &v) != 0) return fail(ctx);
+      sthmb_vstream &e = details->video[details->video_count];
+      e = sthmb_vstream{};
+      e.codec = scmn_fcc2mt_vid(v.codec);
+      e.width = v.width;
+      e.height = v.height;
+      e.frame_rate = v.fps;
+      e.frame_count = v.frame_count;
+      e.bit_rate = v.byte_rate * 8;
+      e.detail = sthmb_glue_config_details(format_of, d, i, e.codec);
+      ctx->vmap[details->video_count++] = i;
+    } else if (info.kind[i] == SMKVD_KIND_AUDIO && details->audio_count < STHMB_MAX_AUDIO) {
+      smkvd_info_aud a;
+      if (smkvd_get_info_aud(d, i, &a) != 0) return fail(ctx);
+      sthmb_astream &e = details->audio[details->audio_count];
+      e = sthmb_astream{};
+      e.codec = sthmb_glue_config_audio(format_of, d, i, scmn_fcc2mt_aud(a.codec));
+      e.sample_rate = a.sample_rate;
+      e.channels = a.channels;
+      e.bits = a.bits;
+      ctx->amap[details->audio_count++] = i;
+    }
+  }
+  ctx->details = *details;
+  return 0;
+}
+
+int sthmb_mkv_extract(sthmb_ctx *ctx, const sthmb_req *req, bitb *au, int64_t *actual) {
+  if (req->index < 0) return STHMB_ERR_ARG;
+  if (ctx->details.video_count == 0) return sthmb_glue_cover(ctx, req->index, au);
+  if (req->index >= ctx->details.video_count) return STHMB_ERR_ARG;
+  void *&slot = ctx->streams[req->index];
+  if (slot == nullptr) {
+    slot = smkvds_open(reader(ctx), ctx->vmap[req->index], nullptr);
+    if (slot == nullptr) return STHMB_ERR_PARSE;
+  }
+  sthmb_glue_stream s{slot, seek, get_frm, get_format};
+  int rc = sthmb_glue_position(ctx, &s, req->time, actual);
+  if (rc != 0) return rc;
+  return sthmb_glue_read_au(&s, ctx->details.video[req->index].codec, au);
+}
+
+void sthmb_mkv_release(sthmb_ctx *, bitb *au) {
+  sthmb_glue_release(au);
+}
+
+void sthmb_mkv_close(sthmb_ctx *ctx) {
+  for (void *&s : ctx->streams) {
+    smkvds_close(static_cast<smkvds *>(s));
+    s = nullptr;
+  }
+  smkvd_delete(reader(ctx));
+  ctx->reader = nullptr;
+}
+}

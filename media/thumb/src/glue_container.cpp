@@ -141,6 +141,31 @@ int sthmb_glue_aac_codec(const uint8_t *config, int length) {
   }
 }
 
+int sthmb_glue_extract(sthmb_ctx *ctx, const sthmb_glue_reader *r, const sthmb_req *req, bitb *au,
+                       int64_t *actual) {
+  if (req->index < 0) return STHMB_ERR_ARG;
+  if (ctx->details.video_count == 0) return sthmb_glue_cover(ctx, req->index, au);
+  if (req->index >= ctx->details.video_count) return STHMB_ERR_ARG;
+  void *&slot = ctx->streams[req->index];
+  if (slot == nullptr) {
+    slot = r->open(ctx->reader, ctx->vmap[req->index], nullptr);
+    if (slot == nullptr) return STHMB_ERR_PARSE;
+  }
+  sthmb_glue_stream s{slot, r->seek, r->get_frm, r->get_format};
+  int rc = sthmb_glue_position(ctx, &s, req->time, actual);
+  if (rc != 0) return rc;
+  return sthmb_glue_read_au(&s, ctx->details.video[req->index].codec, au);
+}
+
+void sthmb_glue_close(sthmb_ctx *ctx, const sthmb_glue_reader *r) {
+  for (void *&s : ctx->streams) {
+    if (s != nullptr) r->close(s);
+    s = nullptr;
+  }
+  r->destroy(ctx->reader);
+  ctx->reader = nullptr;
+}
+
 void sthmb_glue_release(bitb *au) {
   if (au->type >= MT_IMG_BMP && au->type <= MT_IMG_UNKNOWN) return;
   sthmb_free(au->data);

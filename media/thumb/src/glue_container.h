@@ -17,7 +17,25 @@ struct sthmb_glue_stream {
   sreader_get_format_fn get_format;  // configuration put in front of the frame, or null
 };
 
+// A reader's stream entries and its delete, for the extract and close that
+// the MP4 and Matroska glue share.
+struct sthmb_glue_reader {
+  sreader_open_fn open;
+  sreader_close_fn close;
+  void (*destroy)(void *reader);
+  sreader_seek_fn seek;
+  sreader_get_frm_fn get_frm;
+  sreader_get_format_fn get_format;
+};
+
 extern "C" {
+// A cover picture when the file has no video; else the video entry's stream,
+// opened on first use, positioned for the request and read behind its
+// configuration.
+int sthmb_glue_extract(sthmb_ctx *ctx, const sthmb_glue_reader *r, const sthmb_req *req, bitb *au,
+                       int64_t *actual);
+// Closes every open stream, then deletes the reader.
+void sthmb_glue_close(sthmb_ctx *ctx, const sthmb_glue_reader *r);
 // Seeks for the request: with a usable index mode 1 for time -1 (falling back
 // to the first key frame when none lies after the current one) and mode 0
 // otherwise; without one a rewind, and nothing for time -1. 0 or -8.

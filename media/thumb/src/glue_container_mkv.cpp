@@ -23,6 +23,17 @@ int format_of(void *d, int track, void *buf, int *len) {
   return smkvd_get_format(static_cast<smkvd *>(d), track, buf, len);
 }
 
+void *open_stream(void *d, int i, int *err) {
+  return smkvds_open(static_cast<smkvd *>(d), i, err);
+}
+void close_stream(void *s) {
+  smkvds_close(static_cast<smkvds *>(s));
+}
+void destroy(void *d) {
+  smkvd_delete(static_cast<smkvd *>(d));
+}
+const sthmb_glue_reader kReader = {open_stream, close_stream, destroy, seek, get_frm, get_format};
+
 int fail(sthmb_ctx *ctx) {
   smkvd_delete(reader(ctx));
   ctx->reader = nullptr;
@@ -74,18 +85,7 @@ int sthmb_mkv_open(sthmb_ctx *ctx, sthmb_details *details) {
 }
 
 int sthmb_mkv_extract(sthmb_ctx *ctx, const sthmb_req *req, bitb *au, int64_t *actual) {
-  if (req->index < 0) return STHMB_ERR_ARG;
-  if (ctx->details.video_count == 0) return sthmb_glue_cover(ctx, req->index, au);
-  if (req->index >= ctx->details.video_count) return STHMB_ERR_ARG;
-  void *&slot = ctx->streams[req->index];
-  if (slot == nullptr) {
-    slot = smkvds_open(reader(ctx), ctx->vmap[req->index], nullptr);
-    if (slot == nullptr) return STHMB_ERR_PARSE;
-  }
-  sthmb_glue_stream s{slot, seek, get_frm, get_format};
-  int rc = sthmb_glue_position(ctx, &s, req->time, actual);
-  if (rc != 0) return rc;
-  return sthmb_glue_read_au(&s, ctx->details.video[req->index].codec, au);
+  return sthmb_glue_extract(ctx, &kReader, req, au, actual);
 }
 
 void sthmb_mkv_release(sthmb_ctx *, bitb *au) {
@@ -93,11 +93,6 @@ void sthmb_mkv_release(sthmb_ctx *, bitb *au) {
 }
 
 void sthmb_mkv_close(sthmb_ctx *ctx) {
-  for (void *&s : ctx->streams) {
-    smkvds_close(static_cast<smkvds *>(s));
-    s = nullptr;
-  }
-  smkvd_delete(reader(ctx));
-  ctx->reader = nullptr;
+  sthmb_glue_close(ctx, &kReader);
 }
 }

@@ -27,6 +27,17 @@ int format_of(void *d, int track, void *buf, int *len) {
   return smp4fd_get_format(static_cast<smp4fd *>(d), track, buf, len);
 }
 
+void *open_stream(void *d, int i, int *err) {
+  return smp4fds_open(static_cast<smp4fd *>(d), i, err);
+}
+void close_stream(void *s) {
+  smp4fds_close(static_cast<smp4fds *>(s));
+}
+void destroy(void *d) {
+  smp4fd_delete(static_cast<smp4fd *>(d));
+}
+const sthmb_glue_reader kReader = {open_stream, close_stream, destroy, seek, get_frm, get_format};
+
 int fail(sthmb_ctx *ctx) {
   smp4fd_delete(reader(ctx));
   ctx->reader = nullptr;
@@ -79,18 +90,7 @@ int sthmb_mp4_open(sthmb_ctx *ctx, sthmb_details *details) {
 }
 
 int sthmb_mp4_extract(sthmb_ctx *ctx, const sthmb_req *req, bitb *au, int64_t *actual) {
-  if (req->index < 0) return STHMB_ERR_ARG;
-  if (ctx->details.video_count == 0) return sthmb_glue_cover(ctx, req->index, au);
-  if (req->index >= ctx->details.video_count) return STHMB_ERR_ARG;
-  void *&slot = ctx->streams[req->index];
-  if (slot == nullptr) {
-    slot = smp4fds_open(reader(ctx), ctx->vmap[req->index], nullptr);
-    if (slot == nullptr) return STHMB_ERR_PARSE;
-  }
-  sthmb_glue_stream s{slot, seek, get_frm, get_format};
-  int rc = sthmb_glue_position(ctx, &s, req->time, actual);
-  if (rc != 0) return rc;
-  return sthmb_glue_read_au(&s, ctx->details.video[req->index].codec, au);
+  return sthmb_glue_extract(ctx, &kReader, req, au, actual);
 }
 
 void sthmb_mp4_release(sthmb_ctx *, bitb *au) {
@@ -98,11 +98,6 @@ void sthmb_mp4_release(sthmb_ctx *, bitb *au) {
 }
 
 void sthmb_mp4_close(sthmb_ctx *ctx) {
-  for (void *&s : ctx->streams) {
-    smp4fds_close(static_cast<smp4fds *>(s));
-    s = nullptr;
-  }
-  smp4fd_delete(reader(ctx));
-  ctx->reader = nullptr;
+  sthmb_glue_close(ctx, &kReader);
 }
 }

@@ -99,25 +99,25 @@ int first_mp3_header(smkvd *d, const smkvd_track &t, uint8_t hdr[4]) {
   if (!d->cluster_known) return -1;
   void *h = d->ops.open(&d->ops, 0);
   if (h == nullptr) return -1;
-  static_assert(sizeof(mkv_io) < 4096, "a buffered handle on the stack");
-  mkv_io io;
-  mkv_io_init(&io, &d->ops, h);
+  static_assert(sizeof(win_io) < 4096, "a buffered handle on the stack");
+  win_io io;
+  wio_init(&io, &d->ops, h);
   smkvd_cluster c = d->first;
   int rc = -1;
   if (parse_cluster(&io, &c) == 0) {
     uint64_t block, size;
     while (parse_cluster_blockgroup(&io, &block, &size, &c) == 0) {
-      mkv_io_seek(&io, block);
+      wio_seek(&io, block);
       uint64_t number;
       int used;
       uint8_t rel[2], flags;
-      if (mkv_read_num(&io, 4, &number, &used) != 0 || mkv_io_read(&io, rel, 2) != 0) break;
+      if (mkv_read_num(&io, 4, &number, &used) != 0 || wio_read(&io, rel, 2) != 0) break;
       if (number != t.number) continue;
       uint64_t head = static_cast<uint64_t>(used) + 3;
-      if (head > size || mkv_io_byte(&io, &flags) != 0) break;
+      if (head > size || wio_byte(&io, &flags) != 0) break;
       int lace = smkvd_skip_lacing(&io, flags, size - head);
       if (lace < 0 || head + static_cast<uint64_t>(lace) + 4 > size) break;
-      if (mkv_io_read(&io, hdr, 4) == 0) rc = 0;
+      if (wio_read(&io, hdr, 4) == 0) rc = 0;
       break;
     }
   }

@@ -39,8 +39,8 @@ struct slot_source {
 };
 
 struct io_source {
-  mkv_io *io;
-  int operator()(uint8_t *b) const { return mkv_io_byte(io, b); }
+  win_io *io;
+  int operator()(uint8_t *b) const { return wio_byte(io, b); }
 };
 
 int header(auto next, bool size64, uint32_t *id, uint64_t *size) {
@@ -83,109 +83,32 @@ int smkvd_ebml_get_len32(const mfal_ops *ops, void *h, uint32_t *value) {
 }
 }
 
-void mkv_io_init(mkv_io *io, const mfal_ops *ops, void *h) {
-  io->ops = ops;
-  io->h = h;
-  io->pos = 0;
-  io->fpos = 0;
-  io->win_pos = 0;
-  io->win_len = 0;
-}
-
-void mkv_io_seek(mkv_io *io, uint64_t pos) {
-  io->pos = pos;
-}
-
-namespace {
-// Reads n bytes at the logical position straight from the handle.
-int direct(mkv_io *io, void *dst, uint64_t n) {
-  if (n > static_cast<uint64_t>(std::numeric_limits<int>::max())) return -1;
-  if (io->fpos != io->pos) {
-    if (io->pos > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return -1;
-    int64_t p = static_cast<int64_t>(io->pos);
-    if (io->ops->seek(io->h, &p) != 0) return -1;
-    io->fpos = io->pos;
-  }
-  int got = io->ops->read(io->h, dst, static_cast<int>(n));
-  // After a failed read the handle's position is not known: seek next time.
-  io->fpos = got >= 0 ? io->fpos + static_cast<uint64_t>(got) : UINT64_MAX;
-  if (got != static_cast<int>(n)) return -1;
-  io->pos += n;
-  return 0;
-}
-}  // namespace
-
-int mkv_io_read(mkv_io *io, void *dst, uint64_t n) {
-  if (n == 0) return 0;
-  auto *out = static_cast<uint8_t *>(dst);
-  if (io->pos >= io->win_pos && io->pos - io->win_pos < io->win_len) {
-    uint64_t off = io->pos - io->win_pos;
-    uint64_t have = io->win_len - off;
-    if (have >= n) {
-      memcpy(out, io->win + off, static_cast<size_t>(n));
-      io->pos += n;
-      return 0;
-    }
-  }
-  if (n >= kMkvWindow / 2) return direct(io, out, n);
-  // Refill the window at the position; a short fill is the end of the file.
-  uint64_t at = io->pos;
-  io->win_pos = at;
-  io->win_len = 0;
-  if (io->fpos != at) {
-    if (at > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return -1;
-    int64_t p = static_cast<int64_t>(at);
-    if (io->ops->seek(io->h, &p) != 0) return -1;
-    io->fpos = at;
-  }
-  int got = io->ops->read(io->h, io->win, static_cast<int>(kMkvWindow));
-  if (got <= 0) {
-    if (got < 0) io->fpos = UINT64_MAX;
-    return -1;
-  }
-  io->fpos += static_cast<uint64_t>(got);
-  io->win_len = static_cast<uint32_t>(got);
-  if (io->win_len < n) return -1;
-  memcpy(out, io->win, static_cast<size_t>(n));
-  io->pos = at + n;
-  return 0;
-}
-
-int mkv_io_byte(mkv_io *io, uint8_t *b) {
-  if (io->pos >= io->win_pos && io->pos - io->win_pos < io->win_len) {
-    *b = io->win[io->pos - io->win_pos];
-    ++io->pos;
-    return 0;
-  }
-  return mkv_io_read(io, b, 1);
-}
-
-int mkv_read_header(mkv_io *io, bool size64, uint32_t *id, uint64_t *size) {
+int mkv_read_header(win_io *io, bool size64, uint32_t *id, uint64_t *size) {
   return header(io_source{io}, size64, id, size);
 }
 
-int mkv_read_num(mkv_io *io, int max_bytes, uint64_t *value, int *bytes) {
+int mkv_read_num(win_io *io, int max_bytes, uint64_t *value, int *bytes) {
   return ebml_number(io_source{io}, false, max_bytes, value, bytes);
 }
 
-int mkv_read_uint(mkv_io *io, uint64_t size, uint64_t *value) {
+int mkv_read_uint(win_io *io, uint64_t size, uint64_t *value) {
   if (size > 8) {
-    mkv_io_seek(io, io->pos + (size - 8));
+    wio_seek(io, io->pos + (size - 8));
     size = 8;
   }
   uint8_t b[8];
-  if (mkv_io_read(io, b, size) != 0) return -1;
+  if (wio_read(io, b, size) != 0) return -1;
   uint64_t v = 0;
   for (uint64_t i = 0; i < size; ++i) v = (v << 8) | b[i];
   *value = v;
   return 0;
 }
 
-int mkv_read_float(mkv_io *io, uint64_t size, double *value, bool *ok) {
+int mkv_read_float(win_io *io, uint64_t size, double *value, bool *ok) {
   *ok = false;
   if (size != 4 && size != 8) return 0;
   uint8_t b[8];
-  if (mkv_io_read(io, b, size) != 0) return -1;
+  if (wio_read(io, b, size) != 0) return -1;
   uint64_t bits = 0;
   for (uint64_t i = 0; i < size; ++i) bits = (bits << 8) | b[i];
   if (size == 4) {
@@ -202,9 +125,9 @@ int mkv_read_float(mkv_io *io, uint64_t size, double *value, bool *ok) {
   return 0;
 }
 
-int mkv_read_text(mkv_io *io, uint64_t size, char *dst, size_t cap) {
+int mkv_read_text(win_io *io, uint64_t size, char *dst, size_t cap) {
   uint64_t n = size < cap ? size : cap;
-  if (mkv_io_read(io, dst, n) != 0) return -1;
+  if (wio_read(io, dst, n) != 0) return -1;
   dst[n] = 0;
   return 0;
 }

@@ -9,30 +9,30 @@
 namespace {
 constexpr uint64_t kBig = uint64_t{1} << 31;
 
-int uint32_of(mkv_io *io, uint64_t size, uint32_t *out) {
+int uint32_of(win_io *io, uint64_t size, uint32_t *out) {
   uint64_t v;
   if (mkv_read_uint(io, size, &v) != 0) return -1;
   *out = static_cast<uint32_t>(v);
   return 0;
 }
 
-int uint8_of(mkv_io *io, uint64_t size, uint8_t *out) {
+int uint8_of(win_io *io, uint64_t size, uint8_t *out) {
   uint64_t v;
   if (mkv_read_uint(io, size, &v) != 0) return -1;
   *out = static_cast<uint8_t>(v);
   return 0;
 }
 
-int uid_of(mkv_io *io, uint64_t size, uint8_t out[16]) {
-  return mkv_io_read(io, out, size < 16 ? size : 16);
+int uid_of(win_io *io, uint64_t size, uint8_t out[16]) {
+  return wio_read(io, out, size < 16 ? size : 16);
 }
 
 // Walks the children of a container whose contents are not kept.
-int walk_nothing(mkv_io *io, uint64_t data, uint64_t size) {
+int walk_nothing(win_io *io, uint64_t data, uint64_t size) {
   return mkv_walk(io, data, size, false, [](uint32_t, uint64_t, uint64_t, uint64_t) { return 0; });
 }
 
-int parse_video(smkvd_track *t, mkv_io *io) {
+int parse_video(smkvd_track *t, win_io *io) {
   struct field {
     uint32_t id;
     uint32_t smkvd_track::*dst;
@@ -52,7 +52,7 @@ int parse_video(smkvd_track *t, mkv_io *io) {
                   });
 }
 
-int parse_audio(smkvd_track *t, mkv_io *io) {
+int parse_audio(smkvd_track *t, win_io *io) {
   t->channels = 1;  // Matroska's value when the element is left out
   return mkv_walk(io, t->audio_data, t->audio_size, true,
                   [&](uint32_t id, uint64_t, uint64_t, uint64_t size) {
@@ -69,7 +69,7 @@ int parse_audio(smkvd_track *t, mkv_io *io) {
                         return 0;
                       case 0x78B5:
                         if (size < 4) return 0;
-                        mkv_io_seek(io, io->pos + (size - 4));
+                        wio_seek(io, io->pos + (size - 4));
                         if (mkv_read_float(io, 4, &v, &ok) != 0) return -1;
                         t->output_sampling_frequency = mkv_i32_of_double(v);
                         return 0;
@@ -83,7 +83,7 @@ int parse_audio(smkvd_track *t, mkv_io *io) {
                   });
 }
 
-int parse_track_entry(smkvd *d, smkvd_track *t, mkv_io *io, uint64_t data, uint64_t size) {
+int parse_track_entry(smkvd *d, smkvd_track *t, win_io *io, uint64_t data, uint64_t size) {
   free(t->codec_private);
   *t = smkvd_track{};
   t->data = data;
@@ -117,7 +117,7 @@ int parse_track_entry(smkvd *d, smkvd_track *t, mkv_io *io, uint64_t data, uint6
         return uint32_of(io, sz, &t->default_duration);
       case 0x23314F: {
         if (sz < 4) return 0;
-        mkv_io_seek(io, at + (sz - 4));
+        wio_seek(io, at + (sz - 4));
         double f;
         bool ok;
         if (mkv_read_float(io, 4, &f, &ok) != 0) return -1;
@@ -146,7 +146,7 @@ int parse_track_entry(smkvd *d, smkvd_track *t, mkv_io *io, uint64_t data, uint6
         if (n == 0) return 0;
         auto *p = static_cast<uint8_t *>(malloc(static_cast<size_t>(n)));
         if (p == nullptr) return -1;
-        if (mkv_io_read(io, p, n) != 0) {
+        if (wio_read(io, p, n) != 0) {
           free(p);
           return -1;
         }
@@ -176,7 +176,7 @@ int parse_track_entry(smkvd *d, smkvd_track *t, mkv_io *io, uint64_t data, uint6
   });
 }
 
-int parse_tag_simpletag(mkv_io *io, uint64_t data, uint64_t size, smkvd_simpletag *st) {
+int parse_tag_simpletag(win_io *io, uint64_t data, uint64_t size, smkvd_simpletag *st) {
   *st = smkvd_simpletag{};
   st->data = data;
   st->size = static_cast<uint32_t>(size);
@@ -204,7 +204,7 @@ bool fills_a_field(const char *name) {
   return false;
 }
 
-int parse_tag(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
+int parse_tag(smkvd *d, win_io *io, uint64_t data, uint64_t size) {
   d->tag_elem.data = data;
   d->tag_elem.size = static_cast<uint32_t>(size);
   return mkv_walk(io, data, size, false, [&](uint32_t id, uint64_t, uint64_t at, uint64_t sz) {
@@ -224,7 +224,7 @@ int parse_tag(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
 }
 }  // namespace
 
-int parse_segmentinfo(smkvd *d, mkv_io *io, smkvd_elem *e) {
+int parse_segmentinfo(smkvd *d, win_io *io, smkvd_elem *e) {
   auto &in = d->info;
   int rc = mkv_walk(io, e->data, e->size, true, [&](uint32_t id, uint64_t, uint64_t, uint64_t sz) {
     if (sz >= kBig) return -1;
@@ -272,7 +272,7 @@ int parse_segmentinfo(smkvd *d, mkv_io *io, smkvd_elem *e) {
   return rc == 0 ? 0 : -1;
 }
 
-int parse_track(smkvd *d, mkv_io *io, smkvd_elem *e) {
+int parse_track(smkvd *d, win_io *io, smkvd_elem *e) {
   d->track_entries = 0;
   d->track_count = 0;
   int rc =
@@ -287,7 +287,7 @@ int parse_track(smkvd *d, mkv_io *io, smkvd_elem *e) {
   return rc == 0 ? 0 : -1;
 }
 
-int parse_tags(smkvd *d, mkv_io *io, smkvd_elem *e) {
+int parse_tags(smkvd *d, win_io *io, smkvd_elem *e) {
   int rc =
       mkv_walk(io, e->data, e->size, false, [&](uint32_t id, uint64_t, uint64_t at, uint64_t sz) {
         return id == kIdTag ? parse_tag(d, io, at, sz) : 0;
@@ -295,10 +295,10 @@ int parse_tags(smkvd *d, mkv_io *io, smkvd_elem *e) {
   return rc == 0 ? 0 : -1;
 }
 
-int parse_chapters(smkvd *, mkv_io *io, smkvd_elem *e) {
+int parse_chapters(smkvd *, win_io *io, smkvd_elem *e) {
   return walk_nothing(io, e->data, e->size) == 0 ? 0 : -1;
 }
 
-int parse_attachments(smkvd *, mkv_io *io, smkvd_elem *e) {
+int parse_attachments(smkvd *, win_io *io, smkvd_elem *e) {
   return walk_nothing(io, e->data, e->size) == 0 ? 0 : -1;
 }

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "sreaders/smkvd.h"
+#include "win_io.h"
 
 // Element IDs the reader acts on.
 enum : uint32_t {
@@ -42,35 +43,17 @@ enum : uint32_t {
   kIdSimpleBlock = 0xA3
 };
 
-constexpr uint32_t kMkvWindow = 2048;
 constexpr size_t kInfoText = 256;  // Info texts; track and tag texts hold 255
 constexpr size_t kTrackText = 255;
 constexpr int kMaxSimpleTags = 15;
 
-// A handle with a read-ahead window: element headers and small values come
-// from memory, frames go straight to the caller. Positions are tracked here,
-// so the table's tell slot is never needed.
-struct mkv_io {
-  const mfal_ops *ops;
-  void *h;
-  uint64_t pos;   // logical position
-  uint64_t fpos;  // where the handle stands
-  uint64_t win_pos;
-  uint32_t win_len;
-  uint8_t win[kMkvWindow];
-};
-
-void mkv_io_init(mkv_io *io, const mfal_ops *ops, void *h);
-int mkv_io_read(mkv_io *io, void *dst, uint64_t n);  // 0, or -1 when short
-void mkv_io_seek(mkv_io *io, uint64_t pos);
-int mkv_io_byte(mkv_io *io, uint8_t *b);
 // EBML header and bare numbers on the buffered handle (64- or 32-bit size).
-int mkv_read_header(mkv_io *io, bool size64, uint32_t *id, uint64_t *size);
-int mkv_read_num(mkv_io *io, int max_bytes, uint64_t *value, int *bytes);
-int mkv_read_uint(mkv_io *io, uint64_t size, uint64_t *value);  // last 8 bytes kept
-int mkv_read_float(mkv_io *io, uint64_t size, double *value, bool *ok);
+int mkv_read_header(win_io *io, bool size64, uint32_t *id, uint64_t *size);
+int mkv_read_num(win_io *io, int max_bytes, uint64_t *value, int *bytes);
+int mkv_read_uint(win_io *io, uint64_t size, uint64_t *value);  // last 8 bytes kept
+int mkv_read_float(win_io *io, uint64_t size, double *value, bool *ok);
 // A text cut to its field of cap bytes plus the terminator.
-int mkv_read_text(mkv_io *io, uint64_t size, char *dst, size_t cap);
+int mkv_read_text(win_io *io, uint64_t size, char *dst, size_t cap);
 uint64_t mkv_add(uint64_t a, uint64_t b);  // saturating
 uint64_t mkv_u64_of_double(double v);
 int32_t mkv_i32_of_double(double v);
@@ -161,7 +144,7 @@ struct smkvds {
   uint64_t pending_pos;
   int32_t counter;
   int32_t rule;
-  mkv_io io;
+  win_io io;
 };
 
 struct smkvd {
@@ -220,15 +203,15 @@ struct smkvd {
 };
 
 // Element parsers: 0 or -1.
-int parse_segmentinfo(smkvd *d, mkv_io *io, smkvd_elem *e);
-int parse_track(smkvd *d, mkv_io *io, smkvd_elem *e);
-int parse_tags(smkvd *d, mkv_io *io, smkvd_elem *e);
-int parse_chapters(smkvd *d, mkv_io *io, smkvd_elem *e);
-int parse_attachments(smkvd *d, mkv_io *io, smkvd_elem *e);
-int parse_cues_first(smkvd *d, mkv_io *io, smkvd_elem *e);
-int parse_cues(smkvd *d, mkv_io *io, smkvd_elem *e);
-int parse_cluster(mkv_io *io, smkvd_cluster *c);
-int parse_cluster_blockgroup(mkv_io *io, uint64_t *block, uint64_t *size, smkvd_cluster *c);
+int parse_segmentinfo(smkvd *d, win_io *io, smkvd_elem *e);
+int parse_track(smkvd *d, win_io *io, smkvd_elem *e);
+int parse_tags(smkvd *d, win_io *io, smkvd_elem *e);
+int parse_chapters(smkvd *d, win_io *io, smkvd_elem *e);
+int parse_attachments(smkvd *d, win_io *io, smkvd_elem *e);
+int parse_cues_first(smkvd *d, win_io *io, smkvd_elem *e);
+int parse_cues(smkvd *d, win_io *io, smkvd_elem *e);
+int parse_cluster(win_io *io, smkvd_cluster *c);
+int parse_cluster_blockgroup(win_io *io, uint64_t *block, uint64_t *size, smkvd_cluster *c);
 int smkvd_header_parse(smkvd *d);
 void smkvd_fill_tags(smkvd *d);
 void smkvd_media_info(smkvd *d, smkvds *slot);
@@ -238,6 +221,6 @@ int get_strm_cluster_cnt(smkvds *s);
 bool smkvd_codec_is(const char *codec_id, const char *literal);
 // Passes over the lacing header after the flags byte; the bytes it took, or
 // -1 when it is unreadable or runs past the block.
-int smkvd_skip_lacing(mkv_io *io, uint8_t flags, uint64_t room);
+int smkvd_skip_lacing(win_io *io, uint8_t flags, uint64_t room);
 
 #endif

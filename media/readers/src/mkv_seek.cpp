@@ -14,7 +14,7 @@ int64_t cue_time(const smkvd *d, uint64_t ticks) {
   return static_cast<int64_t>(scale * ticks) / 100;
 }
 
-int parse_cuetrackpositions(smkvd *d, mkv_io *io, smkvd_cue *c) {
+int parse_cuetrackpositions(smkvd *d, win_io *io, smkvd_cue *c) {
   int rc = mkv_walk(io, c->ctp_data, c->ctp_size, false,
                     [&](uint32_t id, uint64_t, uint64_t, uint64_t sz) {
                       uint64_t v;
@@ -42,7 +42,7 @@ int parse_cuetrackpositions(smkvd *d, mkv_io *io, smkvd_cue *c) {
   return rc == 0 ? 0 : -1;
 }
 
-int parse_cuepoint(smkvd *d, mkv_io *io, smkvd_cue *c) {
+int parse_cuepoint(smkvd *d, win_io *io, smkvd_cue *c) {
   int rc =
       mkv_walk(io, c->data, c->size, true, [&](uint32_t id, uint64_t, uint64_t at, uint64_t sz) {
         if (id == kIdCueTime) return mkv_read_uint(io, sz, &c->time);
@@ -69,7 +69,7 @@ bool grow(smkvd *d) {
 }
 }  // namespace
 
-int parse_cues(smkvd *d, mkv_io *io, smkvd_elem *e) {
+int parse_cues(smkvd *d, win_io *io, smkvd_elem *e) {
   d->cue_count = 0;
   int rc =
       mkv_walk(io, e->data, e->size, true, [&](uint32_t id, uint64_t, uint64_t at, uint64_t sz) {
@@ -111,7 +111,7 @@ int get_strm_cluster_cnt(smkvds *s) {
   uint64_t data = c.data, size = c.size;
   int rc = count;
   for (;;) {
-    mkv_io_seek(&s->io, mkv_add(data, size));
+    wio_seek(&s->io, mkv_add(data, size));
     uint32_t id;
     uint64_t sz;
     if (mkv_read_header(&s->io, false, &id, &sz) != 0) {
@@ -172,7 +172,7 @@ extern "C" int smkvds_seek(smkvds *s, const int64_t *time_in, int64_t *time_out,
   const smkvd_cue &cue = d->cues[d->cue_index];
   *time_out = cue_time(d, cue.time);
   uint64_t at = mkv_add(d->segment_base, cue.cluster_position);
-  mkv_io_seek(&s->io, at);
+  wio_seek(&s->io, at);
   uint32_t id;
   uint64_t size;
   if (mkv_read_header(&s->io, true, &id, &size) != 0) return SMKVD_ERR_READ;

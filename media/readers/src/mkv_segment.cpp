@@ -22,7 +22,7 @@ void take_cluster(smkvd *d, uint64_t at, uint64_t data, uint64_t size) {
   d->cluster_known = 1;
 }
 
-int parse_ebml_header(smkvd *d, mkv_io *io) {
+int parse_ebml_header(smkvd *d, win_io *io) {
   uint32_t id;
   uint64_t size;
   if (mkv_read_header(io, true, &id, &size) != 0 || id != kIdEbml) return -1;
@@ -63,7 +63,7 @@ int parse_ebml_header(smkvd *d, mkv_io *io) {
   return rc == 0 ? 0 : -1;
 }
 
-int parse_cuetrackpositions_first(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
+int parse_cuetrackpositions_first(smkvd *d, win_io *io, uint64_t data, uint64_t size) {
   int rc = mkv_walk(io, data, size, false, [&](uint32_t id, uint64_t, uint64_t, uint64_t sz) {
     if (id != kIdCueClusterPosition) return 0;
     if (mkv_read_uint(io, sz, &d->first_cue_cluster) != 0) return -1;
@@ -73,7 +73,7 @@ int parse_cuetrackpositions_first(smkvd *d, mkv_io *io, uint64_t data, uint64_t 
   return rc < 0 ? -1 : rc;
 }
 
-int parse_cuepoint_first(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
+int parse_cuepoint_first(smkvd *d, win_io *io, uint64_t data, uint64_t size) {
   int rc = mkv_walk(io, data, size, true, [&](uint32_t id, uint64_t, uint64_t at, uint64_t sz) {
     if (id != kIdCueTrackPositions) return 0;
     return parse_cuetrackpositions_first(d, io, at, sz) < 0 ? -1 : 1;
@@ -82,7 +82,7 @@ int parse_cuepoint_first(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
 }
 
 // Follows one Seek entry of the SeekHead.
-int parse_seekhead_seek(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
+int parse_seekhead_seek(smkvd *d, win_io *io, uint64_t data, uint64_t size) {
   uint64_t seek_id = 0, seek_pos = 0;
   int rc = mkv_walk(io, data, size, true, [&](uint32_t id, uint64_t, uint64_t, uint64_t sz) {
     if (id == kIdSeekId) {
@@ -127,7 +127,7 @@ int parse_seekhead_seek(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
     return 0;
   }
   uint64_t at = mkv_add(d->segment_base, seek_pos);
-  mkv_io_seek(io, at);
+  wio_seek(io, at);
   uint32_t id;
   uint64_t sz;
   if (mkv_read_header(io, true, &id, &sz) != 0 || id != seek_id) return -1;
@@ -171,7 +171,7 @@ int parse_seekhead_seek(smkvd *d, mkv_io *io, uint64_t data, uint64_t size) {
   }
 }
 
-int parse_seekhead(smkvd *d, mkv_io *io, smkvd_elem *e) {
+int parse_seekhead(smkvd *d, win_io *io, smkvd_elem *e) {
   int rc =
       mkv_walk(io, e->data, e->size, true, [&](uint32_t id, uint64_t, uint64_t at, uint64_t sz) {
         return id == kIdSeek ? parse_seekhead_seek(d, io, at, sz) : 0;
@@ -181,14 +181,14 @@ int parse_seekhead(smkvd *d, mkv_io *io, smkvd_elem *e) {
 
 // The first Cluster from the first cue point, after a SeekHead: 0, or -1
 // when the position holds no Cluster.
-int cluster_from_cues(smkvd *d, mkv_io *io) {
+int cluster_from_cues(smkvd *d, win_io *io) {
   if (!d->cues_present || d->cluster_known) return 0;
   if (!d->first_cue_read && parse_cues_first(d, io, &d->cues_elem) != 0) return -1;
   // Cues without a cluster position (an empty table) name no Cluster: the
   // scan goes on to meet the first one.
   if (!d->first_cue_found) return 0;
   uint64_t at = mkv_add(d->segment_base, d->first_cue_cluster);
-  mkv_io_seek(io, at);
+  wio_seek(io, at);
   uint32_t id;
   uint64_t sz;
   if (mkv_read_header(io, true, &id, &sz) != 0 || id != kIdCluster) return -1;
@@ -200,7 +200,7 @@ enum { kGoOn = 0, kEnd = 1, kFail = -1 };
 
 // One child of the Segment in either scan. The second scan takes Info,
 // SeekHead, Tracks, Cues and the first Cluster only when not yet seen.
-int segment_child(smkvd *d, mkv_io *io, bool second, uint32_t id, uint64_t at, uint64_t data,
+int segment_child(smkvd *d, win_io *io, bool second, uint32_t id, uint64_t at, uint64_t data,
                   uint64_t size) {
   switch (id) {
     case kIdInfo:
@@ -251,11 +251,11 @@ int segment_child(smkvd *d, mkv_io *io, bool second, uint32_t id, uint64_t at, u
 
 // Walks the Segment's children. The first scan fails on a failed element
 // parse; the second ends there and still succeeds.
-int scan(smkvd *d, mkv_io *io, bool second) {
+int scan(smkvd *d, win_io *io, bool second) {
   uint64_t end = mkv_add(d->segment_data, d->segment_size);
   uint64_t pos = d->segment_data;
   while (pos < end) {
-    mkv_io_seek(io, pos);
+    wio_seek(io, pos);
     uint32_t id;
     uint64_t size;
     // A header that cannot be read ends the walk: a file cut short, or one
@@ -271,7 +271,7 @@ int scan(smkvd *d, mkv_io *io, bool second) {
 }
 }  // namespace
 
-int parse_cues_first(smkvd *d, mkv_io *io, smkvd_elem *e) {
+int parse_cues_first(smkvd *d, win_io *io, smkvd_elem *e) {
   int rc =
       mkv_walk(io, e->data, e->size, true, [&](uint32_t id, uint64_t, uint64_t at, uint64_t sz) {
         if (id != kIdCuePoint) return 0;
@@ -289,14 +289,14 @@ int smkvd_header_parse(smkvd *d) {
   d->file_size = d->ops.size != nullptr && d->ops.size(h, &fsize) == 0 && fsize >= 0
                      ? static_cast<uint64_t>(fsize)
                      : UINT64_MAX;
-  static_assert(sizeof(mkv_io) < 4096, "the parse handle's state lives on the stack");
-  mkv_io io;
-  mkv_io_init(&io, &d->ops, h);
+  static_assert(sizeof(win_io) < 4096, "the parse handle's state lives on the stack");
+  win_io io;
+  wio_init(&io, &d->ops, h);
   int rc = -1;
   uint32_t id;
   uint64_t size;
   if (parse_ebml_header(d, &io) == 0) {
-    mkv_io_seek(&io, d->ebml.data + d->ebml.size);
+    wio_seek(&io, d->ebml.data + d->ebml.size);
     if (mkv_read_header(&io, true, &id, &size) == 0 && id == kIdSegment) {
       d->segment_data = io.pos;
       d->segment_size = size;

@@ -23,10 +23,10 @@ int next_block(smkvds *s, uint64_t *data, uint64_t *size, uint64_t *number, int1
   smkvd_cluster &c = s->cursor;
   if (c.next_block < c.data || c.next_block >= mkv_add(c.data, c.size)) return 1;
   if (parse_cluster_blockgroup(&s->io, data, size, &c) != 0) return 1;
-  mkv_io_seek(&s->io, *data);
+  wio_seek(&s->io, *data);
   int used;
   uint8_t t[2];
-  if (mkv_read_num(&s->io, 4, number, &used) != 0 || mkv_io_read(&s->io, t, 2) != 0) return -1;
+  if (mkv_read_num(&s->io, 4, number, &used) != 0 || wio_read(&s->io, t, 2) != 0) return -1;
   *rel = static_cast<int16_t>(static_cast<uint16_t>((t[0] << 8) | t[1]));
   *head = static_cast<uint64_t>(used) + 2;
   return 0;
@@ -36,7 +36,7 @@ int next_block(smkvds *s, uint64_t *data, uint64_t *size, uint64_t *number, int1
 int next_cluster(smkvds *s) {
   smkvd_cluster &c = s->cursor;
   uint64_t at = mkv_add(c.data, c.size);
-  mkv_io_seek(&s->io, at);
+  wio_seek(&s->io, at);
   uint32_t id;
   uint64_t size;
   if (mkv_read_header(&s->io, true, &id, &size) != 0 || id != kIdCluster) return 1;
@@ -78,7 +78,7 @@ int locate(smkvds *s, uint64_t *at, uint64_t *n) {
   s->cur_start = start;
   s->cur_end = start + s->frame_duration;
   uint8_t flags;
-  if (head >= size || mkv_io_byte(&s->io, &flags) != 0) return -1;
+  if (head >= size || wio_byte(&s->io, &flags) != 0) return -1;
   ++head;
   int lace = smkvd_skip_lacing(&s->io, flags, size - head);
   if (lace < 0) return -1;  // the block is dropped: its cursor has moved on
@@ -109,17 +109,17 @@ void put_times(const smkvds *s, int64_t *t_start, int64_t *t_end) {
 }
 }  // namespace
 
-int smkvd_skip_lacing(mkv_io *io, uint8_t flags, uint64_t room) {
+int smkvd_skip_lacing(win_io *io, uint8_t flags, uint64_t room) {
   int lacing = flags & 0x06;
   if (lacing == 0) return 0;
   uint8_t count;
-  if (room < 1 || mkv_io_byte(io, &count) != 0) return -1;
+  if (room < 1 || wio_byte(io, &count) != 0) return -1;
   uint64_t used = 1;
   for (int k = 0; k < count && lacing != 4; ++k) {
     if (lacing == 2) {  // Xiph: runs of bytes, 255 goes on
       uint8_t b;
       do {
-        if (used >= room || mkv_io_byte(io, &b) != 0) return -1;
+        if (used >= room || wio_byte(io, &b) != 0) return -1;
         ++used;
       } while (b == 255);
     } else {  // EBML-coded sizes
@@ -133,7 +133,7 @@ int smkvd_skip_lacing(mkv_io *io, uint8_t flags, uint64_t room) {
   return used > room ? -1 : static_cast<int>(used);
 }
 
-int parse_cluster(mkv_io *io, smkvd_cluster *c) {
+int parse_cluster(win_io *io, smkvd_cluster *c) {
   bool found = false;
   int rc =
       mkv_walk(io, c->data, c->size, true, [&](uint32_t id, uint64_t at, uint64_t, uint64_t sz) {
@@ -160,10 +160,10 @@ int parse_cluster(mkv_io *io, smkvd_cluster *c) {
   return 0;
 }
 
-int parse_cluster_blockgroup(mkv_io *io, uint64_t *block, uint64_t *size, smkvd_cluster *c) {
+int parse_cluster_blockgroup(win_io *io, uint64_t *block, uint64_t *size, smkvd_cluster *c) {
   uint64_t end = mkv_add(c->data, c->size);
   while (c->next_block < end) {
-    mkv_io_seek(io, c->next_block);
+    wio_seek(io, c->next_block);
     uint32_t id;
     uint64_t sz;
     if (mkv_read_header(io, true, &id, &sz) != 0) return -1;
@@ -206,7 +206,7 @@ smkvds *smkvds_open(smkvd *d, int i, int *err) {
   } else if (!d->cluster_known && !d->cues_present) {
     code = SMKVD_ERR_UNSUPPORTED;
   } else {
-    mkv_io_init(&s->io, &d->ops, h);
+    wio_init(&s->io, &d->ops, h);
     s->cursor = d->first;
     if (parse_cluster(&s->io, &s->cursor) != 0) code = SMKVD_ERR_HEADER;
   }
@@ -262,8 +262,8 @@ int smkvds_get_frm(smkvds *s, void *buf, int bufsize, int *size, int64_t *t_star
     }
     if (n > static_cast<uint64_t>(bufsize < 0 ? 0 : bufsize)) return SMKVD_ERR_MEMORY;
   }
-  mkv_io_seek(&s->io, at);
-  if (mkv_io_read(&s->io, buf, n) != 0) {
+  wio_seek(&s->io, at);
+  if (wio_read(&s->io, buf, n) != 0) {
     return was_pending && !is_avc(s) ? SMKVD_ERR_SHORT : SMKVD_ERR_READ;
   }
   if (is_avc(s)) avc_to_annexb(static_cast<uint8_t *>(buf), n);

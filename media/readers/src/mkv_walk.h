@@ -9,9 +9,9 @@
 // f(id, element position, data start, data size) returns 0 to go on, -1 to
 // fail the walk, 1 to end it early (the walk then returns 1).
 template <class F>
-int mkv_walk(mkv_io *io, uint64_t start, uint64_t size, bool size64, F f) {
+int mkv_walk(win_io *io, uint64_t start, uint64_t size, bool size64, F f) {
   uint64_t end = mkv_add(start, size);
-  mkv_io_seek(io, start);
+  wio_seek(io, start);
   while (io->pos < end) {
     uint64_t at = io->pos;
     uint32_t id;
@@ -20,7 +20,7 @@ int mkv_walk(mkv_io *io, uint64_t start, uint64_t size, bool size64, F f) {
     uint64_t data = io->pos;
     int rc = f(id, at, data, sz);
     if (rc != 0) return rc;
-    mkv_io_seek(io, mkv_add(data, sz));
+    wio_seek(io, mkv_add(data, sz));
   }
   return 0;
 }

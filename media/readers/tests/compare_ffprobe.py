@@ -139,5 +139,56 @@ for name in ["ff_h264_aac.mkv", "ff_mpeg4_mp3.mkv", "ff_vorbis.mka", "ff_pcm.mka
              "ff_vfw_acm.mkv", "ff_vp8_opus.webm", "mm_lacing.mkv", "mm_nolace.mkv",
              "mm_nocues.mkv", "mm_three.mkv"]:
     check_mkv(name)
+
+
+def utf16(text):
+    """A UTF-16 tag text as the dump prints it (one character a byte)."""
+    return bytes(ord(c) for c in text).decode("utf-16-le").rstrip("\0")
+
+
+def check_asf(name, whole=True):
+    """ASF fixtures (fixtures/asf): each stream's media objects in size and
+    time (ffprobe's times already less the preroll), the duration, tags."""
+    stem = name.rsplit(".", 1)[0]
+    probe = json.load(open(f"{folder}/asf/{stem}.json"))
+    mine = json.loads(subprocess.run([dump, f"{folder}/asf/{name}"], capture_output=True,
+                                     check=True, text=True).stdout)
+    # WM/Picture shows in ffprobe as a picture stream of its own.
+    streams = [s for s in probe["streams"] if s.get("disposition", {}).get("attached_pic") != 1]
+    check(mine["tracks"] == len(streams), f"{name} stream count")
+    # ffprobe's stream durations; with a cover stream beside it, the end of
+    # the last packet.
+    if len(streams) == len(probe["streams"]):
+        longest = max(float(s["duration"]) for s in streams) * 1e7
+    else:
+        longest = max((int(p["pts"]) + int(p["duration"])) * 1e4 for p in probe["packets"]
+                      if p["stream_index"] in [s["index"] for s in streams])
+    check(abs(mine["duration"] - longest) < 1e4, f"{name} duration")
+    tags = probe["format"].get("tags", {})
+    got = mine.get("tags", {})
+    for field, key in (("title", "title"), ("artist", "artist"), ("album", "album"),
+                       ("genre", "genre")):
+        if key in tags:
+            check(field in got and utf16(got[field]) == tags[key], f"{name} tag {field}")
+    if "track" in tags:
+        check(got.get("track") == int(tags["track"]), f"{name} track")
+    for i, st in enumerate(streams):
+        m = mine["streams"][i]
+        check(m["kind"] == st["codec_type"], f"{name} {i} kind")
+        if st["codec_type"] == "video":
+            check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
+        else:
+            check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
+            check(m["channels"] == st["channels"], f"{name} channels")
+        pk = [p for p in probe["packets"] if p["stream_index"] == st["index"]]
+        check(len(pk) == len(m["frames"]), f"{name} {i} object count")
+        for k, (p, fr) in enumerate(zip(pk, m["frames"])):
+            check(fr["size"] == int(p["size"]), f"{name} {i} object {k} size")
+            check(fr["start"] == int(p["pts"]) * 10000, f"{name} {i} object {k} time")
+
+
+for name in ["wmv1_wmav2.wmv", "wmv1_noindex.wmv", "wmv2_small.wmv", "msmpeg4.asf",
+             "audio_only.wma"]:
+    check_asf(name)
 print("mismatches:", bad)
 sys.exit(1 if bad else 0)

@@ -1,7 +1,8 @@
 // Prints a container reader's view of a file as JSON: the info record, each
 // stream's record and configuration size, every frame with its times, size
 // and FNV-1a hash, and the times that mode-1 seeks reach from the start. The
-// reader is chosen by the file's first bytes (EBML: Matroska, else MP4).
+// reader is chosen by the file's first bytes (EBML: Matroska, the ASF
+// Header Object GUID: ASF, else MP4).
 //   sreader_dump <file>
 #include <stdint.h>
 #include <stdio.h>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "mem_table.h"
+#include "qorvcmn/scmn_mt.h"
 #include "sreaders/smkvd.h"
 #include "sreaders/smp4fd.h"
+#include "sreaders/swmfd.h"
 
 namespace {
 uint32_t fnv(const std::vector<uint8_t> &v) {
@@ -154,6 +157,47 @@ struct mkv_view : view {
   void close() override { smkvds_close(s); }
 };
 
+struct asf_view : view {
+  swmfd_info in{};
+  swmfd *d = nullptr;
+  swmfds *s = nullptr;
+  ~asf_view() override { swmfd_delete(d); }
+  bool create(const mfal_ops *ops, int *err) override {
+    return (d = swmfd_create(ops, nullptr, &in, err)) != nullptr;
+  }
+  head info() override {
+    return {in.duration,    in.seek,         in.stream_count, in.video_count,
+            in.audio_count, in.region_count, in.regions,      in.tags};
+  }
+  int kind(int i) override {
+    return in.kind[i] == SWMFD_KIND_VIDEO ? 2 : in.kind[i] == SWMFD_KIND_AUDIO ? 1 : 0;
+  }
+  void video(int i, vid *v) override {
+    swmfd_info_vid x{};
+    swmfd_get_info_vid(d, i, &x);
+    *v = {scmn_fcc2mt_vid(x.codec), x.width, x.height, 0, x.seek, x.fps, x.codec};
+  }
+  void audio(int i, aud *a) override {
+    swmfd_info_aud x{};
+    swmfd_get_info_aud(d, i, &x);
+    *a = {scmn_fcc2mt_aud(static_cast<uint32_t>(x.format_tag)), x.sample_rate, x.channels, x.bits,
+          static_cast<uint32_t>(x.format_tag)};
+  }
+  int config(int i) override {
+    int n = 0;
+    swmfd_get_format(d, i, nullptr, &n);
+    return n;
+  }
+  bool open(int i) override { return (s = swmfds_open(d, i, nullptr)) != nullptr; }
+  int frame(void *buf, int n, int *size, int64_t *t0, int64_t *t1) override {
+    return swmfds_get_frm(s, buf, n, size, t0, t1, nullptr);
+  }
+  int seek(const int64_t *t, int64_t *out, int mode) override {
+    return swmfds_seek(s, t, out, mode);
+  }
+  void close() override { swmfds_close(s); }
+};
+
 void dump(view &v) {
   head h = v.info();
   printf("{\"duration\":%lld,\"seek\":%d,\"tracks\":%d,\"video\":%d,\"audio\":%d",
@@ -247,10 +291,13 @@ int main(int argc, char **argv) {
   sthmb_memsrc mem{bytes.data(), static_cast<int64_t>(bytes.size())};
   mfal_ops ops = sreader_mem_table(&mem);
   static const uint8_t kEbml[4] = {0x1A, 0x45, 0xDF, 0xA3};
+  static const uint8_t kAsf[4] = {0x30, 0x26, 0xB2, 0x75};
   mp4_view mp4;
   mkv_view mkv;
+  asf_view asf;
   view *v = &mp4;
   if (bytes.size() >= 4 && memcmp(bytes.data(), kEbml, 4) == 0) v = &mkv;
+  if (bytes.size() >= 4 && memcmp(bytes.data(), kAsf, 4) == 0) v = &asf;
   int err = 0;
   if (!v->create(&ops, &err)) {
     printf("{\"error\":%d}\n", err);

@@ -8,9 +8,20 @@ reader does), the size (H.264 frames grow by 4 - length size per NAL unit,
 Matroska fixtures (fixtures/mkv) are checked against ffprobe and mkvinfo:
 block payloads equal the sum of ffprobe's packets at one position (a laced
 block carries several), block times (ms ticks) or DefaultDuration counting for
-video, the duration, the first Cluster and the cue points mode-1 seeks reach."""
-import re
+video, the duration, the first Cluster and the cue points mode-1 seeks reach.
+
+AVI files are read in each create mode: every non-empty chunk against
+ffprobe's packet (size, the file's bytes at its position, its time within
+one unit per frame of the reader's single-precision clock, which is computed
+here from the stream headers), the duration by the reader's formula from
+the headers, and the key frames that mode-1 seeks reach.
+
+ASF fixtures (fixtures/asf): each stream's media objects in size and time,
+the duration and the WM/ tags."""
 import json
+import os
+import re
+import struct
 import subprocess
 import sys
 
@@ -190,5 +201,127 @@ def check_asf(name, whole=True):
 for name in ["wmv1_wmav2.wmv", "wmv1_noindex.wmv", "wmv2_small.wmv", "msmpeg4.asf",
              "audio_only.wma"]:
     check_asf(name)
+
+
+def fnv(b):
+    h = 2166136261
+    for c in b:
+        h = ((h ^ c) * 16777619) & 0xFFFFFFFF
+    return "%08x" % h
+
+
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def avi_headers(d):
+    """avih words and per stream (strh words, strf bytes) in header order."""
+    avih, streams, off = None, [], 12
+    def walk(off, end):
+        nonlocal avih
+        while off + 8 <= end:
+            cid, size = d[off:off + 4], struct.unpack("<I", d[off + 4:off + 8])[0]
+            if cid == b"LIST" and d[off + 8:off + 12] in (b"hdrl", b"strl"):
+                walk(off + 12, off + 8 + size)
+            elif cid == b"avih":
+                avih = struct.unpack("<14I", d[off + 8:off + 64])
+            elif cid == b"strh":
+                streams.append([struct.unpack("<4s4sI2H8I", d[off + 8:off + 56]), None])
+            elif cid == b"strf":
+                streams[-1][1] = d[off + 8:off + 8 + size]
+            off += 8 + size + (size & 1)
+    walk(12, len(d))
+    return avih, streams
+
+
+def avi_clock(strh, strf, avih, sizes):
+    """Start times of the chunks by the reader's frame clock."""
+    scale, rate, sample_size = strh[6], strh[7], strh[12]
+    if strh[0] == b"auds" and struct.unpack("<H", strf[:2])[0] == 0x55 and \
+            struct.unpack("<H", strf[12:14])[0] == 1152 and rate == 1:
+        scale, rate = 1152, struct.unpack("<I", strf[4:8])[0]
+    dur = f32(f32(f32(scale) * f32(1e7)) / f32(rate)) if rate else f32(avih[0] * 10.0)
+    frame_based = strh[0] != b"auds" or (sample_size == 0 and scale > 1)
+    byte_rate = struct.unpack("<I", strf[8:12])[0] if strh[0] == b"auds" else 0
+    t, out = 0, []
+    for n in sizes:
+        out.append(t)
+        if frame_based:
+            t += int(f32(dur))
+        elif n > 0 and byte_rate > 0:
+            t += n * 10000000 // byte_rate
+    return out
+
+
+def idx1_flags(d, stream):
+    at = d.find(b"idx1", d.find(b"movi"))
+    if at < 0:
+        return None
+    n = struct.unpack("<I", d[at + 4:at + 8])[0] // 16
+    ents = [struct.unpack("<4sIII", d[at + 8 + 16 * k:at + 24 + 16 * k]) for k in range(n)]
+    return [e[1] for e in ents if e[0][:2] == b"%02d" % stream]
+
+
+avi_files = sorted(f for f in os.listdir(folder) if f.endswith(".avi") and not f.startswith("fuzz_"))
+for name in avi_files:
+    raw = open(f"{folder}/{name}", "rb").read()
+    probe = json.load(open(f"{folder}/{name[:-4]}.json"))
+    avih, heads = avi_headers(raw)
+    total = avih[4]
+    for strh, _ in heads:
+        if strh[0] == b"vids" and strh[9] and strh[9] < total:
+            total = strh[9]
+    want = total * avih[0] * 10
+    for strh, _ in heads:
+        if strh[7]:
+            want = max(want, strh[9] * strh[6] * 10000000 // strh[7])
+    for mode in (0, 1, 2):
+        env = dict(os.environ, SREADER_AVI_MODE=str(mode))
+        mine = json.loads(subprocess.run([dump, f"{folder}/{name}"], capture_output=True,
+                                         check=True, text=True, env=env).stdout)
+        tag = f"{name} mode {mode}"
+        # Modes 1 and 2 know only the first media list: an OpenDML file's
+        # second RIFF part is out of their reach.
+        prefix = mode != 0 and "odml" in name
+        check(mine["tracks"] == len(probe["streams"]), f"{tag} stream count")
+        if not prefix:
+            check(mine["duration"] == want, f"{tag} duration {mine['duration']} {want}")
+        for i, st in enumerate(probe["streams"]):
+            m = mine["streams"][i]
+            strh, strf = heads[i]
+            if st["codec_type"] == "video":
+                check((m["kind"], m["width"], m["height"]) == ("video", st["width"], st["height"]),
+                      f"{tag} {i} video")
+            else:
+                check((m["kind"], m["sample_rate"], m["channels"]) ==
+                      ("audio", int(st["sample_rate"]), st["channels"]), f"{tag} {i} audio")
+            clock = avi_clock(strh, strf, avih, [fr["size"] for fr in m["frames"]])
+            check([fr["start"] for fr in m["frames"]] == clock, f"{tag} {i} clock")
+            frames = [(k, fr) for k, fr in enumerate(m["frames"]) if fr["size"] > 0]
+            pk = [p for p in probe["packets"] if p["stream_index"] == i]
+            if prefix:
+                pk = pk[:len(frames)]
+            check(len(pk) == len(frames), f"{tag} {i} packet count {len(pk)} {len(frames)}")
+            num, den = map(int, st["time_base"].split("/"))
+            keys = []
+            for (k, fr), p in zip(frames, pk):
+                size, pos = int(p["size"]), int(p["pos"])
+                check(fr["size"] == size, f"{tag} {i} packet {k} size")
+                check(fr["fnv"] == fnv(raw[pos:pos + size]), f"{tag} {i} packet {k} bytes")
+                exact = int(p.get("pts", p.get("dts"))) * num * 10000000 / den
+                check(abs(fr["start"] - exact) <= k + 1, f"{tag} {i} packet {k} time")
+                if "K" in p["flags"]:
+                    keys.append(fr["start"])
+            # Key frames as the file's legacy index flags them (ffprobe marks
+            # every H.263 packet), or as ffprobe reads the OpenDML indexes.
+            flags = idx1_flags(raw, i)
+            if flags is not None:
+                keys = [fr["start"] for fr, f in zip(m["frames"], flags)
+                        if f & 0x10 and fr["size"] > 0]
+            indexed = mode != 1 and "noidx" not in name
+            if indexed and not prefix:
+                check(m["next_key_times"] == keys, f"{tag} {i} key frames")
+            elif not indexed:
+                check(m["next_key_times"] == [], f"{tag} {i} no key-frame walk")
 print("mismatches:", bad)
 sys.exit(1 if bad else 0)

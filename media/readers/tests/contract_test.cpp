@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "mem_ops.h"
+#include "sreaders/savid.h"
 #include "sreaders/smkvd.h"
 #include "sreaders/smp4fd.h"
 
@@ -58,6 +59,44 @@ std::vector<reader_api> readers() {
   mp4.bad_handle = SMP4FD_ERR_HANDLE;
   mp4.too_small = SMP4FD_ERR_BUFFER;
 
+  // AVI in each create mode; the front end's is 2.
+  std::vector<reader_api> all{mp4};
+  static const int kModes[] = {SAVID_MODE_IDX1, SAVID_MODE_NOIDX, SAVID_MODE_SEEKONLY};
+  static const char *kNames[] = {"avi_idx1", "avi_noidx", "avi_seekonly"};
+  for (int m = 0; m < 3; ++m) {
+    reader_api avi;
+    avi.name = kNames[m];
+    avi.fixture = "two_audio.avi";
+    const int *mode = &kModes[m];
+    avi.create = [mode](const mfal_ops *ops, int *err) -> void * {
+      savid_info info;
+      return savid_create(ops, mode, &info, err);
+    };
+    avi.destroy = [](void *d) { savid_delete(static_cast<savid *>(d)); };
+    avi.stream_count = [](void *d) {
+      savid_info info{};
+      savid_get_info(static_cast<savid *>(d), &info);
+      return info.stream_count;
+    };
+    avi.get_format = [](void *d, int i, int *len) {
+      return savid_get_format(static_cast<savid *>(d), i, nullptr, len);
+    };
+    avi.open = [](void *d, int i, int *err) -> void * {
+      return savids_open(static_cast<savid *>(d), i, err);
+    };
+    avi.close = [](void *s) { savids_close(static_cast<savids *>(s)); };
+    avi.get_frm = [](void *s, void *buf, int n, int *size) {
+      return savids_get_frm(static_cast<savids *>(s), buf, n, size, nullptr, nullptr);
+    };
+    avi.seek = [](void *s, int64_t t, int mode) {
+      int64_t out;
+      return savids_seek(static_cast<savids *>(s), &t, &out, mode);
+    };
+    avi.bad_handle = SAVID_ERR_HANDLE;
+    avi.too_small = SAVID_ERR_BUFFER;
+    all.push_back(avi);
+  }
+
   reader_api mkv;
   mkv.name = "mkv";
   mkv.fixture = "mkv/mm_lacing.mkv";
@@ -88,7 +127,8 @@ std::vector<reader_api> readers() {
   };
   mkv.bad_handle = SMKVD_ERR_HANDLE;
   mkv.too_small = SMKVD_ERR_MEMORY;
-  return {mp4, mkv};
+  all.push_back(mkv);
+  return all;
 }
 
 class ReaderContract : public ::testing::TestWithParam<reader_api> {};

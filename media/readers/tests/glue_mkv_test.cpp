@@ -13,7 +13,7 @@
 
 namespace {
 std::string mkv(const char *name) {
-  return fixture((std::string("mkv/") + name).c_str());
+  return std::string(READERS_FIXTURES) + "/mkv/" + name;
 }
 
 TEST(GlueMkv, DetailsOfTheFixtures) {
@@ -93,16 +93,16 @@ TEST(GlueMkv, AccessUnitsAndTheAutomaticRequest) {
     image img;
     sthmb_req req{0, -1, 0};
     int64_t at = -1;
-    calls.clear();
+    glue_calls().clear();
     ASSERT_EQ(sthmb_extract(ctx, &req, &img.d, &at), r.auto_rc) << r.file;
     if (r.auto_rc == 0) {
       EXPECT_EQ(at, r.auto_at) << r.file;
     }
     req.time = 0;  // from the start: the first frame
     ASSERT_EQ(sthmb_extract(ctx, &req, &img.d, &at), 0) << r.file;
-    ASSERT_FALSE(calls.empty());
-    const std::vector<uint8_t> &au = calls.back().au;
-    EXPECT_EQ(calls.back().codec, r.codec);
+    ASSERT_FALSE(glue_calls().empty());
+    const std::vector<uint8_t> &au = glue_calls().back().au;
+    EXPECT_EQ(glue_calls().back().codec, r.codec);
     ASSERT_GT(au.size(), 16u);
     if (r.codec == 104) {
       // SPS and PPS behind start codes, then the frame's NAL units likewise.
@@ -138,11 +138,11 @@ TEST(GlueMkv, OneCuePoint) {
   image img;
   sthmb_req req{0, -1, 0};
   int64_t at = -1;
-  calls.clear();
+  glue_calls().clear();
   ASSERT_EQ(sthmb_extract(ctx, &req, &img.d, &at), 0);
   EXPECT_EQ(at, 0);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].au, (std::vector<uint8_t>{0, 0, 1, 0xB0, 1, 0, 0, 1, 0xB6, 0x10, 0x20}));
+  ASSERT_EQ(glue_calls().size(), 1u);
+  EXPECT_EQ(glue_calls()[0].au, (std::vector<uint8_t>{0, 0, 1, 0xB0, 1, 0, 0, 1, 0xB6, 0x10, 0x20}));
   sthmb_close(ctx);
 }
 }  // namespace

@@ -14,6 +14,12 @@
 #include "sthmb/sthmb_video.h"
 
 namespace {
+std::vector<glue_call> &calls = glue_calls();
+
+std::string fixture(const char *name) {
+  return std::string(READERS_FIXTURES) + "/" + name;
+}
+
 TEST(GlueMp4, DetailsOfVideoAndAudio) {
   // The front end binds the glue weakly; this call also links it in from the
   // archive. Releasing an empty unit does nothing.

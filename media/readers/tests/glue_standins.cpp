@@ -1,6 +1,3 @@
-// Recording stand-ins for the dispatcher's video decoder slots (H.264,
-// MPEG-4 Part 2, H.263): each decode records its codec and access unit and
-// paints a flat 16x16 picture.
 #include "glue_standins.h"
 
 #include <stdlib.h>
@@ -9,22 +6,35 @@
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 
-std::vector<recorded> calls;
+std::vector<glue_call> &glue_calls() {
+  static std::vector<glue_call> calls;
+  return calls;
+}
+
+image::image() {
+  d.width[0] = d.height[0] = d.pitch[0] = d.rows[0] = 32;
+  d.width[1] = d.width[2] = d.height[1] = d.height[2] = 16;
+  d.pitch[1] = d.pitch[2] = d.rows[1] = d.rows[2] = 16;
+  d.plane[0] = y.data();
+  d.plane[1] = u.data();
+  d.plane[2] = v.data();
+  d.format = SIMGP_CS_YUV420;
+}
 
 namespace {
-
 struct dec {
   uint32_t tag;
   dec *self;
   int codec;
+  int mode;
   sthmbc_frmbuf frame;
 };
 
 void *create(int codec, int mode, int *err) {
-  if (mode != 0) return nullptr;
   auto *d = static_cast<dec *>(calloc(1, sizeof(dec)));
   sthmb_tag_set(d, 0x52454344u, d);
   d->codec = codec;
+  d->mode = mode;
   if (err) *err = 0;
   return d;
 }
@@ -33,7 +43,8 @@ void *create(int codec, int mode, int *err) {
 int decode(void *h, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst, sthmbcd_out *out) {
   auto *d = static_cast<dec *>(h);
   if (au == nullptr || au->data == nullptr || au->length <= 0) return -1;
-  calls.push_back({d->codec, std::vector<uint8_t>(au->data, au->data + au->length)});
+  glue_calls().push_back(
+      {d->codec, d->mode, std::vector<uint8_t>(au->data, au->data + au->length)});
   if (sthmbc_frmbuf_alloc(&d->frame, 16, 16) != 0) return -2;
   memset(d->frame.y, 100, 256);
   memset(d->frame.u, 128, 64);
@@ -67,32 +78,22 @@ void destroy(void *h) {
 }
 }  // namespace
 
-extern "C" {
-void *s264td_create(int mode, int *err) {
-  return create(104, mode, err);
-}
-int s264td_decode(void *h, const bitb *au, sthmbcd_info *i, sthmbc_dbuf *d, sthmbcd_out *o) {
-  return decode(h, au, i, d, o);
-}
-void s264td_delete(void *h) {
-  destroy(h);
-}
-void *smp4vtd_create(int mode, int *err) {
-  return create(102, mode, err);
-}
-int smp4vtd_decode(void *h, const bitb *au, sthmbcd_info *i, sthmbc_dbuf *d, sthmbcd_out *o) {
-  return decode(h, au, i, d, o);
-}
-void smp4vtd_delete(void *h) {
-  destroy(h);
-}
-void *s263td_create(int mode, int *err) {
-  return create(103, mode, err);
-}
-int s263td_decode(void *h, const bitb *au, sthmbcd_info *i, sthmbc_dbuf *d, sthmbcd_out *o) {
-  return decode(h, au, i, d, o);
-}
-void s263td_delete(void *h) {
-  destroy(h);
-}
-}
+#define STANDIN(prefix, codec)                                                             \
+  extern "C" void *prefix##_create(int mode, int *err) {                                   \
+    return create(codec, mode, err);                                                       \
+  }                                                                                        \
+  extern "C" int prefix##_decode(void *h, const bitb *au, sthmbcd_info *i, sthmbc_dbuf *d, \
+                                 sthmbcd_out *o) {                                         \
+    return decode(h, au, i, d, o);                                                         \
+  }                                                                                        \
+  extern "C" void prefix##_delete(void *h) {                                               \
+    destroy(h);                                                                            \
+  }
+
+STANDIN(smp4vtd, 102)
+STANDIN(s263td, 103)
+STANDIN(s264td, 104)
+STANDIN(swmv7td, 105)
+STANDIN(swmv8td, 106)
+STANDIN(svc1td, 107)
+STANDIN(sdiv3td, 110)

@@ -2,7 +2,7 @@
 // stream's record and configuration size, every frame with its times, size
 // and FNV-1a hash, and the times that mode-1 seeks reach from the start. The
 // reader is chosen by the file's first bytes (EBML: Matroska, the ASF
-// Header Object GUID: ASF, else MP4).
+// Header Object GUID: ASF, RIFF AVI: AVI, else MP4).
 //   sreader_dump <file>
 #include <stdint.h>
 #include <stdio.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dump_json.h"
 #include "mem_table.h"
 #include "qorvcmn/scmn_mt.h"
 #include "sreaders/smkvd.h"
@@ -18,21 +19,6 @@
 #include "sreaders/swmfd.h"
 
 namespace {
-uint32_t fnv(const std::vector<uint8_t> &v) {
-  uint32_t h = 2166136261u;
-  for (uint8_t b : v) h = (h ^ b) * 16777619u;
-  return h;
-}
-
-std::string fcc(uint32_t c) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) {
-    char ch = static_cast<char>((c >> (8 * i)) & 0xFF);
-    s += ch >= 32 && ch < 127 && ch != '"' && ch != '\\' ? ch : '?';
-  }
-  return s;
-}
-
 void text(const char *name, const stags_text &t) {
   printf(",\"%s\":\"", name);
   for (int i = 0; i < t.len; ++i) {
@@ -290,6 +276,10 @@ int main(int argc, char **argv) {
   fclose(f);
   sthmb_memsrc mem{bytes.data(), static_cast<int64_t>(bytes.size())};
   mfal_ops ops = sreader_mem_table(&mem);
+  if (bytes.size() >= 12 && memcmp(bytes.data(), "RIFF", 4) == 0 &&
+      memcmp(bytes.data() + 8, "AVI ", 4) == 0) {
+    return sreader_dump_avi(&ops);
+  }
   static const uint8_t kEbml[4] = {0x1A, 0x45, 0xDF, 0xA3};
   static const uint8_t kAsf[4] = {0x30, 0x26, 0xB2, 0x75};
   mp4_view mp4;

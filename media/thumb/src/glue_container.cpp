@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "glue_hdr.h"
 #include "mem.h"
 #include "qorvcmn/scmn_mt.h"
 
@@ -18,9 +19,10 @@ int sthmb_glue_position(const sthmb_ctx *ctx, const sthmb_glue_stream *s, int64_
     rc = s->seek(s->stream, &zero, &reached, SREADER_SEEK_TIME);
   } else if (time == -1) {
     rc = s->seek(s->stream, &zero, &reached, SREADER_SEEK_NEXT);
-    // A clip shorter than one group of pictures has no key frame after the
-    // first: take the first one, so that it still gets a picture.
-    if (rc == STHMB_END) rc = s->seek(s->stream, &zero, &reached, SREADER_SEEK_TIME);
+    // No key frame found after the current position, whatever the reason:
+    // take the first frame, so that a short clip or a stream without a
+    // key-frame walk still gets a picture.
+    if (rc != 0) rc = s->seek(s->stream, &zero, &reached, SREADER_SEEK_TIME);
   } else {
     rc = s->seek(s->stream, &time, &reached, SREADER_SEEK_TIME);
   }
@@ -30,31 +32,91 @@ int sthmb_glue_position(const sthmb_ctx *ctx, const sthmb_glue_stream *s, int64_
 }
 
 int sthmb_glue_read_au(const sthmb_glue_stream *s, int codec, bitb *au) {
-  int size = 0;
-  if (s->get_frm(s->stream, nullptr, 0, &size, nullptr, nullptr) != 0 || size <= 0) {
-    return STHMB_ERR_NOTHING;
+  sthmb_glue_shape shape{};
+  shape.kind = STHMB_AU_CONFIG;
+  shape.slack = 32;
+  return sthmb_glue_read_shaped(s, codec, &shape, au);
+}
+
+namespace {
+// Size of the next frame after dropping up to `drops` empty ones; 0 when
+// there is none.
+int next_size(const sthmb_glue_stream *s, int drops) {
+  for (int i = 0;; ++i) {
+    int size = 0;
+    if (s->get_frm(s->stream, nullptr, 0, &size, nullptr, nullptr) != 0 || size < 0) return 0;
+    if (size > 0 || i >= drops) return size;
+    uint8_t none[1];
+    int got = 0;
+    if (s->get_frm(s->stream, none, 0, &got, nullptr, nullptr) != 0) return 0;
   }
-  int hdr = 0;
-  if (s->get_format != nullptr && s->get_format(s->stream, nullptr, &hdr) != 0) {
-    return STHMB_ERR_PARSE;
+}
+
+// Length of the header in front of the frame, or -1.
+int header_len(const sthmb_glue_stream *s, const sthmb_glue_shape *shape) {
+  switch (shape->kind) {
+    case STHMB_AU_CONFIG: {
+      int len = 0;
+      if (s->get_format == nullptr) return 0;
+      if (s->get_format(s->stream, nullptr, &len) != 0 || len < 0) return -1;
+      return len;
+    }
+    case STHMB_AU_SZHDR:
+      return STHMBCD_SZHDR_LEN;
+    case STHMB_AU_SZHDR_WMV8:
+      return shape->format != nullptr && shape->format_len == 4 ? STHMBCD_SZHDR_WMV8_LEN : -1;
+    case STHMB_AU_VC1:
+      return shape->format != nullptr && shape->format_len >= 4 ? STHMB_VC1_AU_HDR_LEN : -1;
+    default:
+      return 0;
   }
+}
+
+// Writes the header once the frame's length is known.
+bool put_header(const sthmb_glue_stream *s, const sthmb_glue_shape *shape, uint8_t *buf, int hdr,
+                int frame) {
+  auto n = static_cast<uint32_t>(frame);
+  switch (shape->kind) {
+    case STHMB_AU_CONFIG: {
+      int got = hdr;
+      return hdr == 0 || (s->get_format(s->stream, buf, &got) == 0 && got == hdr);
+    }
+    case STHMB_AU_SZHDR:
+      sthmb_szhdr_put(buf, shape->width, shape->height, nullptr, n);
+      return true;
+    case STHMB_AU_SZHDR_WMV8:
+      sthmb_szhdr_put(buf, shape->width, shape->height, shape->format, n);
+      return true;
+    case STHMB_AU_VC1:
+      return sthmb_vc1_au_hdr(buf, shape->format, shape->format_len, shape->width, shape->height,
+                              n) == hdr;
+    default:
+      return true;
+  }
+}
+}  // namespace
+
+int sthmb_glue_read_shaped(const sthmb_glue_stream *s, int codec, const sthmb_glue_shape *shape,
+                           bitb *au) {
+  int size = next_size(s, shape->drop_empty);
+  if (size <= 0) return STHMB_ERR_NOTHING;
+  int hdr = header_len(s, shape);
   if (hdr < 0) return STHMB_ERR_PARSE;
-  int64_t total = int64_t{hdr} + size;
-  if (total + 32 > STHMB_SIZE_LIMIT) return STHMB_ERR_MEMORY;
-  auto *buf = static_cast<uint8_t *>(sthmb_malloc(static_cast<size_t>(total) + 32));
+  size_t block = 0;
+  if (!sthmb_block_size(hdr, size, shape->slack, &block)) return STHMB_ERR_MEMORY;
+  auto *buf = static_cast<uint8_t *>(sthmb_malloc(block));
   if (buf == nullptr) return STHMB_ERR_MEMORY;
-  int got = hdr;
-  if (hdr > 0 && (s->get_format(s->stream, buf, &got) != 0 || got != hdr)) {
-    sthmb_free(buf);
-    return STHMB_ERR_PARSE;
-  }
   int frame = 0;
   if (s->get_frm(s->stream, buf + hdr, size, &frame, nullptr, nullptr) != 0 || frame <= 0 ||
       frame > size) {
     sthmb_free(buf);
     return STHMB_ERR_SHORT;
   }
-  memset(buf + hdr + frame, 0, 32);
+  if (!put_header(s, shape, buf, hdr, frame)) {
+    sthmb_free(buf);
+    return STHMB_ERR_PARSE;
+  }
+  memset(buf + hdr + frame, 0, static_cast<size_t>(shape->slack));
   *au = bitb{};
   au->data = buf;
   au->length = int64_t{hdr} + frame;

@@ -28,6 +28,25 @@ struct sthmb_glue_reader {
   sreader_get_format_fn get_format;
 };
 
+// What goes in front of the frame in an access unit.
+enum {
+  STHMB_AU_CONFIG = 0,      // the stream's configuration bytes (get_format), if any
+  STHMB_AU_FRAME = 1,       // nothing: the frame alone
+  STHMB_AU_SZHDR = 2,       // sthmbcd_szhdr: width, height, frame length
+  STHMB_AU_SZHDR_WMV8 = 3,  // width, height, the 4 format bytes, frame length
+  STHMB_AU_VC1 = 4          // sthmb_vc1_slm from the format bytes, then the frame record
+};
+
+struct sthmb_glue_shape {
+  int kind;
+  int32_t width;  // the video entry's, for the size and VC-1 headers
+  int32_t height;
+  const uint8_t *format;  // codec format bytes (WMV8: exactly 4; VC-1: at least 4)
+  int format_len;
+  int slack;       // zero bytes behind the unit: 32, ASF 40
+  int drop_empty;  // empty frames read and dropped before giving up (AVI 8)
+};
+
 extern "C" {
 // A cover picture when the file has no video; else the video entry's stream,
 // opened on first use, positioned for the request and read behind its
@@ -36,14 +55,20 @@ int sthmb_glue_extract(sthmb_ctx *ctx, const sthmb_glue_reader *r, const sthmb_r
                        int64_t *actual);
 // Closes every open stream, then deletes the reader.
 void sthmb_glue_close(sthmb_ctx *ctx, const sthmb_glue_reader *r);
-// Seeks for the request: with a usable index mode 1 for time -1 (falling back
-// to the first key frame when none lies after the current one) and mode 0
-// otherwise; without one a rewind, and nothing for time -1. 0 or -8.
+// Seeks for the request: with a usable index mode 1 for time -1 and mode 0
+// otherwise; without one a rewind, and nothing for time -1. An automatic
+// request whose mode 1 fails for any reason (no key frame after the current
+// one, a stream without the operation, an index walked to its end) takes the
+// stream's first frame instead, so that every clip gets a picture. 0 or -8.
 int sthmb_glue_position(const sthmb_ctx *ctx, const sthmb_glue_stream *s, int64_t time,
                         int64_t *actual);
 // The next frame behind the stream's configuration bytes, in a buffer of 32
 // bytes more. 0, -2, -6, -7 or -8.
 int sthmb_glue_read_au(const sthmb_glue_stream *s, int codec, bitb *au);
+// The next frame in the given shape: -8 no frame (or still empty after the
+// drops), -6 a header that cannot be built, -2 memory, -7 a short frame.
+int sthmb_glue_read_shaped(const sthmb_glue_stream *s, int codec, const sthmb_glue_shape *shape,
+                           bitb *au);
 // Picture entries from the reader's tags, at most four, up to the first one
 // that cannot be identified.
 void sthmb_glue_pictures(stags *tags, sthmb_details *details);

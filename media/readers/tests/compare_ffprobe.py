@@ -199,7 +199,7 @@ def check_asf(name, whole=True):
 
 
 for name in ["wmv1_wmav2.wmv", "wmv1_noindex.wmv", "wmv2_small.wmv", "msmpeg4.asf",
-             "audio_only.wma"]:
+             "audio_only.wma", "wmv3.wmv"]:
     check_asf(name)
 
 

@@ -356,15 +356,10 @@ void parse_simple_index(swmfd *d, reader &r) {
 }  // namespace
 
 int swmfd_parse_hdr(swmfd *d) {
-  void *h = d->ops.open(&d->ops, 0);
-  if (h == nullptr) return -1;
-  int64_t fsize = 0;
-  d->file_size = d->ops.size != nullptr && d->ops.size(h, &fsize) == 0 && fsize >= 0
-                     ? static_cast<uint64_t>(fsize)
-                     : UINT64_MAX;
   static_assert(sizeof(win_io) < 4096, "the parse handle's state lives on the stack");
   win_io io;
-  wio_init(&io, &d->ops, h);
+  void *h = wio_open(&io, &d->ops, &d->file_size);
+  if (h == nullptr) return -1;
   reader r{&io, d->file_size};
   int rc = -4;
   uint8_t head[30];

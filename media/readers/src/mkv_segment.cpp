@@ -283,15 +283,10 @@ int parse_cues_first(smkvd *d, win_io *io, smkvd_elem *e) {
 }
 
 int smkvd_header_parse(smkvd *d) {
-  void *h = d->ops.open(&d->ops, 0);
-  if (h == nullptr) return -1;
-  int64_t fsize = 0;
-  d->file_size = d->ops.size != nullptr && d->ops.size(h, &fsize) == 0 && fsize >= 0
-                     ? static_cast<uint64_t>(fsize)
-                     : UINT64_MAX;
   static_assert(sizeof(win_io) < 4096, "the parse handle's state lives on the stack");
   win_io io;
-  wio_init(&io, &d->ops, h);
+  void *h = wio_open(&io, &d->ops, &d->file_size);
+  if (h == nullptr) return -1;
   int rc = -1;
   uint32_t id;
   uint64_t size;

@@ -5,6 +5,17 @@
 
 #include <limits>
 
+void *wio_open(win_io *io, const mfal_ops *ops, uint64_t *file_size) {
+  void *h = ops->open(ops, 0);
+  if (h == nullptr) return nullptr;
+  int64_t size = 0;
+  *file_size = ops->size != nullptr && ops->size(h, &size) == 0 && size >= 0
+                   ? static_cast<uint64_t>(size)
+                   : UINT64_MAX;
+  wio_init(io, ops, h);
+  return h;
+}
+
 void wio_init(win_io *io, const mfal_ops *ops, void *h) {
   io->ops = ops;
   io->h = h;

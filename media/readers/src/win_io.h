@@ -21,6 +21,9 @@ struct win_io {
   uint8_t win[kWinIoSize];
 };
 
+// Opens a parse handle (mode 0) into io with the source's size, UINT64_MAX
+// when the table cannot tell; null when the source does not open.
+void *wio_open(win_io *io, const mfal_ops *ops, uint64_t *file_size);
 void wio_init(win_io *io, const mfal_ops *ops, void *h);
 int wio_read(win_io *io, void *dst, uint64_t n);  // 0, or -1 when short
 void wio_seek(win_io *io, uint64_t pos);

@@ -124,6 +124,33 @@ int sthmb_glue_read_shaped(const sthmb_glue_stream *s, int codec, const sthmb_gl
   return 0;
 }
 
+void sthmb_glue_begin(sthmb_ctx *ctx, sthmb_details *details, void *reader, int32_t seek,
+                      int64_t duration, stags *tags) {
+  ctx->reader = reader;
+  ctx->seek = seek;
+  details->duration = duration;
+  details->tags = tags;
+  sthmb_glue_pictures(tags, details);
+  details->video_count = 0;
+  details->audio_count = 0;
+}
+
+bool sthmb_glue_add_video(sthmb_ctx *ctx, sthmb_details *details, int stream,
+                          const sthmb_vstream &entry) {
+  if (details->video_count >= STHMB_MAX_VIDEO) return false;
+  details->video[details->video_count] = entry;
+  ctx->vmap[details->video_count++] = stream;
+  return true;
+}
+
+bool sthmb_glue_add_audio(sthmb_ctx *ctx, sthmb_details *details, int stream,
+                          const sthmb_astream &entry) {
+  if (details->audio_count >= STHMB_MAX_AUDIO) return false;
+  details->audio[details->audio_count] = entry;
+  ctx->amap[details->audio_count++] = stream;
+  return true;
+}
+
 void sthmb_glue_pictures(stags *tags, sthmb_details *details) {
   details->picture_count = 0;
   if (tags == nullptr) return;

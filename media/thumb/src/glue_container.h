@@ -69,6 +69,16 @@ int sthmb_glue_read_au(const sthmb_glue_stream *s, int codec, bitb *au);
 // drops), -6 a header that cannot be built, -2 memory, -7 a short frame.
 int sthmb_glue_read_shaped(const sthmb_glue_stream *s, int codec, const sthmb_glue_shape *shape,
                            bitb *au);
+// The first steps of an open for every container: the reader, its seek word,
+// the duration, tags and their pictures; no stream entries yet.
+void sthmb_glue_begin(sthmb_ctx *ctx, sthmb_details *details, void *reader, int32_t seek,
+                      int64_t duration, stags *tags);
+// A video or audio entry for the reader's stream, appended while there is
+// room (false when the entries are full).
+bool sthmb_glue_add_video(sthmb_ctx *ctx, sthmb_details *details, int stream,
+                          const sthmb_vstream &entry);
+bool sthmb_glue_add_audio(sthmb_ctx *ctx, sthmb_details *details, int stream,
+                          const sthmb_astream &entry);
 // Picture entries from the reader's tags, at most four, up to the first one
 // that cannot be identified.
 void sthmb_glue_pictures(stags *tags, sthmb_details *details);

@@ -51,38 +51,21 @@ int sthmb_mp4_open(sthmb_ctx *ctx, sthmb_details *details) {
   smp4fd_info info{};
   smp4fd *d = smp4fd_create(&ctx->io, nullptr, &info, nullptr);
   if (d == nullptr) return STHMB_ERR_PARSE;
-  ctx->reader = d;
-  ctx->seek = info.seek;
-  details->duration = info.duration;
-  details->tags = info.tags;
-  sthmb_glue_pictures(info.tags, details);
-  details->video_count = 0;
-  details->audio_count = 0;
+  sthmb_glue_begin(ctx, details, d, info.seek, info.duration, info.tags);
   for (int i = 0; i < info.track_count && i < SMP4FD_MAX_TRACKS; ++i) {
     if (info.kind[i] == SREADER_KIND_VIDEO && details->video_count < STHMB_MAX_VIDEO) {
       smp4fd_info_vid v;
       if (smp4fd_get_info_vid(d, i, &v) != 0) return fail(ctx);
-      sthmb_vstream &e = details->video[details->video_count];
-      e = sthmb_vstream{};
-      e.codec = scmn_fcc2mt_vid(v.codec);
-      e.width = v.width;
-      e.height = v.height;
-      e.frame_rate = v.fps;
-      e.frame_count = v.sample_count;
-      e.bit_rate = v.byte_rate * 8;
-      e.detail = sthmb_glue_config_details(format_of, d, i, e.codec);
-      ctx->vmap[details->video_count++] = i;
+      int codec = scmn_fcc2mt_vid(v.codec);
+      sthmb_glue_add_video(ctx, details, i,
+                           {codec, v.width, v.height, v.fps, v.sample_count, v.byte_rate * 8,
+                            sthmb_glue_config_details(format_of, d, i, codec)});
     } else if (info.kind[i] == SREADER_KIND_AUDIO && details->audio_count < STHMB_MAX_AUDIO) {
       smp4fd_info_aud a;
       if (smp4fd_get_info_aud(d, i, &a) != 0) return fail(ctx);
-      sthmb_astream &e = details->audio[details->audio_count];
-      e = sthmb_astream{};
-      e.codec = sthmb_glue_config_audio(format_of, d, i, scmn_fcc2mt_aud(a.codec));
-      e.sample_rate = a.sample_rate;
-      e.channels = a.channels;
-      e.bits = a.bits;
-      e.bit_rate = a.byte_rate * 8;
-      ctx->amap[details->audio_count++] = i;
+      int codec = sthmb_glue_config_audio(format_of, d, i, scmn_fcc2mt_aud(a.codec));
+      sthmb_glue_add_audio(ctx, details, i,
+                           {codec, a.sample_rate, a.channels, a.bits, a.byte_rate * 8, 0});
     }
   }
   ctx->details = *details;

@@ -52,36 +52,20 @@ int sthmb_wmf_open(sthmb_ctx *ctx, sthmb_details *details) {
   swmfd_info info{};
   swmfd *d = swmfd_create(&ctx->io, nullptr, &info, nullptr);
   if (d == nullptr) return STHMB_ERR_PARSE;
-  ctx->reader = d;
-  ctx->seek = info.seek;
-  details->duration = info.duration;
-  details->tags = info.tags;
-  sthmb_glue_pictures(info.tags, details);
-  details->video_count = 0;
-  details->audio_count = 0;
+  sthmb_glue_begin(ctx, details, d, info.seek, info.duration, info.tags);
   for (int i = 0; i < info.stream_count && i < SWMFD_MAX_STREAMS; ++i) {
     if (info.kind[i] == SWMFD_KIND_VIDEO && details->video_count < STHMB_MAX_VIDEO) {
       swmfd_info_vid v;
       if (swmfd_get_info_vid(d, i, &v) != 0) return fail(ctx);
-      sthmb_vstream &e = details->video[details->video_count];
-      e = sthmb_vstream{};
-      e.codec = scmn_fcc2mt_vid(v.codec);
-      e.width = v.width;
-      e.height = v.height;
-      e.frame_rate = v.fps;
-      e.bit_rate = v.byte_rate * 8;
-      ctx->vmap[details->video_count++] = i;
+      int codec = scmn_fcc2mt_vid(v.codec);
+      sthmb_glue_add_video(ctx, details, i,
+                           {codec, v.width, v.height, v.fps, 0, v.byte_rate * 8, 0});
     } else if (info.kind[i] == SWMFD_KIND_AUDIO && details->audio_count < STHMB_MAX_AUDIO) {
       swmfd_info_aud a;
       if (swmfd_get_info_aud(d, i, &a) != 0) return fail(ctx);
-      sthmb_astream &e = details->audio[details->audio_count];
-      e = sthmb_astream{};
-      e.codec = scmn_fcc2mt_aud(static_cast<uint32_t>(a.format_tag));
-      e.sample_rate = a.sample_rate;
-      e.channels = a.channels;
-      e.bits = a.bits;
-      e.bit_rate = a.avg_bytes * 8;
-      ctx->amap[details->audio_count++] = i;
+      int codec = scmn_fcc2mt_aud(static_cast<uint32_t>(a.format_tag));
+      sthmb_glue_add_audio(ctx, details, i,
+                           {codec, a.sample_rate, a.channels, a.bits, a.avg_bytes * 8, 0});
     }
   }
   ctx->details = *details;

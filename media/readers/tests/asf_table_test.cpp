@@ -154,7 +154,9 @@ TEST(AsfHeader, ContentDescriptors) {
   for (int i = 0; i < 17; ++i) d.push_back({"WM/Picture", 1, pic_value(picture)});
   d.push_back({"WM/Genre", 0, utf16("Late")});
   asf_file_spec f = video_file(2, 1, false);
-  f.extra = {asf_ext_content(d)};
+  // An object of only its GUID and size is passed over.
+  static const uint8_t kOther[16] = {0x11, 0x22, 0x33, 0x44};
+  f.extra = {asf_object(kOther, {}), asf_ext_content(d)};
   opened o(build_asf(f));
   ASSERT_NE(o.d, nullptr) << o.err;
   ASSERT_NE(o.info.tags, nullptr);

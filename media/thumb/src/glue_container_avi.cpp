@@ -7,6 +7,7 @@
 #include "mem.h"
 #include "qorvcmn/scmn_mt.h"
 #include "sreaders/savid.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 constexpr int kCreateMode = SAVID_MODE_SEEKONLY;
@@ -170,3 +171,5 @@ void sthmb_avi_close(sthmb_ctx *ctx) {
   ctx->reader = nullptr;
 }
 }
+
+STHMB_FORMAT_PIECE(avi);

@@ -4,6 +4,7 @@
 #include "glue_container.h"
 #include "qorvcmn/scmn_mt.h"
 #include "sreaders/smkvd.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 smkvd *reader(const sthmb_ctx *ctx) {
@@ -79,3 +80,5 @@ void sthmb_mkv_close(sthmb_ctx *ctx) {
   sthmb_glue_close(ctx, &kReader);
 }
 }
+
+STHMB_FORMAT_PIECE(mkv);

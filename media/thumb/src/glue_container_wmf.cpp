@@ -8,6 +8,7 @@
 #include "mem.h"
 #include "qorvcmn/scmn_mt.h"
 #include "sreaders/swmfd.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 swmfd *reader(const sthmb_ctx *ctx) {
@@ -111,3 +112,5 @@ void sthmb_wmf_close(sthmb_ctx *ctx) {
   ctx->reader = nullptr;
 }
 }
+
+STHMB_FORMAT_PIECE(wmf);

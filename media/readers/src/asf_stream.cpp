@@ -199,7 +199,9 @@ swmfds *swmfds_open(swmfd *d, int i, int *err) {
   uint8_t head[24];
   swmf_guid g;
   if (wio_read(&s->io, head, 24) != 0 ||
-      (g = swmf_get_guid(head), !swmf_cmp_guid(&g, &SWMF_GUID_HDR)) || d->fp.max_packet == 0) {
+      (g = swmf_get_guid(head), !swmf_cmp_guid(&g, &SWMF_GUID_HDR)) || d->fp.max_packet == 0 ||
+      d->fp.max_packet > d->file_size) {
+    // Packets lie in the file: a packet size beyond it is no packet size.
     d->ops.close(h);
     return fail(SWMFD_ERR_FORMAT);
   }

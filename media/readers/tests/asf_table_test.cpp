@@ -295,6 +295,16 @@ TEST(AsfPackets, MalformedPackets) {
     EXPECT_EQ(next(s).rc, SWMFD_ERR_FORMAT) << r.what;
     swmfds_close(s);
   }
+  // A packet size beyond the file's: the stream does not open.
+  {
+    abytes b = build_asf(video_file(2, 1, false));
+    for (int i = 0; i < 4; ++i) b[126 + i] = 0xFF;  // maximum data packet size
+    opened big(b);
+    ASSERT_NE(big.d, nullptr);
+    int err = 0;
+    EXPECT_EQ(swmfds_open(big.d, 0, &err), nullptr);
+    EXPECT_EQ(err, SWMFD_ERR_FORMAT);
+  }
   // A sub-payload that runs past its payload.
   asf_payload_spec c;
   c.stream = 1;

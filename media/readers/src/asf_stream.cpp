@@ -57,6 +57,11 @@ int append(swmfds *s, void *buf, int bufsize, const uint8_t *src, uint32_t n) {
 void put(int64_t *dst, int64_t v) {
   if (dst != nullptr) *dst = v;
 }
+
+// A frame's end: its start plus the frame time, kept within 64 bits.
+int64_t end_of(int64_t start, int64_t span) {
+  return span > 0 && start > INT64_MAX - span ? INT64_MAX : start + span;
+}
 }  // namespace
 
 int asf_parse_packet(const uint8_t *p, uint32_t size, asf_packet *pk) {
@@ -259,7 +264,7 @@ int swmfds_get_frm(swmfds *s, void *buf, int bufsize, int *size, int64_t *t_star
         if (rc != 0) return rc;
         int64_t t = s->comp_time + int64_t{s->sub_index} * s->comp_delta;
         put(t_start, t);
-        put(t_end, t + s->avg_time_per_frame);
+        put(t_end, end_of(t, s->avg_time_per_frame));
         s->comp_pos += 1 + n;
         ++s->sub_index;
         s->assembled = 0;
@@ -313,7 +318,7 @@ int swmfds_get_frm(swmfds *s, void *buf, int bufsize, int *size, int64_t *t_star
                       uint64_t{pl.object_offset} + pl.length == object_size;
       if (complete) {
         put(t_start, time);
-        put(t_end, time + s->avg_time_per_frame);
+        put(t_end, end_of(time, s->avg_time_per_frame));
         if (size != nullptr) *size = s->assembled;
         s->assembled = 0;
         int e = after_payload(s);

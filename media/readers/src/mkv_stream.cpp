@@ -46,9 +46,24 @@ int next_cluster(smkvds *s) {
   return parse_cluster(&s->io, &c) == 0 ? 0 : 1;
 }
 
+// (Cluster Timecode + relative time) x TimecodeScale / 100, kept within 64
+// bits for Timecodes no real file holds.
 int64_t block_time(const smkvds *s, int16_t rel) {
-  int64_t ticks = static_cast<int64_t>(s->cursor.timecode) + rel;
-  return ticks * static_cast<int64_t>(s->scale100);
+  uint64_t tc = s->cursor.timecode;
+  int64_t ticks =
+      tc > static_cast<uint64_t>(INT64_MAX / 2) ? INT64_MAX / 2 : static_cast<int64_t>(tc);
+  ticks += rel;
+  int64_t scale = s->scale100;
+  if (scale != 0 && (ticks > INT64_MAX / scale || ticks < INT64_MIN / scale)) {
+    return ticks < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
+  }
+  return ticks * scale;
+}
+
+int64_t sat_add(int64_t a, int64_t b) {
+  if (b > 0 && a > INT64_MAX - b) return INT64_MAX;
+  if (b < 0 && a < INT64_MIN - b) return INT64_MIN;
+  return a + b;
 }
 
 // Locates the track's next frame and its times. 0 with *at and *n the
@@ -68,15 +83,18 @@ int locate(smkvds *s, uint64_t *at, uint64_t *n) {
   }
   int64_t start;
   if (s->rule == kRuleDefaultDuration) {
-    start = s->base_time + int64_t{s->counter} * s->frame_duration;
-    ++s->counter;
+    // Frame durations are below 2^32 / 100 and the counter below 2^31.
+    start = sat_add(s->base_time, int64_t{s->counter} * s->frame_duration);
+    if (s->counter < INT32_MAX) ++s->counter;
   } else {
     start = block_time(s, rel);
   }
-  if (s->frame_duration == 0 && s->prev_start != 0) s->frame_duration = start - s->prev_start;
+  if (s->frame_duration == 0 && s->prev_start != 0) {
+    s->frame_duration = sat_add(start, s->prev_start == INT64_MIN ? INT64_MAX : -s->prev_start);
+  }
   s->prev_start = start;
   s->cur_start = start;
-  s->cur_end = start + s->frame_duration;
+  s->cur_end = sat_add(start, s->frame_duration);
   uint8_t flags;
   if (head >= size || wio_byte(&s->io, &flags) != 0) return -1;
   ++head;

@@ -130,6 +130,15 @@ TEST(AsfHeader, ObjectsAndLimits) {
   frame fr = next(s);
   EXPECT_EQ(fr.end - fr.start, 400000);
   swmfds_close(s);
+  // A frame time no real file holds: the end stays within 64 bits.
+  asf_file_spec huge = video_file(2, 1, false);
+  huge.extra = {asf_ext_stream(1, 80000, 5000, UINT64_MAX)};
+  opened oh(build_asf(huge));
+  s = swmfds_open(oh.d, 0, nullptr);
+  ASSERT_NE(s, nullptr);
+  fr = next(s);
+  EXPECT_EQ(fr.end, INT64_MAX);
+  swmfds_close(s);
 }
 
 TEST(AsfHeader, ContentDescriptors) {

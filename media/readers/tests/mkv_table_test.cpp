@@ -510,6 +510,22 @@ TEST(MkvStream, FrameClocks) {
   }
 }
 
+// Cluster Timecodes no real file holds: times stay within 64 bits.
+TEST(MkvStream, TimesOfHugeTimecodes) {
+  mkv_file f = one_cluster(cat({simple_block(1, 0, 0x80, {1}), simple_block(1, -5, 0, {2})}));
+  f.clusters[0].timecode = uint64_t{1} << 62;
+  opened o(build_mkv(f));
+  ASSERT_NE(o.d, nullptr);
+  smkvds *s = smkvds_open(o.d, 0, nullptr);
+  ASSERT_NE(s, nullptr);
+  frame a = next(s), b = next(s);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(b.rc, 0);
+  EXPECT_GT(a.start, 0);
+  EXPECT_GE(b.end, b.start);
+  smkvds_close(s);
+}
+
 TEST(MkvSeek, CuePointsAndModes) {
   mkv_file f;
   f.tracks = {video()};

@@ -10,9 +10,11 @@
 #include "sreaders/samrfd.h"
 #include "sreaders/savid.h"
 #include "sreaders/sflacfd.h"
+#include "sreaders/smkvd.h"
 #include "sreaders/smp123fd.h"
 #include "sreaders/smp4fd.h"
 #include "sreaders/swavd.h"
+#include "sreaders/swmfd.h"
 #include "sthmb/sthmb_tag.h"
 
 namespace {
@@ -165,6 +167,72 @@ std::vector<reader_api> readers() {
     avi.too_small = SAVID_ERR_BUFFER;
     all.push_back(avi);
   }
+
+  reader_api mkv;
+  mkv.name = "mkv";
+  mkv.fixture = "mkv/mm_lacing.mkv";
+  mkv.create = [](const mfal_ops *ops, int *err) -> void * {
+    smkvd_info info;
+    return smkvd_create(ops, nullptr, &info, err);
+  };
+  mkv.destroy = [](void *d) { smkvd_delete(static_cast<smkvd *>(d)); };
+  mkv.stream_count = [](void *d) {
+    int n = 0;
+    smkvd_info_vid v;
+    while (smkvd_get_info_vid(static_cast<smkvd *>(d), n, &v) == 0) ++n;
+    return n;
+  };
+  mkv.get_format = [](void *d, int i, int *len) {
+    return smkvd_get_format(static_cast<smkvd *>(d), i, nullptr, len);
+  };
+  mkv.open = [](void *d, int i, int *err) -> void * {
+    return smkvds_open(static_cast<smkvd *>(d), i, err);
+  };
+  mkv.close = [](void *s) { smkvds_close(static_cast<smkvds *>(s)); };
+  mkv.get_frm = [](void *s, void *buf, int n, int *size) {
+    return smkvds_get_frm(static_cast<smkvds *>(s), buf, n, size, nullptr, nullptr);
+  };
+  mkv.seek = [](void *s, int64_t t, int mode) {
+    int64_t out;
+    return smkvds_seek(static_cast<smkvds *>(s), &t, &out, mode);
+  };
+  mkv.bad_handle = SMKVD_ERR_HANDLE;
+  mkv.too_small = SMKVD_ERR_MEMORY;
+  all.push_back(mkv);
+
+  reader_api asf;
+  asf.name = "asf";
+  asf.fixture = "asf/wmv2_small.wmv";
+  asf.create = [](const mfal_ops *ops, int *err) -> void * {
+    swmfd_info info;
+    return swmfd_create(ops, nullptr, &info, err);
+  };
+  asf.destroy = [](void *d) { swmfd_delete(static_cast<swmfd *>(d)); };
+  asf.stream_count = [](void *d) {
+    int n = 0;
+    swmfd_info_vid v;
+    swmfd_info_aud a;
+    auto *w = static_cast<swmfd *>(d);
+    while (swmfd_get_info_vid(w, n, &v) == 0 || swmfd_get_info_aud(w, n, &a) == 0) ++n;
+    return n;
+  };
+  asf.get_format = [](void *d, int i, int *len) {
+    return swmfd_get_format(static_cast<swmfd *>(d), i, nullptr, len);
+  };
+  asf.open = [](void *d, int i, int *err) -> void * {
+    return swmfds_open(static_cast<swmfd *>(d), i, err);
+  };
+  asf.close = [](void *s) { swmfds_close(static_cast<swmfds *>(s)); };
+  asf.get_frm = [](void *s, void *buf, int n, int *size) {
+    return swmfds_get_frm(static_cast<swmfds *>(s), buf, n, size, nullptr, nullptr, nullptr);
+  };
+  asf.seek = [](void *s, int64_t t, int mode) {
+    int64_t out;
+    return swmfds_seek(static_cast<swmfds *>(s), &t, &out, mode);
+  };
+  asf.bad_handle = SWMFD_ERR_HANDLE;
+  asf.too_small = SWMFD_ERR_BUFFER;
+  all.push_back(asf);
   return all;
 }
 

@@ -21,7 +21,7 @@ std::string fixture(const char *name) {
 }
 
 TEST(GlueMp4, DetailsOfVideoAndAudio) {
-  // The front end serves the glue linked in; this call links it in from the
+  // The front end binds the glue weakly; this call also links it in from the
   // archive. Releasing an empty unit does nothing.
   bitb none{};
   sthmb_mp4_release(nullptr, &none);

@@ -89,7 +89,8 @@ void destroy(void *h) {
   }                                                                                        \
   extern "C" void prefix##_delete(void *h) {                                               \
     destroy(h);                                                                            \
-  }
+  }                                                                                        \
+  STHMB_VIDEO_PIECE(prefix);
 
 STANDIN(smp4vtd, 102)
 STANDIN(s263td, 103)

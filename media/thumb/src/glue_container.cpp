@@ -124,6 +124,33 @@ int sthmb_glue_read_shaped(const sthmb_glue_stream *s, int codec, const sthmb_gl
   return 0;
 }
 
+void sthmb_glue_begin(sthmb_ctx *ctx, sthmb_details *details, void *reader, int32_t seek,
+                      int64_t duration, stags *tags) {
+  ctx->reader = reader;
+  ctx->seek = seek;
+  details->duration = duration;
+  details->tags = tags;
+  sthmb_glue_pictures(tags, details);
+  details->video_count = 0;
+  details->audio_count = 0;
+}
+
+bool sthmb_glue_add_video(sthmb_ctx *ctx, sthmb_details *details, int stream,
+                          const sthmb_vstream &entry) {
+  if (details->video_count >= STHMB_MAX_VIDEO) return false;
+  details->video[details->video_count] = entry;
+  ctx->vmap[details->video_count++] = stream;
+  return true;
+}
+
+bool sthmb_glue_add_audio(sthmb_ctx *ctx, sthmb_details *details, int stream,
+                          const sthmb_astream &entry) {
+  if (details->audio_count >= STHMB_MAX_AUDIO) return false;
+  details->audio[details->audio_count] = entry;
+  ctx->amap[details->audio_count++] = stream;
+  return true;
+}
+
 void sthmb_glue_pictures(stags *tags, sthmb_details *details) {
   details->picture_count = 0;
   if (tags == nullptr) return;
@@ -131,6 +158,41 @@ void sthmb_glue_pictures(stags *tags, sthmb_details *details) {
     if (sthmb_get_img_info(&tags->pictures[i], &details->picture[i]) != 0) break;
     details->picture_count = i + 1;
   }
+}
+
+namespace {
+// The track's configuration bytes, in a buffer of 32 bytes more; null when it
+// has none.
+uint8_t *config_of(sthmb_glue_format_fn get, void *reader, int track, int *len) {
+  *len = 0;
+  if (get(reader, track, nullptr, len) != 0 || *len <= 0) return nullptr;
+  auto *buf = static_cast<uint8_t *>(sthmb_malloc(static_cast<size_t>(*len) + 32));
+  if (buf == nullptr) return nullptr;
+  if (get(reader, track, buf, len) != 0) {
+    sthmb_free(buf);
+    return nullptr;
+  }
+  return buf;
+}
+}  // namespace
+
+uint32_t sthmb_glue_config_details(sthmb_glue_format_fn get, void *reader, int track, int codec) {
+  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
+  int len;
+  uint8_t *cfg = config_of(get, reader, track, &len);
+  if (cfg == nullptr) return 0;
+  uint32_t flags = sthmb_get_details(codec, cfg, len);
+  sthmb_free(cfg);
+  return flags;
+}
+
+int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, int codec) {
+  if (codec != MT_AUD_AAC) return codec;
+  int len;
+  uint8_t *cfg = config_of(get, reader, track, &len);
+  int out = sthmb_glue_aac_codec(cfg, len);
+  sthmb_free(cfg);
+  return out;
 }
 
 int sthmb_glue_cover(const sthmb_ctx *ctx, int index, bitb *au) {
@@ -166,6 +228,31 @@ int sthmb_glue_aac_codec(const uint8_t *config, int length) {
     default:
       return MT_AUD_AAC;
   }
+}
+
+int sthmb_glue_extract(sthmb_ctx *ctx, const sthmb_glue_reader *r, const sthmb_req *req, bitb *au,
+                       int64_t *actual) {
+  if (req->index < 0) return STHMB_ERR_ARG;
+  if (ctx->details.video_count == 0) return sthmb_glue_cover(ctx, req->index, au);
+  if (req->index >= ctx->details.video_count) return STHMB_ERR_ARG;
+  void *&slot = ctx->streams[req->index];
+  if (slot == nullptr) {
+    slot = r->open(ctx->reader, ctx->vmap[req->index], nullptr);
+    if (slot == nullptr) return STHMB_ERR_PARSE;
+  }
+  sthmb_glue_stream s{slot, r->seek, r->get_frm, r->get_format};
+  int rc = sthmb_glue_position(ctx, &s, req->time, actual);
+  if (rc != 0) return rc;
+  return sthmb_glue_read_au(&s, ctx->details.video[req->index].codec, au);
+}
+
+void sthmb_glue_close(sthmb_ctx *ctx, const sthmb_glue_reader *r) {
+  for (void *&s : ctx->streams) {
+    if (s != nullptr) r->close(s);
+    s = nullptr;
+  }
+  r->destroy(ctx->reader);
+  ctx->reader = nullptr;
 }
 
 void sthmb_glue_release(bitb *au) {

@@ -24,38 +24,21 @@ int get_format(void *s, void *buf, int *len) {
   return smp4fds_get_format(static_cast<smp4fds *>(s), buf, len);
 }
 
-// The track's configuration bytes, in a buffer of 32 bytes more; null when it
-// has none.
-uint8_t *config_of(smp4fd *d, int track, int *len) {
-  *len = 0;
-  if (smp4fd_get_format(d, track, nullptr, len) != 0 || *len <= 0) return nullptr;
-  auto *buf = static_cast<uint8_t *>(sthmb_malloc(static_cast<size_t>(*len) + 32));
-  if (buf == nullptr) return nullptr;
-  if (smp4fd_get_format(d, track, buf, len) != 0) {
-    sthmb_free(buf);
-    return nullptr;
-  }
-  return buf;
+int format_of(void *d, int track, void *buf, int *len) {
+  return smp4fd_get_format(static_cast<smp4fd *>(d), track, buf, len);
 }
 
-uint32_t probe_details(smp4fd *d, int track, int codec) {
-  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
-  int len;
-  uint8_t *cfg = config_of(d, track, &len);
-  if (cfg == nullptr) return 0;
-  uint32_t flags = sthmb_get_details(codec, cfg, len);
-  sthmb_free(cfg);
-  return flags;
+void *open_stream(void *d, int i, int *err) {
+  return smp4fds_open(static_cast<smp4fd *>(d), i, err);
 }
+void close_stream(void *s) {
+  smp4fds_close(static_cast<smp4fds *>(s));
+}
+void destroy(void *d) {
+  smp4fd_delete(static_cast<smp4fd *>(d));
+}
+const sthmb_glue_reader kReader = {open_stream, close_stream, destroy, seek, get_frm, get_format};
 
-int refine_audio(smp4fd *d, int track, int codec) {
-  if (codec != MT_AUD_AAC) return codec;
-  int len;
-  uint8_t *cfg = config_of(d, track, &len);
-  int out = sthmb_glue_aac_codec(cfg, len);
-  sthmb_free(cfg);
-  return out;
-}
 int fail(sthmb_ctx *ctx) {
   smp4fd_delete(reader(ctx));
   ctx->reader = nullptr;
@@ -69,38 +52,21 @@ int sthmb_mp4_open(sthmb_ctx *ctx, sthmb_details *details) {
   smp4fd_info info{};
   smp4fd *d = smp4fd_create(&ctx->io, nullptr, &info, nullptr);
   if (d == nullptr) return STHMB_ERR_PARSE;
-  ctx->reader = d;
-  ctx->seek = info.seek;
-  details->duration = info.duration;
-  details->tags = info.tags;
-  sthmb_glue_pictures(info.tags, details);
-  details->video_count = 0;
-  details->audio_count = 0;
+  sthmb_glue_begin(ctx, details, d, info.seek, info.duration, info.tags);
   for (int i = 0; i < info.track_count && i < SMP4FD_MAX_TRACKS; ++i) {
     if (info.kind[i] == SREADER_KIND_VIDEO && details->video_count < STHMB_MAX_VIDEO) {
       smp4fd_info_vid v;
       if (smp4fd_get_info_vid(d, i, &v) != 0) return fail(ctx);
-      sthmb_vstream &e = details->video[details->video_count];
-      e = sthmb_vstream{};
-      e.codec = scmn_fcc2mt_vid(v.codec);
-      e.width = v.width;
-      e.height = v.height;
-      e.frame_rate = v.fps;
-      e.frame_count = v.sample_count;
-      e.bit_rate = v.byte_rate * 8;
-      e.detail = probe_details(d, i, e.codec);
-      ctx->vmap[details->video_count++] = i;
+      int codec = scmn_fcc2mt_vid(v.codec);
+      sthmb_glue_add_video(ctx, details, i,
+                           {codec, v.width, v.height, v.fps, v.sample_count, v.byte_rate * 8,
+                            sthmb_glue_config_details(format_of, d, i, codec)});
     } else if (info.kind[i] == SREADER_KIND_AUDIO && details->audio_count < STHMB_MAX_AUDIO) {
       smp4fd_info_aud a;
       if (smp4fd_get_info_aud(d, i, &a) != 0) return fail(ctx);
-      sthmb_astream &e = details->audio[details->audio_count];
-      e = sthmb_astream{};
-      e.codec = refine_audio(d, i, scmn_fcc2mt_aud(a.codec));
-      e.sample_rate = a.sample_rate;
-      e.channels = a.channels;
-      e.bits = a.bits;
-      e.bit_rate = a.byte_rate * 8;
-      ctx->amap[details->audio_count++] = i;
+      int codec = sthmb_glue_config_audio(format_of, d, i, scmn_fcc2mt_aud(a.codec));
+      sthmb_glue_add_audio(ctx, details, i,
+                           {codec, a.sample_rate, a.channels, a.bits, a.byte_rate * 8, 0});
     }
   }
   ctx->details = *details;
@@ -108,18 +74,7 @@ int sthmb_mp4_open(sthmb_ctx *ctx, sthmb_details *details) {
 }
 
 int sthmb_mp4_extract(sthmb_ctx *ctx, const sthmb_req *req, bitb *au, int64_t *actual) {
-  if (req->index < 0) return STHMB_ERR_ARG;
-  if (ctx->details.video_count == 0) return sthmb_glue_cover(ctx, req->index, au);
-  if (req->index >= ctx->details.video_count) return STHMB_ERR_ARG;
-  void *&slot = ctx->streams[req->index];
-  if (slot == nullptr) {
-    slot = smp4fds_open(reader(ctx), ctx->vmap[req->index], nullptr);
-    if (slot == nullptr) return STHMB_ERR_PARSE;
-  }
-  sthmb_glue_stream s{slot, seek, get_frm, get_format};
-  int rc = sthmb_glue_position(ctx, &s, req->time, actual);
-  if (rc != 0) return rc;
-  return sthmb_glue_read_au(&s, ctx->details.video[req->index].codec, au);
+  return sthmb_glue_extract(ctx, &kReader, req, au, actual);
 }
 
 void sthmb_mp4_release(sthmb_ctx *, bitb *au) {
@@ -127,12 +82,7 @@ void sthmb_mp4_release(sthmb_ctx *, bitb *au) {
 }
 
 void sthmb_mp4_close(sthmb_ctx *ctx) {
-  for (void *&s : ctx->streams) {
-    smp4fds_close(static_cast<smp4fds *>(s));
-    s = nullptr;
-  }
-  smp4fd_delete(reader(ctx));
-  ctx->reader = nullptr;
+  sthmb_glue_close(ctx, &kReader);
 }
 }
 

@@ -14,12 +14,6 @@ void put_str(bytes &b, const std::string &s) {
   b.insert(b.end(), s.begin(), s.end());
 }
 
-bytes cat(std::initializer_list<bytes> parts) {
-  bytes out;
-  for (const bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 bytes mp3_frame(uint32_t header, int size, uint8_t fill) {
   bytes b;
   put_be(b, header, 4);

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-using bytes = std::vector<uint8_t>;
+#include "byte_build.h"
 
 void put_be(bytes &b, uint64_t v, int n);
 void put_le(bytes &b, uint64_t v, int n);
 void put_str(bytes &b, const std::string &s);
-bytes cat(std::initializer_list<bytes> parts);
 
 // MPEG-1 layer III 44100 Hz stereo frames: 128 kbit/s is 417 bytes (418
 // padded). The body is filler that holds no sync.

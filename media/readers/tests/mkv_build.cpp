@@ -39,12 +39,6 @@ void append(bytes &to, const bytes &b) {
   to.insert(to.end(), b.begin(), b.end());
 }
 
-bytes cat(std::initializer_list<bytes> parts) {
-  bytes out;
-  for (const bytes &p : parts) append(out, p);
-  return out;
-}
-
 bytes el(uint32_t id, const bytes &data, int size_len) {
   return cat({id_bytes(id), size_bytes(data.size(), size_len), data});
 }

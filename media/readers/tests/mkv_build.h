@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-using bytes = std::vector<uint8_t>;
+#include "byte_build.h"
 
 // One element; size_len 0 codes the size in as few bytes as it needs.
 bytes el(uint32_t id, const bytes &data, int size_len = 0);
 bytes uint_el(uint32_t id, uint64_t v);
 bytes str_el(uint32_t id, const std::string &s);
 bytes f64_el(uint32_t id, double v);
-bytes cat(std::initializer_list<bytes> parts);
 void append(bytes &to, const bytes &b);
 
 // A SimpleBlock (or a Block's bytes with block_group) of one track.

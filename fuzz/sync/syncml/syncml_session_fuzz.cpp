@@ -14,6 +14,7 @@
 #include "smlds_agent.h"
 #include "smlds_file.h"
 #include "smlds_update.h"
+#include "task_pump.h"
 #include "tnc_log.h"
 #include "tnc_message.h"
 #include "tnc_timer.h"
@@ -39,23 +40,6 @@ void setUp() {
   tncMessageQueueInit();
   tncTimerMutexInit();
   tncTimerSetThreadStarter(manualTicks);
-}
-
-void pump() {
-  for (bool more = true; more;) {
-    more = false;
-    tncMessageSend(0x7FFF, 0, 0);
-    for (;;) {
-      TncMessage *m = tncMessageGet();
-      if (!m) continue;
-      TncMessage c = *m;
-      tncMessageFree(m);
-      if (c.id == 0x7FFF) break;
-      more = true;
-      if (c.id == TNC_MSG_TRANSPORT_EVENT) tncTransportEventHandler(c.hParam, c.lParam);
-      if (c.id == SMLDS_MSG_AGENT_EVENT) smldsAgentSyncHandler(c.hParam, c.lParam);
-    }
-  }
 }
 
 TncDataBuffer *bufferOf(const uint8_t *p, size_t n) {
@@ -94,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       info.transport = 3;
       smldsFileWrite(7, -1, sizeof info, &info);
       smldsAgentPostStartSync(3, 2, 5);
-      pump();
+      runTaskMessages();
       tncMessageSend(TNC_MSG_TRANSPORT_EVENT, 1, 5);
-      pump();
+      runTaskMessages();
       continue;
     }
     TncTransportInfo *info = tncTransportCount() ? tncTransportGetTransportInfo(1) : nullptr;
@@ -104,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tncBufferReset(info->sendBuffer);
     tncBufferAppend(info->receiveBuffer, message, static_cast<uint32_t>(n));
     tncMessageSend(TNC_MSG_TRANSPORT_EVENT, 1, 7);
-    pump();
+    runTaskMessages();
   }
   if (smldsGlobalGetSyncMode() != 0) {
     smldsAgentPostSyncAbort();
-    pump();
+    runTaskMessages();
   }
   if (tncTransportCount()) tncTransportNetworkClose(1);
   smldsGlobalSetSyncMode(0);

@@ -70,6 +70,9 @@ int smldsBuildMakeReplaceItem(SmldsGlobalWorkSpace *ws, SmldsSyncDbInfo *db, Tnc
                               uint32_t size);
 int smldsBuildMakeDeleteItem(SmldsGlobalWorkSpace *ws, SmldsSyncDbInfo *db, TncWbxmlDelete **out);
 
+// A new decimal text of a value, read back as signed 32 bits (tncMemFree).
+char *smldsBuildDecimal(uint32_t value);
+
 // New records of the shapes every builder uses.
 TncWbxmlItem *smldsBuildNewItem(const char *target, const char *source);
 TncWbxmlMeta *smldsBuildNewMetaType(const char *type);

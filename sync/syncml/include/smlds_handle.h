@@ -50,6 +50,10 @@ void smldsHandleApplyReplace(SmldsGlobalWorkSpace *ws, SmldsSyncItemInfo *item);
 void smldsHandleApplyDelete(SmldsGlobalWorkSpace *ws, SmldsSyncItemInfo *item);
 
 // Helpers shared by the handler files.
+// The profile block of a session database, NULL for another type.
+SmldsSyncDbBlock *smldsHandleDbBlock(SmldsGlobalWorkSpace *ws, const SmldsSyncDbInfo *db);
+// Adds 1 to a little-endian counter of a profile block.
+void smldsHandleCountUp(uint8_t counter[4]);
 // Copies a received text into a fixed field, cut to fit and terminated; a
 // cut is logged by the field's name and the text's length.
 void smldsHandleCopyField(char *field, uint32_t size, const char *text, const char *name);

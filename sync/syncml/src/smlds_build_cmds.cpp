@@ -28,12 +28,6 @@ uint8_t none(void *, T **out, uint32_t) {
   return 0;
 }
 
-char *decimal(uint32_t value) {
-  char *text = static_cast<char *>(tncMemAlloc(16));
-  if (text) tncItoa(static_cast<int32_t>(value), text, 10);
-  return text;
-}
-
 // The credential of the SyncHdr while the server has not accepted one.
 TncWbxmlCred *makeCred(const SmldsGlobalWorkSpace *ws) {
   const SmldsSyncInfo *info = ws->syncInfo;
@@ -87,7 +81,7 @@ int smldsBuildCmdSyncHeader(void *user, TncWbxmlSyncHdr **out) {
   h->VerDTD = tncStrDup(v12 ? "1.2" : "1.1");
   h->VerProto = tncStrDup(v12 ? "SyncML/1.2" : "SyncML/1.1");
   h->SessionID = tncStrDup(ws->sessionId);
-  h->MsgID = decimal(ws->msgId);
+  h->MsgID = smldsBuildDecimal(ws->msgId);
   h->Target = static_cast<TncWbxmlTarget *>(tncMemAlloc(sizeof(TncWbxmlTarget)));
   if (h->Target) h->Target->LocURI = tncStrDup(ws->targetUri);
   h->Source = static_cast<TncWbxmlSource *>(tncMemAlloc(sizeof(TncWbxmlSource)));
@@ -96,7 +90,7 @@ int smldsBuildCmdSyncHeader(void *user, TncWbxmlSyncHdr **out) {
     if (ws->userName[0]) h->Source->LocName = tncStrDup(ws->userName);
   }
   h->Meta = static_cast<TncWbxmlMeta *>(tncMemAlloc(sizeof(TncWbxmlMeta)));
-  if (h->Meta) h->Meta->MaxMsgSize = decimal(ws->maxMsgSize);
+  if (h->Meta) h->Meta->MaxMsgSize = smldsBuildDecimal(ws->maxMsgSize);
   if (ws->headerClass != 0) h->Cred = makeCred(ws);
   *out = h;
   return 0;

@@ -14,12 +14,6 @@
 
 namespace {
 
-char *decimal(uint32_t value) {
-  char *text = static_cast<char *>(tncMemAlloc(16));
-  if (text) tncItoa(static_cast<int32_t>(value), text, 10);
-  return text;
-}
-
 TncWbxmlPcdata *opaque(const uint8_t *bytes, uint32_t length) {
   TncWbxmlPcdata *p = static_cast<TncWbxmlPcdata *>(tncMemAlloc(sizeof(TncWbxmlPcdata)));
   if (!p) return nullptr;
@@ -83,6 +77,12 @@ int memoFlag(const SmldsGlobalWorkSpace *ws) {
 
 }  // namespace
 
+char *smldsBuildDecimal(uint32_t value) {
+  char *text = static_cast<char *>(tncMemAlloc(16));
+  if (text) tncItoa(static_cast<int32_t>(value), text, 10);
+  return text;
+}
+
 TncWbxmlItem *smldsBuildNewItem(const char *target, const char *source) {
   TncWbxmlItem *item = newRecord<TncWbxmlItem>();
   if (!item) return nullptr;
@@ -104,7 +104,7 @@ TncWbxmlMeta *smldsBuildNewMetaType(const char *type) {
 }
 
 char *smldsBuildMakeCmdId(SmldsGlobalWorkSpace *ws) {
-  char *text = decimal(ws->cmdId);
+  char *text = smldsBuildDecimal(ws->cmdId);
   ++ws->cmdId;
   return text;
 }
@@ -153,8 +153,8 @@ TncWbxmlAlert *smldsBuildMakeAlert(SmldsGlobalWorkSpace *ws, SmldsSyncDbInfo *db
           if (!(db->freeMem == 0xFFFF && db->freeId == 0xFFFF)) {
             meta->Mem = newRecord<TncWbxmlMem>();
             if (meta->Mem) {
-              meta->Mem->FreeMem = decimal(db->freeMem);
-              meta->Mem->FreeID = decimal(db->freeId);
+              meta->Mem->FreeMem = smldsBuildDecimal(db->freeMem);
+              meta->Mem->FreeID = smldsBuildDecimal(db->freeId);
             }
           }
         }

@@ -35,12 +35,6 @@ void markDoneWhenEmpty(SmldsSyncDbInfo *db) {
   if (db->addCount <= 0 && db->replaceCount <= 0 && db->deleteCount <= 0) db->done = 1;
 }
 
-char *luidText(uint32_t luid) {
-  char *text = static_cast<char *>(tncMemAlloc(16));
-  if (text) tncItoa(static_cast<int32_t>(luid), text, 10);
-  return text;
-}
-
 TncWbxmlPcdata *stringData(uint8_t *bytes, uint32_t length) {
   TncWbxmlPcdata *p = static_cast<TncWbxmlPcdata *>(tncMemAlloc(sizeof(TncWbxmlPcdata)));
   if (!p) return nullptr;
@@ -111,7 +105,7 @@ int makeChangeItem(SmldsGlobalWorkSpace *ws, SmldsSyncDbInfo *db, TncWbxmlAdd **
       continue;
     }
     TncWbxmlAdd *cmd = static_cast<TncWbxmlAdd *>(tncMemAlloc(sizeof(TncWbxmlAdd)));
-    char *source = luidText(e.localLuid);
+    char *source = smldsBuildDecimal(e.localLuid);
     TncWbxmlItem *item = source ? smldsBuildNewItem(nullptr, source) : nullptr;
     tncMemFree(source);
     if (item && text) {
@@ -131,7 +125,7 @@ int makeChangeItem(SmldsGlobalWorkSpace *ws, SmldsSyncDbInfo *db, TncWbxmlAdd **
     if (replace && itemMetaCopy(ws)) copyMetaToItem(cmd, item);
     uint8_t lo = smldsBuildCheckLargeObject(ws, item, size);
     if (!replace) tncLogPrint("smldsBuildMakeAddItem nLargeObjectState = %d", lo);
-    if (lo == 1 && cmd->Meta) cmd->Meta->Size = luidText(ws->sendObjectSize);
+    if (lo == 1 && cmd->Meta) cmd->Meta->Size = smldsBuildDecimal(ws->sendObjectSize);
     if (!replace && itemMetaCopy(ws)) copyMetaToItem(cmd, item);
     switch (lo) {
       case 0:
@@ -241,7 +235,7 @@ int smldsBuildMakeDeleteItem(SmldsGlobalWorkSpace *ws, SmldsSyncDbInfo *db, TncW
     if (smldsUpdateGetMapEntry(db->dbType, &e, i) != TNC_SUCCESS || !e.deletedLuid[profile])
       continue;
     TncWbxmlDelete *cmd = static_cast<TncWbxmlDelete *>(tncMemAlloc(sizeof(TncWbxmlDelete)));
-    char *source = luidText(e.deletedLuid[profile]);
+    char *source = smldsBuildDecimal(e.deletedLuid[profile]);
     TncWbxmlItem *item = source ? smldsBuildNewItem(nullptr, source) : nullptr;
     tncMemFree(source);
     if (!cmd || !item || tncListCreate(&cmd->ItemList, item) != TNC_SUCCESS) {
@@ -284,7 +278,7 @@ uint8_t smldsBuildCmdSync(void *user, TncWbxmlSync **out, uint32_t size) {
   if (sync->Target) sync->Target->LocURI = tncStrDup(db->remoteUri);
   sync->Source = static_cast<TncWbxmlSource *>(tncMemAlloc(sizeof(TncWbxmlSource)));
   if (sync->Source) sync->Source->LocURI = tncStrDup(db->localUri);
-  sync->NumberOfChanges = luidText(static_cast<uint32_t>(count));
+  sync->NumberOfChanges = smldsBuildDecimal(static_cast<uint32_t>(count));
   if (ws->syncInfo && db->dbType >= 1 && db->dbType <= SMLDS_SYNC_DB_COUNT)
     tncPutLe32(ws->syncInfo->db[db->dbType - 1].sentChanges, static_cast<uint32_t>(count));
   smldsAgentPostProgress(3u + db->dbType);

@@ -12,23 +12,39 @@
 
 namespace {
 
-SmldsSyncDbBlock *blockOf(SmldsGlobalWorkSpace *ws, const SmldsSyncDbInfo *db) {
-  if (!ws->syncInfo || !db || db->dbType < 1 || db->dbType > SMLDS_SYNC_DB_COUNT) return nullptr;
-  return &ws->syncInfo->db[db->dbType - 1];
-}
-
 void increment(SmldsGlobalWorkSpace *ws, const SmldsSyncDbInfo *db,
                uint8_t (SmldsSyncDbBlock::*counter)[4]) {
-  if (SmldsSyncDbBlock *block = blockOf(ws, db)) {
-    uint8_t *word = block->*counter;
-    tncPutLe32(word, tncGetLe32(word) + 1);
-  }
+  if (SmldsSyncDbBlock *block = smldsHandleDbBlock(ws, db)) smldsHandleCountUp(block->*counter);
 }
 
 void answer(SmldsGlobalWorkSpace *ws, const SmldsSyncItemInfo *item, const char *cmd,
             const char *code, const char *sourceRef, const char *targetRef) {
   smldsHandleQueueStatus(ws, item->cmdId, cmd, code, sourceRef, targetRef,
                          static_cast<int32_t>(item->noResp));
+}
+
+// The map entry of a received Replace or Delete: its index with the item's
+// PIM DB LUID and addition type filled in, or -1 after answering `missing`
+// (or 500 without a database).
+int32_t mappedEntry(SmldsGlobalWorkSpace *ws, SmldsSyncItemInfo *item, const char *cmd,
+                    const char *missing, const char *luid) {
+  SmldsSyncDbInfo *db = item->dbInfo;
+  if (!db) {
+    answer(ws, item, cmd, "500", nullptr, luid);
+    return -1;
+  }
+  int32_t index =
+      smldsUpdateFindMapIndexByLocalLuid(db->dbType, static_cast<uint32_t>(item->localLuid));
+  if (index < 0) {
+    answer(ws, item, cmd, missing, nullptr, luid);
+    return -1;
+  }
+  SmldsMapEntry e;
+  smldsUpdateGetMapEntry(db->dbType, &e, index);
+  item->additionType = smldsUpdateGetAdditionType(db->dbType, e.localLuid & 0xF0000000u);
+  item->pimDbLuid = e.pimDbLuid;
+  item->mapIndex = static_cast<uint32_t>(index);
+  return index;
 }
 
 const char *addCode(tPimResult r) {
@@ -126,24 +142,11 @@ void smldsHandleApplyAdd(SmldsGlobalWorkSpace *ws, SmldsSyncItemInfo *item) {
 }
 
 void smldsHandleApplyReplace(SmldsGlobalWorkSpace *ws, SmldsSyncItemInfo *item) {
-  SmldsSyncDbInfo *db = item->dbInfo;
   char luid[16];
   tncItoa(item->localLuid, luid, 10);
-  if (!db) {
-    answer(ws, item, "Replace", "500", nullptr, luid);
-    return;
-  }
-  int32_t index =
-      smldsUpdateFindMapIndexByLocalLuid(db->dbType, static_cast<uint32_t>(item->localLuid));
-  if (index < 0) {
-    answer(ws, item, "Replace", "404", nullptr, luid);
-    return;
-  }
-  SmldsMapEntry e;
-  smldsUpdateGetMapEntry(db->dbType, &e, index);
-  item->additionType = smldsUpdateGetAdditionType(db->dbType, e.localLuid & 0xF0000000u);
-  item->pimDbLuid = e.pimDbLuid;
-  item->mapIndex = static_cast<uint32_t>(index);
+  int32_t index = mappedEntry(ws, item, "Replace", "404", luid);
+  if (index < 0) return;
+  SmldsSyncDbInfo *db = item->dbInfo;
   const char *code = nullptr;
   if (db->dbType == SMLDS_DB_TYPE_CALENDAR) {
     int32_t c = smldsDBIsDifferentCalendarCategory(ws, db->dbType, item);
@@ -182,23 +185,11 @@ void smldsHandleApplyReplace(SmldsGlobalWorkSpace *ws, SmldsSyncItemInfo *item) 
 }
 
 void smldsHandleApplyDelete(SmldsGlobalWorkSpace *ws, SmldsSyncItemInfo *item) {
-  SmldsSyncDbInfo *db = item->dbInfo;
   char luid[16];
   tncItoa(item->localLuid, luid, 10);
-  if (!db) {
-    answer(ws, item, "Delete", "500", nullptr, luid);
-    return;
-  }
-  int32_t index =
-      smldsUpdateFindMapIndexByLocalLuid(db->dbType, static_cast<uint32_t>(item->localLuid));
-  if (index < 0) {
-    answer(ws, item, "Delete", "211", nullptr, luid);
-    return;
-  }
-  SmldsMapEntry e;
-  smldsUpdateGetMapEntry(db->dbType, &e, index);
-  item->additionType = smldsUpdateGetAdditionType(db->dbType, e.localLuid & 0xF0000000u);
-  item->pimDbLuid = e.pimDbLuid;
+  int32_t index = mappedEntry(ws, item, "Delete", "211", luid);
+  if (index < 0) return;
+  SmldsSyncDbInfo *db = item->dbInfo;
   tPimResult r = smldsDBDeleteItem(ws, db->dbType, item);
   if (r == SMLDS_PIM_OK || r == SMLDS_PIM_NOT_FOUND) {
     // An item the store no longer has still leaves the map.

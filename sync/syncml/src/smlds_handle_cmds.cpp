@@ -50,15 +50,6 @@ SmldsSyncDbInfo *dbByRemoteUri(SmldsGlobalWorkSpace *ws, const char *uri) {
   return nullptr;
 }
 
-SmldsSyncDbBlock *blockOf(SmldsGlobalWorkSpace *ws, const SmldsSyncDbInfo *db) {
-  if (!ws->syncInfo || !db || db->dbType < 1 || db->dbType > SMLDS_SYNC_DB_COUNT) return nullptr;
-  return &ws->syncInfo->db[db->dbType - 1];
-}
-
-void increment(uint8_t *counter) {
-  tncPutLe32(counter, tncGetLe32(counter) + 1);
-}
-
 uint8_t headerClass(const SmldsGlobalWorkSpace *ws, int32_t code, bool challenge) {
   uint8_t c;
   switch (code) {
@@ -169,19 +160,19 @@ void statusOfItem(SmldsGlobalWorkSpace *ws, const TncWbxmlStatus *s, int32_t cod
   if (!a) return;
   ws->itemClass = itemClass(ws, code);
   if (code == 420 && a->dbInfo) a->dbInfo->deviceFull = 1;
-  SmldsSyncDbBlock *block = blockOf(ws, a->dbInfo);
+  SmldsSyncDbBlock *block = smldsHandleDbBlock(ws, a->dbInfo);
   if (ws->itemClass == 0 && a->dbInfo) {
     uint8_t type = a->dbInfo->dbType;
     int32_t index = static_cast<int32_t>(a->mapIndex);
     if (tncStrICmp(a->cmdName, "Add") == 0) {
       smldsUpdateClearAddFlag(type, index);
-      if (block) increment(block->acceptedAdds);
+      if (block) smldsHandleCountUp(block->acceptedAdds);
     } else if (tncStrICmp(a->cmdName, "Replace") == 0) {
       smldsUpdateClearReplaceFlag(type, index);
-      if (block) increment(block->acceptedReplaces);
+      if (block) smldsHandleCountUp(block->acceptedReplaces);
     } else {
       smldsUpdateClearDeleteEntry(type, index);
-      if (block) increment(block->acceptedDeletes);
+      if (block) smldsHandleCountUp(block->acceptedDeletes);
     }
   }
   tncListRemove(ws->actionList, a, smldsGlobalDeleteAction);
@@ -196,6 +187,15 @@ int drop(void *, T *) {
 }
 
 }  // namespace
+
+SmldsSyncDbBlock *smldsHandleDbBlock(SmldsGlobalWorkSpace *ws, const SmldsSyncDbInfo *db) {
+  if (!ws->syncInfo || !db || db->dbType < 1 || db->dbType > SMLDS_SYNC_DB_COUNT) return nullptr;
+  return &ws->syncInfo->db[db->dbType - 1];
+}
+
+void smldsHandleCountUp(uint8_t counter[4]) {
+  tncPutLe32(counter, tncGetLe32(counter) + 1);
+}
 
 void smldsHandleCopyField(char *field, uint32_t size, const char *text, const char *name) {
   if (!field || size == 0) return;
@@ -307,7 +307,7 @@ int smldsHandleCmdAlert(void *user, TncWbxmlAlert *alert) {
     smldsHandleQueueStatus(ws, alert->CmdID, "Alert", "500", source, target, alert->NoResp);
     db->accepted = 0;
   }
-  if (SmldsSyncDbBlock *block = blockOf(ws, db))
+  if (SmldsSyncDbBlock *block = smldsHandleDbBlock(ws, db))
     tncPutLe32(block->enabled, static_cast<uint32_t>(db->accepted));
   return 0;
 }
@@ -377,7 +377,7 @@ int smldsHandleCmdStartSync(void *user, TncWbxmlSync *sync) {
     }
   }
   if (SmldsSyncDbInfo *db = ws->currentDb) {
-    SmldsSyncDbBlock *block = blockOf(ws, db);
+    SmldsSyncDbBlock *block = smldsHandleDbBlock(ws, db);
     if (block && changes != 0) tncPutLe32(block->serverChanges, static_cast<uint32_t>(changes));
     smldsAgentPostProgress(14u + db->dbType);
   }

@@ -81,26 +81,32 @@ void smldsUpdateNotifyPimAddItem(uint8_t type, uint32_t pim, uint32_t add) {
   smldsUpdateSaveMapInfo(type, 0, local, pim, index, SMLDS_UPDATE_PHONE_ADD);
 }
 
-void smldsUpdateNotifyPimReplaceItem(uint8_t type, uint32_t pim, uint32_t add) {
-  tncLogPrint("smldsUpdateNotifyPimReplaceItem nDBType=%d nPimDBLuid=%d nAdditionType=%u", type,
-              static_cast<int32_t>(pim), add);
+namespace {
+
+// A phone replace or delete: to the notify list during a run, else to the
+// item's map entry.
+void notifyChange(const char *name, uint8_t notifyType, uint8_t updateType, uint8_t type,
+                  uint32_t pim, uint32_t add) {
+  tncLogPrint("%s nDBType=%d nPimDBLuid=%d nAdditionType=%u", name, type, static_cast<int32_t>(pim),
+              add);
   if (running()) {
-    smldsUpdateSaveNotifyList(SMLDS_NOTIFY_REPLACE, type, pim, add);
+    smldsUpdateSaveNotifyList(notifyType, type, pim, add);
     return;
   }
   int32_t index = smldsUpdateFindMapIndexByPimDBLuid(type, pim, add);
-  if (index >= 0) smldsUpdateSaveMapInfo(type, 0, 0, 0, index, SMLDS_UPDATE_PHONE_REPLACE);
+  if (index >= 0) smldsUpdateSaveMapInfo(type, 0, 0, 0, index, updateType);
+}
+
+}  // namespace
+
+void smldsUpdateNotifyPimReplaceItem(uint8_t type, uint32_t pim, uint32_t add) {
+  notifyChange("smldsUpdateNotifyPimReplaceItem", SMLDS_NOTIFY_REPLACE, SMLDS_UPDATE_PHONE_REPLACE,
+               type, pim, add);
 }
 
 void smldsUpdateNotifyPimDeleteItem(uint8_t type, uint32_t pim, uint32_t add) {
-  tncLogPrint("smldsUpdateNotifyPimDeleteItem nDBType=%d nPimDBLuid=%d nAdditionType=%u", type,
-              static_cast<int32_t>(pim), add);
-  if (running()) {
-    smldsUpdateSaveNotifyList(SMLDS_NOTIFY_DELETE, type, pim, add);
-    return;
-  }
-  int32_t index = smldsUpdateFindMapIndexByPimDBLuid(type, pim, add);
-  if (index >= 0) smldsUpdateSaveMapInfo(type, 0, 0, 0, index, SMLDS_UPDATE_PHONE_DELETE);
+  notifyChange("smldsUpdateNotifyPimDeleteItem", SMLDS_NOTIFY_DELETE, SMLDS_UPDATE_PHONE_DELETE,
+               type, pim, add);
 }
 
 void smldsUpdateNotifyPimDeleteAllItem(uint8_t type, uint32_t add) {

@@ -7,6 +7,7 @@
 #include "smlds_agent.h"
 #include "smlds_agent_notify.h"
 #include "smlds_file.h"
+#include "task_pump.h"
 #include "tnc_byteorder.h"
 #include "tnc_message.h"
 #include "tnc_timer.h"
@@ -77,33 +78,18 @@ class Agent : public SessionTest {
   // phone's last message sent meanwhile.
   std::vector<std::string> pump() {
     std::vector<std::string> sent;
-    for (bool more = true; more;) {
-      more = false;
-      tncMessageSend(0x7FFF, 0, 0);
-      for (;;) {
-        TncMessage *m = tncMessageGet();
-        if (!m) continue;
-        TncMessage c = *m;
-        tncMessageFree(m);
-        if (c.id == 0x7FFF) break;
-        more = true;
-        if (c.id == TNC_MSG_TRANSPORT_EVENT) tncTransportEventHandler(c.hParam, c.lParam);
-        if (c.id == SMLDS_MSG_AGENT_EVENT) {
-          if (c.hParam == SMLDS_AGENT_EVENT_END) endCodes_.push_back(c.lParam);
-          smldsAgentSyncHandler(c.hParam, c.lParam);
-        }
-        TncTransportInfo *info = tncTransportCount() ? tncTransportGetTransportInfo(1) : nullptr;
-        if (info && tncBufferGetLength(info->sendBuffer)) {
-          const uint8_t *p = tncBufferGetData(info->sendBuffer, 0);
-          Bytes b(p, p + tncBufferGetLength(info->sendBuffer));
-          DecodeTrace trace;
-          decodeBytes(b, 3, &trace);
-          sent = trace.calls;
-          last_ = sent;
-          tncBufferReset(info->sendBuffer);
-        }
-      }
-    }
+    runTaskMessages([&](const TncMessage &c) {
+      if (c.id == SMLDS_MSG_AGENT_EVENT && c.hParam == SMLDS_AGENT_EVENT_END)
+        endCodes_.push_back(c.lParam);
+      TncTransportInfo *info = tncTransportCount() ? tncTransportGetTransportInfo(1) : nullptr;
+      if (!info || !tncBufferGetLength(info->sendBuffer)) return;
+      const uint8_t *p = tncBufferGetData(info->sendBuffer, 0);
+      DecodeTrace trace;
+      decodeBytes(Bytes(p, p + tncBufferGetLength(info->sendBuffer)), 3, &trace);
+      sent = trace.calls;
+      last_ = sent;
+      tncBufferReset(info->sendBuffer);
+    });
     return sent;
   }
   static std::string find(const std::vector<std::string> &calls, const std::string &prefix) {

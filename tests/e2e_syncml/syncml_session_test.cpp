@@ -1,0 +1,130 @@
+// A slow sync from the PC suite's side through the real daemons: the zero
+// packet and each server message go as OBEX PUT bodies, each phone message
+// comes back as a GET reply and is read with wbxml2xml; the stand-in store,
+// the profile's bytes and the map file are checked after the session.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "mobex_system.h"
+
+using namespace obex_client;
+using e2e_mobex::MobexSystem;
+
+namespace {
+
+Bytes fixture(const std::string &name) {
+  std::ifstream in(std::string(SYNCML_SESSION_FIXTURES) + "/" + name + ".wbxml", std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool haveWbxml2xml() {
+  return system("command -v wbxml2xml >/dev/null 2>&1") == 0;
+}
+
+// The phone's message as XML, through the independent decoder.
+std::string toXml(const Bytes &message, const std::string &dir) {
+  std::string in = dir + "/phone.wbxml", out = dir + "/phone.xml";
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char *>(message.data()),
+             static_cast<std::streamsize>(message.size()));
+  std::string cmd = "wbxml2xml -o " + out + " " + in + " >/dev/null 2>&1";
+  if (system(cmd.c_str()) != 0) return "";
+  std::ifstream x(out);
+  return std::string(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>());
+}
+
+size_t count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string between(const std::string &text, const std::string &a, const std::string &b) {
+  size_t i = text.find(a);
+  if (i == std::string::npos) return "";
+  i += a.size();
+  return text.substr(i, text.find(b, i) - i);
+}
+
+class SyncmlSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveWbxml2xml()) GTEST_SKIP() << "wbxml2xml (libwbxml2-utils) is not installed";
+    ASSERT_TRUE(phone.start()) << phone.logs();
+    ASSERT_TRUE(phone.openSession()) << phone.logs();
+    char tmpl[] = "/tmp/e2e_syncml_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+  }
+  bool put(const Bytes &message, bool zero = false) {
+    std::vector<Header> headers;
+    if (zero) headers.push_back(textHeader(kUserMode, "SYNCML-DS", false));
+    Exchange x = phone.obex().put(headers, message);
+    return x.complete && x.last.code == kSuccess;
+  }
+  std::string get() {
+    Exchange x = phone.obex().get({});
+    if (!x.complete || x.last.code != kSuccess) return "";
+    return toXml(x.body, dir_);
+  }
+  std::string profileBytes() {
+    std::ifstream in(phone.path("/data/Syncml/SyncML7.dat"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  MobexSystem phone;
+  std::string dir_;
+};
+
+TEST_F(SyncmlSession, SlowSyncOfThreeContactsIntoAnEmptyPhone) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  std::string first = get();
+  ASSERT_FALSE(first.empty()) << phone.logs();
+  EXPECT_NE(first.find("<MsgID>1</MsgID>"), std::string::npos) << first;
+  EXPECT_NE(first.find("<Put>"), std::string::npos);
+  EXPECT_NE(first.find("<Data>201</Data>"), std::string::npos);
+  EXPECT_NE(first.find("<Last>00000000T000000Z</Last>"), std::string::npos);
+  EXPECT_NE(first.find(">4096</MaxObjSize>"), std::string::npos);
+  EXPECT_NE(first.find("<Final"), std::string::npos);
+  std::string next = between(first, "<Next>", "</Next>");
+  EXPECT_EQ(next.size(), 15u);
+
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  std::string second = get();
+  EXPECT_NE(second.find("<MsgID>2</MsgID>"), std::string::npos) << second;
+  EXPECT_NE(second.find("<NumberOfChanges>0</NumberOfChanges>"), std::string::npos);
+
+  ASSERT_TRUE(put(fixture("s2_three_adds"))) << phone.logs();
+  std::string third = get();
+  EXPECT_EQ(count(third, "<Data>201</Data>"), 3u) << third;
+  EXPECT_EQ(count(third, "<Map>"), 1u);
+  EXPECT_EQ(count(third, "<MapItem>"), 3u);
+  EXPECT_EQ(phone.provider().snapshot().contacts.items.size(), 3u);
+
+  // The server's last message holds only its header: nothing more to send.
+  ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
+  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
+  EXPECT_TRUE(phone.waitAgentLog("smldsAgentSaveSyncResult : nAbortCode =13"));
+  std::string profile = profileBytes();
+  ASSERT_EQ(profile.size(), 1748u);
+  EXPECT_EQ(profile.substr(900 + 141, 15), next);
+  EXPECT_EQ(static_cast<uint8_t>(profile[900 + 4]), 2);
+  EXPECT_EQ(static_cast<uint8_t>(profile[900 + 5]), 2);
+  std::ifstream map(phone.path("/data/Syncml/SyncMLmap1.dat"), std::ios::binary);
+  std::string entries((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+  ASSERT_GE(entries.size(), 3u * 48);
+  size_t used = 0;
+  for (size_t at = 0; at + 48 <= entries.size(); at += 48)
+    used += entries.compare(at, 4, std::string(4, '\0')) != 0;
+  EXPECT_EQ(used, 3u);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+}  // namespace

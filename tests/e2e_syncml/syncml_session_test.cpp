@@ -127,4 +127,79 @@ TEST_F(SyncmlSession, SlowSyncOfThreeContactsIntoAnEmptyPhone) {
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
+// The md5 credential the server expects: b64(md5(b64(md5(user:password)) ":" nonce)),
+// computed by python's hashlib and base64.
+std::string md5Credential(const std::string &user, const std::string &password,
+                          const std::string &nonce) {
+  std::string cmd =
+      "python3 -c 'import base64,hashlib,sys; a=base64.b64encode(hashlib.md5(sys.argv[1].encode())"
+      ".digest()); print(base64.b64encode(hashlib.md5(a+b\":\"+sys.argv[2].encode()).digest())"
+      ".decode())' " +
+      user + ":" + password + " " + nonce;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return "";
+  char line[128] = {};
+  if (!fgets(line, sizeof line, p)) line[0] = 0;
+  pclose(p);
+  std::string out = line;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+TEST_F(SyncmlSession, Md5ChallengeRepeatsTheFirstMessageThenASecond401Ends) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  std::string first = get();
+  ASSERT_NE(first.find("syncml:auth-basic"), std::string::npos) << first;
+  std::string before = profileBytes();
+  ASSERT_TRUE(put(fixture("s1_md5_challenge"))) << phone.logs();
+  std::string retry = get();
+  EXPECT_NE(retry.find("<MsgID>2</MsgID>"), std::string::npos) << retry;
+  EXPECT_NE(retry.find("syncml:auth-md5"), std::string::npos);
+  EXPECT_NE(retry.find("<Put>"), std::string::npos);
+  // wbxml2xml shows the DevInf inside the Put in SyncML's code page, so its
+  // CTTypes read as Alert elements with text; the phone's Alerts hold elements.
+  EXPECT_EQ(count(retry, "<Alert>\n"), 1u) << retry;
+  std::string cred = between(between(retry, "<Cred>", "</Cred>"), "<Data>", "</Data>");
+  std::string expected = md5Credential("TARNELL", "PRAVOK", "nonce1");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(cred, expected);
+  ASSERT_TRUE(put(fixture("s2_md5_challenge"))) << phone.logs();
+  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
+  EXPECT_NE(phone.agentLog().find("event = 3, lParam = 6"), std::string::npos);
+  std::string after = profileBytes();
+  EXPECT_EQ(after.substr(900 + 141, 17), before.substr(900 + 141, 17));  // no header was accepted
+  // Neither the password, a credential nor the nonce stands in the log.
+  std::string log = phone.agentLog();
+  for (const std::string &secret : {std::string("PRAVOK"), expected, std::string("nonce1"),
+                                    std::string("bm9uY2Ux"), std::string("VEFSTkVMTDpQUkFWT0s=")})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+TEST_F(SyncmlSession, DisconnectAfterTheFirstAnswerResetsTheAnchors) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
+  EXPECT_TRUE(phone.waitAgentLog("smldsAgentSaveSyncResult : nAbortCode =2"));
+  std::string profile = profileBytes();
+  EXPECT_EQ(profile.substr(900 + 141, 16), "00000000T000000Z");
+  EXPECT_EQ(static_cast<uint8_t>(profile[900 + 4]), 3);
+}
+
+TEST_F(SyncmlSession, ZeroPacketNamingNoDatabase) {
+  ASSERT_TRUE(put(fixture("zero_unknown"), true)) << phone.logs();
+  std::string first = get();
+  ASSERT_FALSE(first.empty()) << phone.logs();
+  EXPECT_EQ(count(first, "<Alert>\n"), 0u) << first;
+  std::string profile = profileBytes();
+  for (size_t block : {900u, 1112u, 1324u, 1536u}) EXPECT_EQ(profile[block], 0) << block;
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
+  EXPECT_NE(phone.agentLog().find("event = 3, lParam = 5"), std::string::npos);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
 }  // namespace

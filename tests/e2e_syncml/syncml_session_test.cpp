@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,6 +57,7 @@ class SyncmlSession : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!haveWbxml2xml()) GTEST_SKIP() << "wbxml2xml (libwbxml2-utils) is not installed";
+    seed();
     ASSERT_TRUE(phone.start()) << phone.logs();
     ASSERT_TRUE(phone.openSession()) << phone.logs();
     char tmpl[] = "/tmp/e2e_syncml_XXXXXX";
@@ -64,6 +66,8 @@ class SyncmlSession : public ::testing::Test {
   void TearDown() override {
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
+  // What the phone holds before the agent starts.
+  virtual void seed() {}
   bool put(const Bytes &message, bool zero = false) {
     std::vector<Header> headers;
     if (zero) headers.push_back(textHeader(kUserMode, "SYNCML-DS", false));
@@ -144,6 +148,59 @@ std::string md5Credential(const std::string &user, const std::string &password,
   std::string out = line;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+void putLe32(std::string &bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// Sixty stored contacts of about 60 bytes, mapped for the servers before the
+// session: MAP_TABLE_CURRENT_SIZE and the contacts' map file as the agent keeps them.
+class SyncmlMapped : public SyncmlSession {
+ protected:
+  void seed() override {
+    std::filesystem::create_directories(phone.path("/data/Syncml"));
+    std::string sizes(32, '\0'), map(60 * 48, '\0');
+    for (int db = 0; db < 4; ++db) {
+      putLe32(sizes, db * 8, db == 0 ? 60 : 10);
+      putLe32(sizes, db * 8 + 4, db == 0 ? 61 : 1);
+    }
+    phone.provider().withPhone([&](phonedata::Phone &p) {
+      for (int i = 0; i < 60; ++i) {
+        std::string name = "Card" + std::to_string(100 + i);
+        std::string card =
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name + "\r\nFN:" + name + "\r\nEND:VCARD\r\n";
+        cards.push_back(card);
+        putLe32(map, i * 48, static_cast<uint32_t>(i + 2));
+        putLe32(map, i * 48 + 4, static_cast<uint32_t>(p.contacts.add(card)));
+      }
+    });
+    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
+    std::ofstream(phone.path("/data/Syncml/SyncMLmap1.dat"), std::ios::binary) << map;
+  }
+  std::vector<std::string> cards;
+};
+
+TEST_F(SyncmlMapped, SlowSyncSendsSixtyMappedItemsInTwoMessages) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty()) << phone.logs();
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  std::string second = get();
+  EXPECT_NE(second.find("<NumberOfChanges>60</NumberOfChanges>"), std::string::npos) << second;
+  EXPECT_EQ(count(second, "<Add>"), 50u);
+  EXPECT_EQ(second.find("<Final"), std::string::npos);
+  ASSERT_TRUE(put(fixture("s2_header_status"))) << phone.logs();
+  std::string third = get();
+  EXPECT_NE(third.find("<NumberOfChanges>10</NumberOfChanges>"), std::string::npos) << third;
+  EXPECT_EQ(count(third, "<Add>"), 10u);
+  EXPECT_NE(third.find("<Final"), std::string::npos);
+  // Each stored card went out once, as the store holds it.
+  std::string both = second + third;
+  for (const std::string &card : cards) {
+    std::string fn = between(card, "FN:", "\r\n");
+    EXPECT_EQ(count(both, "FN:" + fn + "\r"), 1u) << fn;
+  }
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
 TEST_F(SyncmlSession, Md5ChallengeRepeatsTheFirstMessageThenASecond401Ends) {

@@ -66,6 +66,7 @@ class SyncmlSession : public ::testing::Test {
   void TearDown() override {
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
+  void slowSyncOfThree();
   // What the phone holds before the agent starts.
   virtual void seed() {}
   bool put(const Bytes &message, bool zero = false) {
@@ -256,6 +257,85 @@ TEST_F(SyncmlSession, ZeroPacketNamingNoDatabase) {
   ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
   ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
   EXPECT_NE(phone.agentLog().find("event = 3, lParam = 5"), std::string::npos);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+// The slow sync of the three contacts of s2_three_adds, to its end.
+void SyncmlSession::slowSyncOfThree() {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty()) << phone.logs();
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  ASSERT_FALSE(get().empty()) << phone.logs();
+  ASSERT_TRUE(put(fixture("s2_three_adds"))) << phone.logs();
+  ASSERT_FALSE(get().empty()) << phone.logs();
+  ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
+  ASSERT_TRUE(phone.waitAgentLog("nAbortCode =13")) << phone.agentLog();
+}
+
+TEST_F(SyncmlSession, TwoWayAfterTheSlowSyncAppliesDeletesBeforeReplaces) {
+  slowSyncOfThree();
+  ASSERT_TRUE(phone.closeSession()) << phone.logs();
+  ASSERT_TRUE(phone.openSession()) << phone.logs();
+  ASSERT_TRUE(put(fixture("zero_contacts_two_way"), true)) << phone.logs();
+  std::string first = get();
+  EXPECT_NE(first.find("<Data>200</Data>"), std::string::npos) << first;
+  EXPECT_EQ(first.find("<Last>00000000T000000Z</Last>"), std::string::npos);
+  ASSERT_TRUE(put(fixture("s1_accept_two_way"))) << phone.logs();
+  EXPECT_NE(get().find("<NumberOfChanges>0</NumberOfChanges>"), std::string::npos);
+  ASSERT_TRUE(put(fixture("s2_replace_delete"))) << phone.logs();
+  std::string answer = get();
+  size_t del = answer.find("<Cmd>Delete</Cmd>"), rep = answer.find("<Cmd>Replace</Cmd>");
+  ASSERT_NE(del, std::string::npos) << answer;
+  ASSERT_NE(rep, std::string::npos);
+  EXPECT_LT(del, rep);
+  EXPECT_EQ(count(answer, "<Data>200</Data>"), 4u);  // SyncHdr, Sync, Delete, Replace
+  phonedata::Phone p = phone.provider().snapshot();
+  ASSERT_EQ(p.contacts.items.size(), 2u);
+  std::string all;
+  for (const auto &item : p.contacts.items) all += item.second;
+  EXPECT_NE(all.find("Changed"), std::string::npos);
+  EXPECT_EQ(all.find("Person2"), std::string::npos);
+  EXPECT_NE(all.find("Person3"), std::string::npos);
+  ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
+  EXPECT_TRUE(phone.waitAgentLog("nAbortCode =13", 2)) << phone.agentLog();
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+TEST_F(SyncmlSession, ChunkedItemFromTheServerIsStoredWhole) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  for (const char *chunk : {"s2_chunk1", "s3_chunk2"}) {
+    ASSERT_TRUE(put(fixture(chunk))) << phone.logs();
+    std::string answer = get();
+    EXPECT_NE(answer.find("<Data>213</Data>"), std::string::npos) << chunk << answer;
+    EXPECT_NE(answer.find("<Data>222</Data>"), std::string::npos) << chunk;
+    EXPECT_TRUE(phone.provider().snapshot().contacts.items.empty());
+  }
+  ASSERT_TRUE(put(fixture("s4_chunk3"))) << phone.logs();
+  std::string last = get();
+  EXPECT_NE(last.find("<Data>201</Data>"), std::string::npos) << last;
+  phonedata::Phone p = phone.provider().snapshot();
+  ASSERT_EQ(p.contacts.items.size(), 1u);
+  const std::string &card = p.contacts.items.begin()->second;
+  EXPECT_NE(card.find("N:Big;Card"), std::string::npos);
+  EXPECT_EQ(card.size(), 9000u);
+  EXPECT_NE(card.find(std::string(8900, 'n')), std::string::npos);
+  EXPECT_NE(card.find("END:VCARD"), std::string::npos);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+TEST_F(SyncmlSession, NoNextMessageEndsWithATimeOut) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  // The phone waits 6 s for the server's next message.
+  ASSERT_TRUE(phone.waitAgentLog("nAbortCode =19")) << phone.agentLog();
+  std::string profile = profileBytes();
+  EXPECT_EQ(profile.substr(900 + 141, 16), "00000000T000000Z");
+  EXPECT_EQ(static_cast<uint8_t>(profile[900 + 4]), 3);
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 

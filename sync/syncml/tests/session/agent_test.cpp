@@ -229,4 +229,23 @@ TEST_F(Agent, ZeroPacketWhileASessionRunsIsRefused) {
   EXPECT_EQ(smldsAgentRunParameters()->profileIndex, 5);
 }
 
+TEST_F(Agent, ChunkedItemAcrossThreeMessages) {
+  start("zero_contacts_slow");
+  answer("s1_accept");
+  for (const char *chunk : {"s2_chunk1", "s3_chunk2"}) {
+    std::vector<std::string> a = answer(chunk);
+    size_t chunks = 0;
+    for (const std::string &c : a) chunks += c.find("Cmd=Add Data=213") != std::string::npos;
+    EXPECT_EQ(chunks, 1u) << chunk;
+    EXPECT_NE(find(a, "Alert").find("Data=222"), std::string::npos);
+  }
+  std::vector<std::string> last = answer("s4_chunk3");
+  size_t created = 0;
+  for (const std::string &c : last) created += c.find("Cmd=Add Data=201") != std::string::npos;
+  EXPECT_EQ(created, 1u);
+  phonedata::Phone p = provider.snapshot();
+  ASSERT_EQ(p.contacts.items.size(), 1u);
+  EXPECT_EQ(p.contacts.items.begin()->second.size(), 9000u);
+}
+
 }  // namespace

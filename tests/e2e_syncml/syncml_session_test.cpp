@@ -67,6 +67,11 @@ class SyncmlSession : public ::testing::Test {
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
   void slowSyncOfThree();
+  // The agent ended its `n`th session of this test and wrote the profile: each
+  // zero packet and each session release their workspace once, after the write.
+  bool sessionEnded(size_t n = 1) {
+    return phone.waitAgentLog("smldsGlobalDeleteWorkSpace", 2 * n);
+  }
   // What the phone holds before the agent starts.
   virtual void seed() {}
   bool put(const Bytes &message, bool zero = false) {
@@ -115,8 +120,8 @@ TEST_F(SyncmlSession, SlowSyncOfThreeContactsIntoAnEmptyPhone) {
 
   // The server's last message holds only its header: nothing more to send.
   ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
-  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
-  EXPECT_TRUE(phone.waitAgentLog("smldsAgentSaveSyncResult : nAbortCode =13"));
+  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
+  EXPECT_NE(phone.agentLog().find("smldsAgentSaveSyncResult : nAbortCode =13"), std::string::npos);
   std::string profile = profileBytes();
   ASSERT_EQ(profile.size(), 1748u);
   EXPECT_EQ(profile.substr(900 + 141, 15), next);
@@ -222,7 +227,7 @@ TEST_F(SyncmlSession, Md5ChallengeRepeatsTheFirstMessageThenASecond401Ends) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(cred, expected);
   ASSERT_TRUE(put(fixture("s2_md5_challenge"))) << phone.logs();
-  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
+  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
   EXPECT_NE(phone.agentLog().find("event = 3, lParam = 6"), std::string::npos);
   std::string after = profileBytes();
   EXPECT_EQ(after.substr(900 + 141, 17), before.substr(900 + 141, 17));  // no header was accepted
@@ -240,8 +245,8 @@ TEST_F(SyncmlSession, DisconnectAfterTheFirstAnswerResetsTheAnchors) {
   ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
   ASSERT_FALSE(get().empty());
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
-  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
-  EXPECT_TRUE(phone.waitAgentLog("smldsAgentSaveSyncResult : nAbortCode =2"));
+  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
+  EXPECT_NE(phone.agentLog().find("smldsAgentSaveSyncResult : nAbortCode =2"), std::string::npos);
   std::string profile = profileBytes();
   EXPECT_EQ(profile.substr(900 + 141, 16), "00000000T000000Z");
   EXPECT_EQ(static_cast<uint8_t>(profile[900 + 4]), 3);
@@ -255,7 +260,7 @@ TEST_F(SyncmlSession, ZeroPacketNamingNoDatabase) {
   std::string profile = profileBytes();
   for (size_t block : {900u, 1112u, 1324u, 1536u}) EXPECT_EQ(profile[block], 0) << block;
   ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
-  ASSERT_TRUE(phone.waitAgentLog("smldsAgentSyncEnd")) << phone.agentLog();
+  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
   EXPECT_NE(phone.agentLog().find("event = 3, lParam = 5"), std::string::npos);
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
@@ -269,7 +274,7 @@ void SyncmlSession::slowSyncOfThree() {
   ASSERT_TRUE(put(fixture("s2_three_adds"))) << phone.logs();
   ASSERT_FALSE(get().empty()) << phone.logs();
   ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
-  ASSERT_TRUE(phone.waitAgentLog("nAbortCode =13")) << phone.agentLog();
+  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
 }
 
 TEST_F(SyncmlSession, TwoWayAfterTheSlowSyncAppliesDeletesBeforeReplaces) {
@@ -297,7 +302,8 @@ TEST_F(SyncmlSession, TwoWayAfterTheSlowSyncAppliesDeletesBeforeReplaces) {
   EXPECT_EQ(all.find("Person2"), std::string::npos);
   EXPECT_NE(all.find("Person3"), std::string::npos);
   ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
-  EXPECT_TRUE(phone.waitAgentLog("nAbortCode =13", 2)) << phone.agentLog();
+  EXPECT_TRUE(sessionEnded(2)) << phone.agentLog();
+  EXPECT_TRUE(phone.waitAgentLog("nAbortCode =13", 2));
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
@@ -332,7 +338,8 @@ TEST_F(SyncmlSession, NoNextMessageEndsWithATimeOut) {
   ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
   ASSERT_FALSE(get().empty());
   // The phone waits 6 s for the server's next message.
-  ASSERT_TRUE(phone.waitAgentLog("nAbortCode =19")) << phone.agentLog();
+  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
+  EXPECT_NE(phone.agentLog().find("nAbortCode =19"), std::string::npos);
   std::string profile = profileBytes();
   EXPECT_EQ(profile.substr(900 + 141, 16), "00000000T000000Z");
   EXPECT_EQ(static_cast<uint8_t>(profile[900 + 4]), 3);

@@ -346,4 +346,42 @@ TEST_F(SyncmlSession, NoNextMessageEndsWithATimeOut) {
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
+TEST_F(SyncmlSession, FortyAddsGrowTheMapTableAndOutliveARestart) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s2_forty_adds"))) << phone.logs();
+  std::string answer = get();
+  EXPECT_EQ(count(answer, "<Data>201</Data>"), 40u) << answer;
+  EXPECT_EQ(count(answer, "<MapItem>"), 40u);
+  ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
+  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
+  std::ifstream in(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary);
+  std::string sizes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(sizes.size(), 32u);
+  EXPECT_EQ(static_cast<uint8_t>(sizes[0]), 40);  // 10, then 20, then 40 entries
+  ASSERT_TRUE(phone.closeSession()) << phone.logs();
+
+  phone.killAgent();
+  ASSERT_TRUE(phone.startAgent()) << phone.logs();
+  ASSERT_TRUE(phone.openSession()) << phone.logs();
+  ASSERT_TRUE(put(fixture("zero_contacts_two_way"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty()) << phone.logs();
+  ASSERT_TRUE(put(fixture("s1_accept_two_way"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s2_replace40_delete11"))) << phone.logs();
+  answer = get();
+  EXPECT_NE(answer.find("<Cmd>Delete</Cmd>"), std::string::npos) << answer;
+  EXPECT_EQ(count(answer, "<Data>200</Data>"), 4u);
+  phonedata::Phone p = phone.provider().snapshot();
+  EXPECT_EQ(p.contacts.items.size(), 39u);
+  std::string all;
+  for (const auto &item : p.contacts.items) all += item.second;
+  EXPECT_NE(all.find("N:Many40;Changed"), std::string::npos);
+  EXPECT_EQ(all.find("N:Many11;"), std::string::npos);
+  EXPECT_NE(all.find("N:Many12;"), std::string::npos);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
 }  // namespace

@@ -497,4 +497,23 @@ TEST_F(Handlers, EndOfAFinalMessageInStateTwo) {
   EXPECT_EQ(ws_->serverFinal, 0u);
 }
 
+TEST_F(Handlers, LongMetaTypeAndCmdIdAreCutToTheirFields) {
+  ws_->currentDb = contacts_;
+  std::string type(100, 't'), cmdId(30, '9');
+  root.clearLog();
+  add(cmdId.c_str(), items({item(nullptr, "1001", card("Long"), false, nullptr, type.c_str())}));
+  ASSERT_EQ(tncListGetCount(ws_->addList), 1);
+  SmldsSyncItemInfo *queued = static_cast<SmldsSyncItemInfo *>(ws_->addList->head->element);
+  EXPECT_EQ(std::string(queued->metaType), std::string(67, 't'));
+  EXPECT_EQ(std::string(queued->cmdId), std::string(19, '9'));
+  EXPECT_NE(root.log().find("Meta Type cut to 67 characters (length 100)"), std::string::npos);
+  EXPECT_NE(root.log().find("CmdID cut to 19 characters (length 30)"), std::string::npos);
+  // An Item without Data is an empty, terminated item.
+  add("7", items({item(nullptr, "1002")}));
+  SmldsSyncItemInfo *empty = static_cast<SmldsSyncItemInfo *>(ws_->addList->head->next->element);
+  EXPECT_EQ(empty->dataLength, 0u);
+  ASSERT_NE(empty->data, nullptr);
+  EXPECT_EQ(empty->data[0], 0);
+}
+
 }  // namespace

@@ -384,4 +384,27 @@ TEST_F(SyncmlSession, FortyAddsGrowTheMapTableAndOutliveARestart) {
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
+// A map table capped at five entries.
+class SyncmlCapped : public SyncmlSession {
+ protected:
+  void seed() override { setenv("HANDSET_SYNC_MAP_TABLE_MAX", "5", 1); }
+  void TearDown() override {
+    unsetenv("HANDSET_SYNC_MAP_TABLE_MAX");
+    SyncmlSession::TearDown();
+  }
+};
+
+TEST_F(SyncmlCapped, SixthAddAtTheCapIsRefusedAndNotStored) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s2_six_adds"))) << phone.logs();
+  std::string answer = get();
+  EXPECT_EQ(count(answer, "<Data>201</Data>"), 5u) << answer;
+  EXPECT_EQ(count(answer, "<Data>510</Data>"), 1u);
+  EXPECT_EQ(phone.provider().snapshot().contacts.items.size(), 5u);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
 }  // namespace

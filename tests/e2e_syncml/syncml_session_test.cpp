@@ -407,4 +407,41 @@ TEST_F(SyncmlCapped, SixthAddAtTheCapIsRefusedAndNotStored) {
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
+TEST_F(SyncmlSession, ReplaceOfAVanishedItemAddsItAgainInItsOneEntry) {
+  slowSyncOfThree();
+  ASSERT_TRUE(phone.closeSession()) << phone.logs();
+  phone.provider().withPhone([](phonedata::Phone &p) {
+    for (auto it = p.contacts.items.begin(); it != p.contacts.items.end(); ++it)
+      if (it->second.find("Person1") != std::string::npos) {
+        p.contacts.remove(it->first);
+        break;
+      }
+  });
+  ASSERT_TRUE(phone.openSession()) << phone.logs();
+  ASSERT_TRUE(put(fixture("zero_contacts_two_way"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s1_accept_two_way"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s2_replace_missing"))) << phone.logs();
+  std::string answer = get();
+  EXPECT_EQ(count(answer, "<Data>201</Data>"), 1u) << answer;
+  EXPECT_EQ(count(answer, "<Data>404</Data>"), 1u);
+  EXPECT_EQ(count(answer, "<Data>211</Data>"), 1u);
+  phonedata::Phone p = phone.provider().snapshot();
+  EXPECT_EQ(p.contacts.items.size(), 3u);
+  std::string all;
+  for (const auto &item : p.contacts.items) all += item.second;
+  EXPECT_NE(all.find("N:Person1;Back"), std::string::npos);
+  EXPECT_EQ(all.find("Nobody"), std::string::npos);
+  ASSERT_TRUE(put(fixture("s3_header_only"))) << phone.logs();
+  ASSERT_TRUE(sessionEnded(2)) << phone.agentLog();
+  std::ifstream map(phone.path("/data/Syncml/SyncMLmap1.dat"), std::ios::binary);
+  std::string entries((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+  size_t used = 0;
+  for (size_t at = 0; at + 48 <= entries.size(); at += 48)
+    used += entries.compare(at, 4, std::string(4, '\0')) != 0;
+  EXPECT_EQ(used, 3u);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
 }  // namespace

@@ -444,4 +444,19 @@ TEST_F(SyncmlSession, ReplaceOfAVanishedItemAddsItAgainInItsOneEntry) {
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
+TEST_F(SyncmlSession, RefreshFromTheServerReplacesTheMappedItems) {
+  slowSyncOfThree();
+  ASSERT_TRUE(phone.closeSession()) << phone.logs();
+  ASSERT_TRUE(phone.openSession()) << phone.logs();
+  ASSERT_TRUE(put(fixture("zero_contacts_refresh"), true)) << phone.logs();
+  EXPECT_NE(get().find("<Data>205</Data>"), std::string::npos);
+  ASSERT_TRUE(put(fixture("s1_accept_refresh"))) << phone.logs();
+  EXPECT_NE(get().find("<NumberOfChanges>0</NumberOfChanges>"), std::string::npos);
+  EXPECT_TRUE(phone.provider().snapshot().contacts.items.empty());
+  ASSERT_TRUE(put(fixture("s2_three_adds"))) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  EXPECT_EQ(phone.provider().snapshot().contacts.items.size(), 3u);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
 }  // namespace

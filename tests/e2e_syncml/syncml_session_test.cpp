@@ -160,25 +160,22 @@ void putLe32(std::string &bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-// Sixty stored contacts of about 60 bytes, mapped for the servers before the
-// session: MAP_TABLE_CURRENT_SIZE and the contacts' map file as the agent keeps them.
+// Stored contacts mapped for the servers before the session:
+// MAP_TABLE_CURRENT_SIZE and the contacts' map file as the agent keeps them.
 class SyncmlMapped : public SyncmlSession {
  protected:
   void seed() override {
     std::filesystem::create_directories(phone.path("/data/Syncml"));
-    std::string sizes(32, '\0'), map(60 * 48, '\0');
+    uint32_t n = static_cast<uint32_t>(cards.size());
+    std::string sizes(32, '\0'), map(n * 48, '\0');
     for (int db = 0; db < 4; ++db) {
-      putLe32(sizes, db * 8, db == 0 ? 60 : 10);
-      putLe32(sizes, db * 8 + 4, db == 0 ? 61 : 1);
+      putLe32(sizes, db * 8, db == 0 && n > 10 ? n : 10);
+      putLe32(sizes, db * 8 + 4, db == 0 ? n + 1 : 1);
     }
     phone.provider().withPhone([&](phonedata::Phone &p) {
-      for (int i = 0; i < 60; ++i) {
-        std::string name = "Card" + std::to_string(100 + i);
-        std::string card =
-            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name + "\r\nFN:" + name + "\r\nEND:VCARD\r\n";
-        cards.push_back(card);
-        putLe32(map, i * 48, static_cast<uint32_t>(i + 2));
-        putLe32(map, i * 48 + 4, static_cast<uint32_t>(p.contacts.add(card)));
+      for (uint32_t i = 0; i < n; ++i) {
+        putLe32(map, i * 48, i + 2);
+        putLe32(map, i * 48 + 4, static_cast<uint32_t>(p.contacts.add(cards[i])));
       }
     });
     std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
@@ -187,7 +184,51 @@ class SyncmlMapped : public SyncmlSession {
   std::vector<std::string> cards;
 };
 
-TEST_F(SyncmlMapped, SlowSyncSendsSixtyMappedItemsInTwoMessages) {
+// Sixty contacts of about 60 bytes.
+class SyncmlSixty : public SyncmlMapped {
+ protected:
+  SyncmlSixty() {
+    for (int i = 0; i < 60; ++i) {
+      std::string name = "Card" + std::to_string(100 + i);
+      cards.push_back("BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name + "\r\nFN:" + name +
+                      "\r\nEND:VCARD\r\n");
+    }
+  }
+};
+
+// One contact of 10,000 bytes.
+class SyncmlLarge : public SyncmlMapped {
+ protected:
+  SyncmlLarge() {
+    std::string head = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Large;Card\r\nNOTE:";
+    std::string tail = "\r\nEND:VCARD\r\n";
+    cards.push_back(head + std::string(10000 - head.size() - tail.size(), 'x') + tail);
+  }
+};
+
+TEST_F(SyncmlLarge, LargeItemGoesInChunksFillingTheirMessages) {
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  Exchange x = phone.obex().get({});
+  ASSERT_TRUE(x.complete);
+  EXPECT_GT(x.body.size(), 7068u);
+  std::string second = toXml(x.body, dir_);
+  EXPECT_NE(second.find(">10000</Size>"), std::string::npos) << second;
+  EXPECT_NE(second.find("<MoreData"), std::string::npos);
+  EXPECT_EQ(second.find("<Final"), std::string::npos);
+  ASSERT_TRUE(put(fixture("s2_header_status"))) << phone.logs();
+  std::string third = get();
+  EXPECT_EQ(third.find("<MoreData"), std::string::npos) << third;
+  EXPECT_NE(third.find("<Final"), std::string::npos);
+  std::string a = between(between(second, "<Add>", "</Add>"), "<![CDATA[", "]]>");
+  std::string b = between(between(third, "<Add>", "</Add>"), "<![CDATA[", "]]>");
+  EXPECT_EQ(a.size() + b.size(), 10000u);
+  EXPECT_EQ(a + b, cards[0]);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+TEST_F(SyncmlSixty, SlowSyncSendsSixtyMappedItemsInTwoMessages) {
   ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
   ASSERT_FALSE(get().empty()) << phone.logs();
   ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();

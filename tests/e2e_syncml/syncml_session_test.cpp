@@ -500,4 +500,25 @@ TEST_F(SyncmlSession, RefreshFromTheServerReplacesTheMappedItems) {
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
+TEST_F(SyncmlSixty, PhoneMessageLongerThanThePcPacketArrivesWhole) {
+  ASSERT_TRUE(phone.closeSession()) << phone.logs();
+  ASSERT_TRUE(phone.openSession(0x1000)) << phone.logs();
+  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
+  ASSERT_FALSE(get().empty());
+  // The GET goes at once, before the answer is built.
+  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
+  Exchange before = phone.obex().get({});
+  ASSERT_TRUE(before.complete);
+  EXPECT_GT(before.body.size(), 0x1000u);
+  EXPECT_GT(before.responses.size(), 1u);
+  EXPECT_EQ(count(toXml(before.body, dir_), "<Add>"), 50u);
+  // The GET goes once the answer was handed to the transport.
+  size_t sends = count(phone.agentLog(), "tncTransportSend Send Size=");
+  ASSERT_TRUE(put(fixture("s2_header_status"))) << phone.logs();
+  ASSERT_TRUE(phone.waitAgentLog("tncTransportSend Send Size=", sends + 1)) << phone.agentLog();
+  std::string after = get();
+  EXPECT_EQ(count(after, "<Add>"), 10u) << after;
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
 }  // namespace

@@ -142,7 +142,9 @@ void handleChange(SmldsGlobalWorkSpace *ws, TncWbxmlAdd *cmd, TncList *queue, co
 
 uint64_t smldsHandleLargeObjectMax() {
   long max = handset_setting_long("SYNC_LARGE_OBJECT_MAX", 4L * 1024 * 1024);
-  return max > 0 ? static_cast<uint64_t>(max) : 0;
+  if (max <= 0) return 0;
+  // An object is held in one block whose size is 32 bits.
+  return static_cast<uint64_t>(max) < 0x7FFFFFFFu ? static_cast<uint64_t>(max) : 0x7FFFFFFFu;
 }
 
 uint8_t smldsHandleLargeObject(SmldsGlobalWorkSpace *ws, const TncWbxmlItem *item, uint8_t **data,

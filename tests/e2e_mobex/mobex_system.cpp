@@ -85,10 +85,10 @@ bool MobexSystem::start() {
                    [&] { return std::filesystem::exists(root_.path("/data/.pcsync_stream")); });
 }
 
-bool MobexSystem::openSession() {
+bool MobexSystem::openSession(uint16_t maxPacket) {
   if (!usb_->send("AT+SYNCML=MOBEXSTART\r")) return false;
   if (usb_->read_exact(6, timeoutMs_) != "\r\nOK\r\n") return false;
-  return session_->connect(0x2000).code == obex_client::kSuccess;
+  return session_->connect(maxPacket).code == obex_client::kSuccess;
 }
 
 bool MobexSystem::closeSession() {

@@ -4,6 +4,8 @@
 // pseudo-terminal. Both daemons run as the test's user.
 #pragma once
 
+#include <stdint.h>
+
 #include <memory>
 #include <string>
 
@@ -27,8 +29,8 @@ class MobexSystem {
   // port open in raw mode and listens for the agent.
   bool start();
   // "AT+SYNCML=MOBEXSTART" from the PC and the agent's "\r\nOK\r\n" back,
-  // then OBEX CONNECT; true when both succeeded.
-  bool openSession();
+  // then OBEX CONNECT with the PC's largest packet; true when both succeeded.
+  bool openSession(uint16_t maxPacket = 0x2000);
   // OBEX DISCONNECT; true when the agent has ended the session (the router
   // took its end packet and signalled it).
   bool closeSession();

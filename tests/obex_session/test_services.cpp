@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "smlds_obex_services.h"
+#include "tnc_dispatch_targets.h"
 #include "tnc_log.h"
 #include "tnc_message.h"
 #include "tnc_obex_be.h"
@@ -107,4 +108,8 @@ TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *buffer, uint8_t) {
 
 void smldsAgentPostStartSync(uint32_t syncMode, uint32_t startType, uint32_t profileIndex) {
   tncLogPrint("test services: start sync %u %u %u", syncMode, startType, profileIndex);
+}
+
+void smldsAgentSyncHandler(uint32_t event, uint32_t parameter) {
+  tncLogPrint("smldsAgentSyncHandler param1:%u param2:%u", event, parameter);
 }

@@ -23,7 +23,14 @@ TncErrorCode smldsFileCreateMapTableCurrentSize();
 TncErrorCode smldsFileCreateOtherInfo();
 void smldsFileInit();
 void smldsFileReset();
-void smldsFileAppendMapTable(uint16_t id);
+// The map table of database type `id` (1-4) grows to newSize entries: the
+// size word of MAP_TABLE_CURRENT_SIZE is written.
+TncErrorCode smldsFileAppendMapTable(uint16_t id, uint32_t newSize);
+// The file of a database type's map table, "/data/Syncml/SyncMLmap<type>.dat".
+void smldsFileMapTablePath(uint8_t dbType, char *out, uint32_t size);
+// Changes whenever MAP_TABLE_CURRENT_SIZE is created with its defaults (the
+// map files are then deleted): a process's copies of the tables are stale.
+uint32_t smldsFileMapTableGeneration();
 // Start-up of the agent: makes the store folder when missing and initialises
 // the store.
 void smldsFileStartUp();

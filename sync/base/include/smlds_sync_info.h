@@ -38,7 +38,7 @@ struct SmldsSyncDbBlock {
   uint8_t acceptedAdds[4];      // +24 u32: sent Adds the server accepted
   uint8_t acceptedReplaces[4];  // +28 u32: sent Replaces the server accepted
   uint8_t acceptedDeletes[4];   // +32 u32: sent Deletes the server accepted
-  uint8_t reserved36[4];        // +36, cleared with the session counters
+  uint8_t sentChanges[4];       // +36 u32: NumberOfChanges announced to the server
   char remoteUri[101];          // +40
   char anchor[18];              // +141 last anchor, e.g. "00000000T000000Z"
   char lastSyncTime[26];        // +159 local time text of the last session's end
@@ -81,6 +81,7 @@ static_assert(offsetof(SmldsSyncDbBlock, serverChanges) == 20);
 static_assert(offsetof(SmldsSyncDbBlock, acceptedAdds) == 24);
 static_assert(offsetof(SmldsSyncDbBlock, acceptedReplaces) == 28);
 static_assert(offsetof(SmldsSyncDbBlock, acceptedDeletes) == 32);
+static_assert(offsetof(SmldsSyncDbBlock, sentChanges) == 36);
 static_assert(offsetof(SmldsSyncDbBlock, remoteUri) == 40);
 static_assert(offsetof(SmldsSyncDbBlock, anchor) == 141);
 static_assert(offsetof(SmldsSyncDbBlock, lastSyncTime) == 159);

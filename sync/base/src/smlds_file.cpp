@@ -1,7 +1,9 @@
 #include "smlds_file.h"
 
+#include <stdio.h>
 #include <string.h>
 
+#include "tnc_byteorder.h"
 #include "tnc_file.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
@@ -121,9 +123,28 @@ TncErrorCode smldsFileCreateProfileInfo() {
                       "ERROR : PROFILE_INFO Create fail");
 }
 
+namespace {
+uint32_t g_mapTableGeneration = 0;
+}  // namespace
+
+void smldsFileMapTablePath(uint8_t dbType, char *out, uint32_t size) {
+  snprintf(out, size, "%s/SyncMLmap%u.dat", TNC_STORE_FOLDER, static_cast<unsigned>(dbType));
+}
+
+uint32_t smldsFileMapTableGeneration() {
+  return g_mapTableGeneration;
+}
+
+// Restarted local LUID counters must never meet the entries of old tables.
 TncErrorCode smldsFileCreateMapTableCurrentSize() {
   SmldsMapTableCurrentSize record;
   smldsMapTableCurrentSizeMakeDefault(&record);
+  for (uint8_t type = 1; type <= SMLDS_SYNC_DB_COUNT; ++type) {
+    char path[64];
+    smldsFileMapTablePath(type, path, sizeof path);
+    if (tncFileExistPath(0, path)) tncFileDelete(0, path);
+  }
+  ++g_mapTableGeneration;
   return createLogged(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, sizeof record, &record,
                       "ERROR : MAP_TABLE_CURRENT_SIZE Create fail");
 }
@@ -157,9 +178,14 @@ void smldsFileReset() {
   smldsFileInit();
 }
 
-void smldsFileAppendMapTable(uint16_t id) {
+TncErrorCode smldsFileAppendMapTable(uint16_t id, uint32_t newSize) {
   tncLogText("smldsFileAppendMapTable");
   tncLogPrint("nFileID =%d", id);
+  if (id < 1 || id > SMLDS_SYNC_DB_COUNT) return TNC_ERROR_FILE_WRITE;
+  uint8_t word[4];
+  tncPutLe32(word, newSize);
+  return smldsFileWrite(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, static_cast<int32_t>((id - 1) * 8),
+                        sizeof word, word);
 }
 
 void smldsFileStartUp() {

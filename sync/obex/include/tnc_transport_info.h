@@ -35,4 +35,5 @@ struct TncTransportInfo {
   uint8_t dnsFlag;
   uint32_t skipSend;
   TncTransportNetworkCallback networkCallback;
+  uint8_t headReceived;  // read by the agent on a close; nothing sets it
 };

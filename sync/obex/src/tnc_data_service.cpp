@@ -15,12 +15,12 @@
 #include <atomic>
 
 #include "handset/settings.h"
-#include "smlds_obex_services.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
 #include "tnc_message.h"
 #include "tnc_obex_be.h"
 #include "tnc_obex_engine.h"
+#include "tnc_obex_service.h"
 
 int g_nDataServiceSocketId = -1;
 
@@ -263,5 +263,5 @@ void tncDataServiceEnd() {
   if (g_receive) tncBufferDelete(g_receive);
   g_receive = nullptr;
   pthread_mutex_unlock(&_data_mutex);
-  closeSocket(&g_sock);
+  tncObexServicesEnd();
 }

@@ -3,8 +3,6 @@
 #include "smlds_obex_services.h"
 
 FakeServices g_services;
-int g_sock = -1;
-
 size_t FakeServices::count(const std::string &what) const {
   size_t n = 0;
   for (const ServiceCall &c : calls) n += c.what == what;
@@ -61,10 +59,17 @@ int smldsMObexHandlerDisconnect(const char *type, const char *) {
   return 1;
 }
 
-int smldsMObexHandlerDBStart() {
+static int dbStart(TncDataBuffer *) {
   g_services.calls.push_back(call("dbstart", nullptr));
   return 1;
 }
+
+const TncObexService g_tMObexService = {smldsMObexHandlerPut,
+                                        smldsMObexHandlerGet,
+                                        smldsMObexHandlerAbout,
+                                        smldsMObexHandlerDisconnect,
+                                        dbStart,
+                                        nullptr};
 
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *buffer, uint8_t) {
   ServiceCall c = call("zero", nullptr);

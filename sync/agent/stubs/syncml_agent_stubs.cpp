@@ -1,5 +1,5 @@
-// Stand-ins for the SyncML DS agent's zero-packet start behind the OBEX
-// adapter, until that agent stands: a zero packet never parses.
+// Stand-ins for the SyncML DS agent's zero-packet start that the SyncML DS
+// service calls, until that agent stands: a zero packet never parses.
 #include "smlds_obex_services.h"
 
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *, uint8_t) {

@@ -1,4 +1,5 @@
-// Commands, containers, header and body of a SyncML message.
+// Commands, containers, header and body of a SyncML message; the commands'
+// children are read by their records' field tables.
 #include "tnc_wbxml_decoder.h"
 
 #include <string.h>
@@ -76,355 +77,81 @@ TncErrorCode readContainer(Reader &r, uint8_t token, uint64_t nested, void (*rel
   return 0;
 }
 
-TncErrorCode readAddLike(Reader &r, uint8_t token, int (*handler)(void *, TncWbxmlAdd *),
-                         void (*release)(TncWbxmlAdd *)) {
-  return readHandled<TncWbxmlAdd>(r, token, release, handler,
-                                  [&](TncWbxmlAdd *c, uint8_t t) -> TncErrorCode {
-                                    switch (t) {
-                                      case SML_CMDID:
-                                        return r.readString(t, &c->CmdID);
-                                      case SML_NORESP:
-                                        return r.readFlag(t, &c->NoResp);
-                                      case SML_CRED:
-                                        return readCred(r, &c->Cred);
-                                      case SML_META:
-                                        return readMeta(r, &c->Meta);
-                                      case SML_ITEM:
-                                        return readItemInto(r, &c->ItemList);
-                                      default:
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                    }
-                                  });
-}
-
-TncErrorCode readGetLike(Reader &r, uint8_t token, int (*handler)(void *, TncWbxmlGet *),
-                         void (*release)(TncWbxmlGet *)) {
-  return readHandled<TncWbxmlGet>(r, token, release, handler,
-                                  [&](TncWbxmlGet *c, uint8_t t) -> TncErrorCode {
-                                    switch (t) {
-                                      case SML_CMDID:
-                                        return r.readString(t, &c->CmdID);
-                                      case SML_NORESP:
-                                        return r.readFlag(t, &c->NoResp);
-                                      case SML_LANG:
-                                        return r.readString(t, &c->Lang);
-                                      case SML_CRED:
-                                        return readCred(r, &c->Cred);
-                                      case SML_META:
-                                        return readMeta(r, &c->Meta);
-                                      case SML_ITEM:
-                                        return readItemInto(r, &c->ItemList);
-                                      case SML_LOCURI:
-                                        if (token == SML_GET) {  // read and ignored
-                                          char *ignored = nullptr;
-                                          TncErrorCode code = r.readString(t, &ignored);
-                                          tncMemFree(ignored);
-                                          return code;
-                                        }
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                      default:
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                    }
-                                  });
-}
-
-TncErrorCode readAlert(Reader &r) {
-  return readHandled<TncWbxmlAlert>(r, SML_ALERT, tncWbxmlDeleteAlert, r.decoder()->handlers.Alert,
-                                    [&](TncWbxmlAlert *c, uint8_t t) -> TncErrorCode {
-                                      switch (t) {
-                                        case SML_CMDID:
-                                          return r.readString(t, &c->CmdID);
-                                        case SML_NORESP:
-                                          return r.readFlag(t, &c->NoResp);
-                                        case SML_DATA:
-                                          return r.readString(t, &c->Data);
-                                        case SML_CRED:
-                                          return readCred(r, &c->Cred);
-                                        case SML_ITEM:
-                                          return readItemInto(r, &c->ItemList);
-                                        case SML_CORRELATOR:
-                                          return r.readString(t, &c->Correlator);
-                                        default:
-                                          return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                      }
-                                    });
-}
-
-TncErrorCode readStatus(Reader &r) {
-  return readHandled<TncWbxmlStatus>(r, SML_STATUS, tncWbxmlDeleteStatus,
-                                     r.decoder()->handlers.Status,
-                                     [&](TncWbxmlStatus *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_MSGREF:
-                                           return r.readString(t, &c->MsgRef);
-                                         case SML_CMDREF:
-                                           return r.readString(t, &c->CmdRef);
-                                         case SML_CMD:
-                                           return r.readString(t, &c->Cmd);
-                                         case SML_DATA:
-                                           return r.readString(t, &c->Data);
-                                         case SML_TARGETREF:
-                                           return readStringInto(r, t, &c->TargetRefList);
-                                         case SML_SOURCEREF:
-                                           return readStringInto(r, t, &c->SourceRefList);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_CHAL:
-                                           return readChal(r, &c->Chal);
-                                         case SML_ITEM:
-                                           return readItemInto(r, &c->ItemList);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-TncErrorCode readDelete(Reader &r) {
-  return readHandled<TncWbxmlDelete>(r, SML_DELETE, tncWbxmlDeleteDelete,
-                                     r.decoder()->handlers.Delete,
-                                     [&](TncWbxmlDelete *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_NORESP:
-                                           return r.readFlag(t, &c->NoResp);
-                                         case SML_ARCHIVE:
-                                           return r.readFlag(t, &c->Archive);
-                                         case SML_SFTDEL:
-                                           return r.readFlag(t, &c->SftDel);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_META:
-                                           return readMeta(r, &c->Meta);
-                                         case SML_ITEM:
-                                           return readItemInto(r, &c->ItemList);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-TncErrorCode readResults(Reader &r) {
-  return readHandled<TncWbxmlResults>(r, SML_RESULTS, tncWbxmlDeleteResults,
-                                      r.decoder()->handlers.Results,
-                                      [&](TncWbxmlResults *c, uint8_t t) -> TncErrorCode {
-                                        switch (t) {
-                                          case SML_CMDID:
-                                            return r.readString(t, &c->CmdID);
-                                          case SML_MSGREF:
-                                            return r.readString(t, &c->MsgRef);
-                                          case SML_CMDREF:
-                                            return r.readString(t, &c->CmdRef);
-                                          case SML_TARGETREF:
-                                            return r.readString(t, &c->TargetRef);
-                                          case SML_SOURCEREF:
-                                            return r.readString(t, &c->SourceRef);
-                                          case SML_META:
-                                            return readMeta(r, &c->Meta);
-                                          case SML_ITEM:
-                                            return readItemInto(r, &c->ItemList);
-                                          default:
-                                            return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                        }
-                                      });
-}
-
-TncErrorCode readMap(Reader &r) {
-  return readHandled<TncWbxmlMap>(r, SML_MAP, tncWbxmlDeleteMap, r.decoder()->handlers.Map,
-                                  [&](TncWbxmlMap *c, uint8_t t) -> TncErrorCode {
-                                    switch (t) {
-                                      case SML_CMDID:
-                                        return r.readString(t, &c->CmdID);
-                                      case SML_TARGET:
-                                        return readTarget(r, &c->Target);
-                                      case SML_SOURCE:
-                                        return readSource(r, &c->Source);
-                                      case SML_CRED:
-                                        return readCred(r, &c->Cred);
-                                      case SML_META:
-                                        return readMeta(r, &c->Meta);
-                                      case SML_MAPITEM:
-                                        return readMapItemInto(r, &c->MapItemList);
-                                      default:
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                    }
-                                  });
-}
-
-TncErrorCode readExec(Reader &r) {
-  return readHandled<TncWbxmlExec>(r, SML_EXEC, tncWbxmlDeleteExec, r.decoder()->handlers.Exec,
-                                   [&](TncWbxmlExec *c, uint8_t t) -> TncErrorCode {
-                                     switch (t) {
-                                       case SML_CMDID:
-                                         return r.readString(t, &c->CmdID);
-                                       case SML_NORESP:
-                                         return r.readFlag(t, &c->NoResp);
-                                       case SML_CRED:
-                                         return readCred(r, &c->Cred);
-                                       case SML_ITEM:
-                                         return readItem(r, t, &c->Item);
-                                       case SML_CORRELATOR:
-                                         return r.readString(t, &c->Correlator);
-                                       default:
-                                         return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                     }
-                                   });
-}
-
-TncErrorCode readSearch(Reader &r) {
-  return readHandled<TncWbxmlSearch>(r, SML_SEARCH, tncWbxmlDeleteSearch,
-                                     r.decoder()->handlers.Search,
-                                     [&](TncWbxmlSearch *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_NORESP:
-                                           return r.readFlag(t, &c->NoResp);
-                                         case SML_NORESULTS:
-                                           return r.readFlag(t, &c->NoResults);
-                                         case SML_LANG:
-                                           return r.readString(t, &c->Lang);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_TARGET:
-                                           return readTarget(r, &c->Target);
-                                         case SML_SOURCE:
-                                           return readSourceInto(r, &c->SourceList);
-                                         case SML_META:
-                                           return readMeta(r, &c->Meta);
-                                         case SML_DATA:
-                                           return readPcdata(r, &c->Data);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-TncErrorCode readSync(Reader &r) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  return readContainer<TncWbxmlSync>(r, SML_SYNC, kSyncCommands, tncWbxmlDeleteSync, h.StartSync,
-                                     h.EndSync, [&](TncWbxmlSync *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_NUMBEROFCHANGES:
-                                           return r.readString(t, &c->NumberOfChanges);
-                                         case SML_NORESP:
-                                           return r.readFlag(t, &c->NoResp);
-                                         case SML_TARGET:
-                                           return readTarget(r, &c->Target);
-                                         case SML_SOURCE:
-                                           return readSource(r, &c->Source);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_META:
-                                           return readMeta(r, &c->Meta);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-// Atomic and Sequence share their own children: CmdID, NoResp, Meta.
+// A command whose children its field table describes.
 template <typename T>
-TncErrorCode ownChild(Reader &r, T *c, uint8_t t) {
-  switch (t) {
-    case SML_CMDID:
-      return r.readString(t, &c->CmdID);
-    case SML_NORESP:
-      return r.readFlag(t, &c->NoResp);
-    case SML_META:
-      return readMeta(r, &c->Meta);
-    default:
-      return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  }
+TncErrorCode readFields(Reader &r, uint8_t token, const TncWbxmlRecordType &type,
+                        void (*release)(T *), int (*handler)(void *, T *)) {
+  return readHandled<T>(r, token, release, handler,
+                        [&](T *c, uint8_t t) { return readField(r, &type, c, t); });
 }
 
-TncErrorCode readAtomic(Reader &r) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  return readContainer<TncWbxmlAtomic>(
-      r, SML_ATOMIC, kAtomicCommands, tncWbxmlDeleteAtomic, h.StartAtomic, h.EndAtomic,
-      [&](TncWbxmlAtomic *c, uint8_t t) { return ownChild(r, c, t); });
+// A LocURI directly inside a Get is read and ignored.
+TncErrorCode readGet(Reader &r, int (*handler)(void *, TncWbxmlGet *)) {
+  return readHandled<TncWbxmlGet>(r, SML_GET, tncWbxmlDeleteGet, handler,
+                                  [&](TncWbxmlGet *c, uint8_t t) -> TncErrorCode {
+                                    if (t != SML_LOCURI)
+                                      return readField(r, &g_tWbxmlGetType, c, t);
+                                    char *ignored = nullptr;
+                                    TncErrorCode code = r.readString(t, &ignored);
+                                    tncMemFree(ignored);
+                                    return code;
+                                  });
 }
 
-TncErrorCode readSequence(Reader &r) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  return readContainer<TncWbxmlSequence>(
-      r, SML_SEQUENCE, kSequenceCommands, tncWbxmlDeleteSequence, h.StartSequence, h.EndSequence,
-      [&](TncWbxmlSequence *c, uint8_t t) { return ownChild(r, c, t); });
+template <typename T>
+TncErrorCode readContainerOf(Reader &r, uint8_t token, uint64_t nested,
+                             const TncWbxmlRecordType &type, void (*release)(T *),
+                             int (*start)(void *, T *), int (*end)(void *)) {
+  return readContainer<T>(r, token, nested, release, start, end,
+                          [&](T *c, uint8_t t) { return readField(r, &type, c, t); });
 }
 
 TncErrorCode readCommand(Reader &r, uint8_t token) {
   const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
   switch (token) {
     case SML_ADD:
-      return readAddLike(r, token, h.Add, tncWbxmlDeleteAdd);
+      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteAdd, h.Add);
     case SML_REPLACE:
-      return readAddLike(r, token, h.Replace, tncWbxmlDeleteReplace);
+      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteReplace, h.Replace);
     case SML_COPY:
-      return readAddLike(r, token, h.Copy, tncWbxmlDeleteCopy);
+      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteCopy, h.Copy);
     case SML_MOVE:
-      return readAddLike(r, token, h.Move, tncWbxmlDeleteMove);
+      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteMove, h.Move);
     case SML_GET:
-      return readGetLike(r, token, h.Get, tncWbxmlDeleteGet);
+      return readGet(r, h.Get);
     case SML_PUT:
-      return readGetLike(r, token, h.Put, tncWbxmlDeletePut);
+      return readFields(r, token, g_tWbxmlGetType, tncWbxmlDeletePut, h.Put);
     case SML_ALERT:
-      return readAlert(r);
+      return readFields(r, token, g_tWbxmlAlertType, tncWbxmlDeleteAlert, h.Alert);
     case SML_STATUS:
-      return readStatus(r);
+      return readFields(r, token, g_tWbxmlStatusType, tncWbxmlDeleteStatus, h.Status);
     case SML_DELETE:
-      return readDelete(r);
+      return readFields(r, token, g_tWbxmlDeleteType, tncWbxmlDeleteDelete, h.Delete);
     case SML_RESULTS:
-      return readResults(r);
+      return readFields(r, token, g_tWbxmlResultsType, tncWbxmlDeleteResults, h.Results);
     case SML_MAP:
-      return readMap(r);
+      return readFields(r, token, g_tWbxmlMapType, tncWbxmlDeleteMap, h.Map);
     case SML_EXEC:
-      return readExec(r);
+      return readFields(r, token, g_tWbxmlExecType, tncWbxmlDeleteExec, h.Exec);
     case SML_SEARCH:
-      return readSearch(r);
+      return readFields(r, token, g_tWbxmlSearchType, tncWbxmlDeleteSearch, h.Search);
     case SML_SYNC:
-      return readSync(r);
+      return readContainerOf(r, token, kSyncCommands, g_tWbxmlSyncType, tncWbxmlDeleteSync,
+                             h.StartSync, h.EndSync);
     case SML_ATOMIC:
-      return readAtomic(r);
+      return readContainerOf(r, token, kAtomicCommands, g_tWbxmlAtomicType, tncWbxmlDeleteAtomic,
+                             h.StartAtomic, h.EndAtomic);
     case SML_SEQUENCE:
-      return readSequence(r);
+      return readContainerOf(r, token, kSequenceCommands, g_tWbxmlSequenceType,
+                             tncWbxmlDeleteSequence, h.StartSequence, h.EndSequence);
     default:
       return TNC_ERROR_WBXML_UNEXPECTED_TAG;
   }
 }
 
 TncErrorCode readSyncHdr(Reader &r) {
-  return readHandled<TncWbxmlSyncHdr>(r, SML_SYNCHDR, tncWbxmlDeleteSyncHdr,
-                                      r.decoder()->handlers.SyncHeader,
-                                      [&](TncWbxmlSyncHdr *c, uint8_t t) -> TncErrorCode {
-                                        switch (t) {
-                                          case SML_VERDTD:
-                                            return r.readString(t, &c->VerDTD);
-                                          case SML_VERPROTO:
-                                            return r.readString(t, &c->VerProto);
-                                          case SML_SESSIONID:
-                                            return r.readString(t, &c->SessionID);
-                                          case SML_MSGID:
-                                            return r.readString(t, &c->MsgID);
-                                          case SML_RESPURI:
-                                            return r.readString(t, &c->RespURI);
-                                          case SML_NORESP:
-                                            return r.readFlag(t, &c->NoResp);
-                                          case SML_TARGET:
-                                            return readTarget(r, &c->Target);
-                                          case SML_SOURCE:
-                                            return readSource(r, &c->Source);
-                                          case SML_CRED:
-                                            return readCred(r, &c->Cred);
-                                          case SML_META:
-                                            return readMeta(r, &c->Meta);
-                                          default:
-                                            return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                        }
-                                      });
+  return readFields(r, SML_SYNCHDR, g_tWbxmlSyncHdrType, tncWbxmlDeleteSyncHdr,
+                    r.decoder()->handlers.SyncHeader);
 }
 
 TncErrorCode readSyncBody(Reader &r) {

@@ -84,6 +84,9 @@ void tncWbxmlReleaseFields(const TncWbxmlRecordType *type, void *record);
 void tncWbxmlDuplicateFields(const TncWbxmlRecordType *type, void *dst, const void *src);
 // The field the decoder fills from a child with this token, or NULL.
 const TncWbxmlField *tncWbxmlFieldOf(const TncWbxmlRecordType *type, uint8_t token);
+// The field a child with this token stands for, whatever the decoder does
+// with it, or NULL.
+const TncWbxmlField *tncWbxmlFieldFor(const TncWbxmlRecordType *type, uint8_t token);
 // A new list of copies of the elements of a list of records (or strings,
 // for a NULL type); NULL for a NULL source.
 void tncWbxmlDuplicateListOf(const TncWbxmlRecordType *type, TncList **out, const TncList *src);

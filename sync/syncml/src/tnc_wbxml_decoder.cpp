@@ -106,47 +106,63 @@ TncErrorCode readContainerOf(Reader &r, uint8_t token, uint64_t nested,
                           [&](T *c, uint8_t t) { return readField(r, &type, c, t); });
 }
 
+using Handlers = TncWbxmlDecoderHandlers;
+
+// Readers of one command kind, by its record type, delete and handler.
+template <typename T, const TncWbxmlRecordType *Type, void (*Release)(T *),
+          int (*Handlers::*Handler)(void *, T *)>
+TncErrorCode command(Reader &r, uint8_t token) {
+  return readFields(r, token, *Type, Release, r.decoder()->handlers.*Handler);
+}
+
+template <typename T, const TncWbxmlRecordType *Type, uint64_t Nested, void (*Release)(T *),
+          int (*Handlers::*Start)(void *, T *), int (*Handlers::*End)(void *)>
+TncErrorCode container(Reader &r, uint8_t token) {
+  const Handlers &h = r.decoder()->handlers;
+  return readContainerOf(r, token, Nested, *Type, Release, h.*Start, h.*End);
+}
+
+TncErrorCode getCommand(Reader &r, uint8_t) {
+  return readGet(r, r.decoder()->handlers.Get);
+}
+
+struct CommandReader {
+  uint8_t token;
+  TncErrorCode (*read)(Reader &r, uint8_t token);
+};
+
+const CommandReader kCommands[] = {
+    {SML_ADD, command<TncWbxmlAdd, &g_tWbxmlAddType, tncWbxmlDeleteAdd, &Handlers::Add>},
+    {SML_REPLACE,
+     command<TncWbxmlReplace, &g_tWbxmlAddType, tncWbxmlDeleteReplace, &Handlers::Replace>},
+    {SML_COPY, command<TncWbxmlCopy, &g_tWbxmlAddType, tncWbxmlDeleteCopy, &Handlers::Copy>},
+    {SML_MOVE, command<TncWbxmlMove, &g_tWbxmlAddType, tncWbxmlDeleteMove, &Handlers::Move>},
+    {SML_GET, getCommand},
+    {SML_PUT, command<TncWbxmlPut, &g_tWbxmlGetType, tncWbxmlDeletePut, &Handlers::Put>},
+    {SML_ALERT, command<TncWbxmlAlert, &g_tWbxmlAlertType, tncWbxmlDeleteAlert, &Handlers::Alert>},
+    {SML_STATUS,
+     command<TncWbxmlStatus, &g_tWbxmlStatusType, tncWbxmlDeleteStatus, &Handlers::Status>},
+    {SML_DELETE,
+     command<TncWbxmlDelete, &g_tWbxmlDeleteType, tncWbxmlDeleteDelete, &Handlers::Delete>},
+    {SML_RESULTS,
+     command<TncWbxmlResults, &g_tWbxmlResultsType, tncWbxmlDeleteResults, &Handlers::Results>},
+    {SML_MAP, command<TncWbxmlMap, &g_tWbxmlMapType, tncWbxmlDeleteMap, &Handlers::Map>},
+    {SML_EXEC, command<TncWbxmlExec, &g_tWbxmlExecType, tncWbxmlDeleteExec, &Handlers::Exec>},
+    {SML_SEARCH,
+     command<TncWbxmlSearch, &g_tWbxmlSearchType, tncWbxmlDeleteSearch, &Handlers::Search>},
+    {SML_SYNC, container<TncWbxmlSync, &g_tWbxmlSyncType, kSyncCommands, tncWbxmlDeleteSync,
+                         &Handlers::StartSync, &Handlers::EndSync>},
+    {SML_ATOMIC, container<TncWbxmlAtomic, &g_tWbxmlAtomicType, kAtomicCommands,
+                           tncWbxmlDeleteAtomic, &Handlers::StartAtomic, &Handlers::EndAtomic>},
+    {SML_SEQUENCE,
+     container<TncWbxmlSequence, &g_tWbxmlSequenceType, kSequenceCommands, tncWbxmlDeleteSequence,
+               &Handlers::StartSequence, &Handlers::EndSequence>},
+};
+
 TncErrorCode readCommand(Reader &r, uint8_t token) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  switch (token) {
-    case SML_ADD:
-      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteAdd, h.Add);
-    case SML_REPLACE:
-      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteReplace, h.Replace);
-    case SML_COPY:
-      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteCopy, h.Copy);
-    case SML_MOVE:
-      return readFields(r, token, g_tWbxmlAddType, tncWbxmlDeleteMove, h.Move);
-    case SML_GET:
-      return readGet(r, h.Get);
-    case SML_PUT:
-      return readFields(r, token, g_tWbxmlGetType, tncWbxmlDeletePut, h.Put);
-    case SML_ALERT:
-      return readFields(r, token, g_tWbxmlAlertType, tncWbxmlDeleteAlert, h.Alert);
-    case SML_STATUS:
-      return readFields(r, token, g_tWbxmlStatusType, tncWbxmlDeleteStatus, h.Status);
-    case SML_DELETE:
-      return readFields(r, token, g_tWbxmlDeleteType, tncWbxmlDeleteDelete, h.Delete);
-    case SML_RESULTS:
-      return readFields(r, token, g_tWbxmlResultsType, tncWbxmlDeleteResults, h.Results);
-    case SML_MAP:
-      return readFields(r, token, g_tWbxmlMapType, tncWbxmlDeleteMap, h.Map);
-    case SML_EXEC:
-      return readFields(r, token, g_tWbxmlExecType, tncWbxmlDeleteExec, h.Exec);
-    case SML_SEARCH:
-      return readFields(r, token, g_tWbxmlSearchType, tncWbxmlDeleteSearch, h.Search);
-    case SML_SYNC:
-      return readContainerOf(r, token, kSyncCommands, g_tWbxmlSyncType, tncWbxmlDeleteSync,
-                             h.StartSync, h.EndSync);
-    case SML_ATOMIC:
-      return readContainerOf(r, token, kAtomicCommands, g_tWbxmlAtomicType, tncWbxmlDeleteAtomic,
-                             h.StartAtomic, h.EndAtomic);
-    case SML_SEQUENCE:
-      return readContainerOf(r, token, kSequenceCommands, g_tWbxmlSequenceType,
-                             tncWbxmlDeleteSequence, h.StartSequence, h.EndSequence);
-    default:
-      return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  }
+  for (const CommandReader &c : kCommands)
+    if (c.token == token) return c.read(r, token);
+  return TNC_ERROR_WBXML_UNEXPECTED_TAG;
 }
 
 TncErrorCode readSyncHdr(Reader &r) {

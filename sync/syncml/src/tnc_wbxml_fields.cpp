@@ -350,3 +350,10 @@ const TncWbxmlField *tncWbxmlFieldOf(const TncWbxmlRecordType *type, uint8_t tok
   }
   return nullptr;
 }
+
+const TncWbxmlField *tncWbxmlFieldFor(const TncWbxmlRecordType *type, uint8_t token) {
+  for (uint8_t i = 0; i < type->count; ++i)
+    if (type->fields[i].token == token && type->fields[i].kind != TNC_FIELD_BORROWED)
+      return &type->fields[i];
+  return nullptr;
+}

@@ -42,6 +42,7 @@ struct TncWbxmlRecordType {
   bool switchPage;  // the decoder passes over SWITCH_PAGE among the children
   const TncWbxmlField *fields;
   uint8_t count;
+  const int8_t *index;                      // 64 entries: the field of each token, -1 for none
   void (*release)(void *);                  // the record's delete
   void (*duplicate)(void *, const void *);  // the record's duplicate
 };
@@ -82,11 +83,17 @@ inline const void *tncWbxmlFieldAt(const void *record, const TncWbxmlField &f) {
 void tncWbxmlReleaseFields(const TncWbxmlRecordType *type, void *record);
 // Fills the zero-filled dst with a deep copy of src, field by field.
 void tncWbxmlDuplicateFields(const TncWbxmlRecordType *type, void *dst, const void *src);
-// The field the decoder fills from a child with this token, or NULL.
-const TncWbxmlField *tncWbxmlFieldOf(const TncWbxmlRecordType *type, uint8_t token);
 // The field a child with this token stands for, whatever the decoder does
 // with it, or NULL.
-const TncWbxmlField *tncWbxmlFieldFor(const TncWbxmlRecordType *type, uint8_t token);
+inline const TncWbxmlField *tncWbxmlFieldFor(const TncWbxmlRecordType *type, uint8_t token) {
+  int8_t i = token < 64 ? type->index[token] : -1;
+  return i >= 0 ? &type->fields[i] : nullptr;
+}
+// The field the decoder fills from a child with this token, or NULL.
+inline const TncWbxmlField *tncWbxmlFieldOf(const TncWbxmlRecordType *type, uint8_t token) {
+  const TncWbxmlField *f = tncWbxmlFieldFor(type, token);
+  return f != nullptr && f->read != TNC_READ_NEVER ? f : nullptr;
+}
 // A new list of copies of the elements of a list of records (or strings,
 // for a NULL type); NULL for a NULL source.
 void tncWbxmlDuplicateListOf(const TncWbxmlRecordType *type, TncList **out, const TncList *src);

@@ -3,6 +3,8 @@
 // the field a child element fills.
 #include "tnc_wbxml_fields.h"
 
+#include <array>
+
 #include "tnc_log.h"
 #include "tnc_mem.h"
 #include "tnc_str.h"
@@ -43,12 +45,12 @@ void duplicateAs(void *dst, const void *src) {
 #define TARGET(R) SUB(R, Target, SML_TARGET, g_tWbxmlTargetType)
 #define SOURCE(R) SUB(R, Source, SML_SOURCE, g_tWbxmlSourceType)
 
-const TncWbxmlField kAnchor[] = {TEXT(TncWbxmlAnchor, Last, MI_LAST),
-                                 TEXT(TncWbxmlAnchor, Next, MI_NEXT)};
-const TncWbxmlField kMem[] = {TEXT(TncWbxmlMem, SharedMem, MI_SHAREDMEM),
-                              TEXT(TncWbxmlMem, FreeMem, MI_FREEMEM),
-                              TEXT(TncWbxmlMem, FreeID, MI_FREEID)};
-const TncWbxmlField kMeta[] = {
+constexpr TncWbxmlField kAnchor[] = {TEXT(TncWbxmlAnchor, Last, MI_LAST),
+                                     TEXT(TncWbxmlAnchor, Next, MI_NEXT)};
+constexpr TncWbxmlField kMem[] = {TEXT(TncWbxmlMem, SharedMem, MI_SHAREDMEM),
+                                  TEXT(TncWbxmlMem, FreeMem, MI_FREEMEM),
+                                  TEXT(TncWbxmlMem, FreeID, MI_FREEID)};
+constexpr TncWbxmlField kMeta[] = {
     TEXT(TncWbxmlMeta, Type, MI_TYPE),
     TEXT(TncWbxmlMeta, Format, MI_FORMAT),
     TEXT(TncWbxmlMeta, Mark, MI_MARK),
@@ -61,19 +63,19 @@ const TncWbxmlField kMeta[] = {
     SUB(TncWbxmlMeta, Mem, MI_MEM, g_tWbxmlMemType),
     SUB(TncWbxmlMeta, Anchor, MI_ANCHOR, g_tWbxmlAnchorType),
 };
-const TncWbxmlField kCred[] = {TEXT(TncWbxmlCred, Data, SML_DATA), META(TncWbxmlCred)};
-const TncWbxmlField kSource[] = {TEXT(TncWbxmlSource, LocURI, SML_LOCURI),
-                                 TEXT(TncWbxmlSource, LocName, SML_LOCNAME)};
-const TncWbxmlField kTarget[] = {TEXT(TncWbxmlTarget, LocURI, SML_LOCURI),
-                                 TEXT(TncWbxmlTarget, LocName, SML_LOCNAME),
-                                 SUB(TncWbxmlTarget, Filter, SML_FILTER, g_tWbxmlFilterType)};
-const TncWbxmlField kFilter[] = {
+constexpr TncWbxmlField kCred[] = {TEXT(TncWbxmlCred, Data, SML_DATA), META(TncWbxmlCred)};
+constexpr TncWbxmlField kSource[] = {TEXT(TncWbxmlSource, LocURI, SML_LOCURI),
+                                     TEXT(TncWbxmlSource, LocName, SML_LOCNAME)};
+constexpr TncWbxmlField kTarget[] = {TEXT(TncWbxmlTarget, LocURI, SML_LOCURI),
+                                     TEXT(TncWbxmlTarget, LocName, SML_LOCNAME),
+                                     SUB(TncWbxmlTarget, Filter, SML_FILTER, g_tWbxmlFilterType)};
+constexpr TncWbxmlField kFilter[] = {
     TEXT(TncWbxmlFilter, FilterType, SML_FILTERTYPE),
     WRAPPED_SUB(TncWbxmlFilter, Field, SML_FIELD, g_tWbxmlItemType),
     WRAPPED_SUB(TncWbxmlFilter, Record, SML_RECORD, g_tWbxmlItemType),
     META(TncWbxmlFilter),
 };
-const TncWbxmlField kItem[] = {
+constexpr TncWbxmlField kItem[] = {
     TARGET(TncWbxmlItem),
     SOURCE(TncWbxmlItem),
     WRAPPED_TEXT(TncWbxmlItem, TargetParent, SML_TARGETPARENT),
@@ -82,8 +84,8 @@ const TncWbxmlField kItem[] = {
     META(TncWbxmlItem),
     SUB(TncWbxmlItem, Data, SML_DATA, g_tWbxmlPcdataType),
 };
-const TncWbxmlField kMapItem[] = {TARGET(TncWbxmlMapItem), SOURCE(TncWbxmlMapItem)};
-const TncWbxmlField kSyncHdr[] = {
+constexpr TncWbxmlField kMapItem[] = {TARGET(TncWbxmlMapItem), SOURCE(TncWbxmlMapItem)};
+constexpr TncWbxmlField kSyncHdr[] = {
     TEXT(TncWbxmlSyncHdr, VerDTD, SML_VERDTD),
     TEXT(TncWbxmlSyncHdr, VerProto, SML_VERPROTO),
     TEXT(TncWbxmlSyncHdr, SessionID, SML_SESSIONID),
@@ -95,11 +97,11 @@ const TncWbxmlField kSyncHdr[] = {
     CRED(TncWbxmlSyncHdr),
     META(TncWbxmlSyncHdr),
 };
-const TncWbxmlField kAlert[] = {
+constexpr TncWbxmlField kAlert[] = {
     CMDID(TncWbxmlAlert), NORESP(TncWbxmlAlert), TEXT(TncWbxmlAlert, Data, SML_DATA),
     CRED(TncWbxmlAlert),  ITEMS(TncWbxmlAlert),  TEXT(TncWbxmlAlert, Correlator, SML_CORRELATOR),
 };
-const TncWbxmlField kStatus[] = {
+constexpr TncWbxmlField kStatus[] = {
     CMDID(TncWbxmlStatus),
     TEXT(TncWbxmlStatus, MsgRef, SML_MSGREF),
     TEXT(TncWbxmlStatus, CmdRef, SML_CMDREF),
@@ -111,9 +113,9 @@ const TncWbxmlField kStatus[] = {
     WRAPPED_SUB(TncWbxmlStatus, Chal, SML_CHAL, g_tWbxmlMetaType),
     ITEMS(TncWbxmlStatus),
 };
-const TncWbxmlField kAdd[] = {CMDID(TncWbxmlAdd), NORESP(TncWbxmlAdd), CRED(TncWbxmlAdd),
-                              META(TncWbxmlAdd), ITEMS(TncWbxmlAdd)};
-const TncWbxmlField kDelete[] = {
+constexpr TncWbxmlField kAdd[] = {CMDID(TncWbxmlAdd), NORESP(TncWbxmlAdd), CRED(TncWbxmlAdd),
+                                  META(TncWbxmlAdd), ITEMS(TncWbxmlAdd)};
+constexpr TncWbxmlField kDelete[] = {
     CMDID(TncWbxmlDelete),
     NORESP(TncWbxmlDelete),
     FLAG(TncWbxmlDelete, Archive, SML_ARCHIVE),
@@ -122,11 +124,11 @@ const TncWbxmlField kDelete[] = {
     META(TncWbxmlDelete),
     ITEMS(TncWbxmlDelete),
 };
-const TncWbxmlField kGet[] = {
+constexpr TncWbxmlField kGet[] = {
     CMDID(TncWbxmlGet), NORESP(TncWbxmlGet), TEXT(TncWbxmlGet, Lang, SML_LANG),
     CRED(TncWbxmlGet),  META(TncWbxmlGet),   ITEMS(TncWbxmlGet),
 };
-const TncWbxmlField kResults[] = {
+constexpr TncWbxmlField kResults[] = {
     CMDID(TncWbxmlResults),
     TEXT(TncWbxmlResults, MsgRef, SML_MSGREF),
     TEXT(TncWbxmlResults, CmdRef, SML_CMDREF),
@@ -135,7 +137,7 @@ const TncWbxmlField kResults[] = {
     META(TncWbxmlResults),
     ITEMS(TncWbxmlResults),
 };
-const TncWbxmlField kMap[] = {
+constexpr TncWbxmlField kMap[] = {
     CMDID(TncWbxmlMap),
     TARGET(TncWbxmlMap),
     SOURCE(TncWbxmlMap),
@@ -145,7 +147,7 @@ const TncWbxmlField kMap[] = {
 };
 // An Exec carries a Meta that the builders may fill and the encoder writes;
 // the DTD gives Exec no Meta, so the decoder refuses one.
-const TncWbxmlField kExec[] = {
+constexpr TncWbxmlField kExec[] = {
     CMDID(TncWbxmlExec),
     NORESP(TncWbxmlExec),
     CRED(TncWbxmlExec),
@@ -154,7 +156,7 @@ const TncWbxmlField kExec[] = {
     SUB(TncWbxmlExec, Item, SML_ITEM, g_tWbxmlItemType),
     TEXT(TncWbxmlExec, Correlator, SML_CORRELATOR),
 };
-const TncWbxmlField kSearch[] = {
+constexpr TncWbxmlField kSearch[] = {
     CMDID(TncWbxmlSearch),
     NORESP(TncWbxmlSearch),
     FLAG(TncWbxmlSearch, NoResults, SML_NORESULTS),
@@ -165,7 +167,7 @@ const TncWbxmlField kSearch[] = {
     META(TncWbxmlSearch),
     SUB(TncWbxmlSearch, Data, SML_DATA, g_tWbxmlPcdataType),
 };
-const TncWbxmlField kSync[] = {
+constexpr TncWbxmlField kSync[] = {
     CMDID(TncWbxmlSync),
     NORESP(TncWbxmlSync),
     TARGET(TncWbxmlSync),
@@ -174,10 +176,10 @@ const TncWbxmlField kSync[] = {
     META(TncWbxmlSync),
     CRED(TncWbxmlSync),
 };
-const TncWbxmlField kAtomic[] = {CMDID(TncWbxmlAtomic), NORESP(TncWbxmlAtomic),
-                                 META(TncWbxmlAtomic)};
+constexpr TncWbxmlField kAtomic[] = {CMDID(TncWbxmlAtomic), NORESP(TncWbxmlAtomic),
+                                     META(TncWbxmlAtomic)};
 // The nested commands are no child of the record: the decoder hands them on.
-const TncWbxmlField kSequence[] = {
+constexpr TncWbxmlField kSequence[] = {
     CMDID(TncWbxmlSequence),
     NORESP(TncWbxmlSequence),
     META(TncWbxmlSequence),
@@ -186,17 +188,39 @@ const TncWbxmlField kSequence[] = {
 
 #define COUNT(fields) static_cast<uint8_t>(sizeof fields / sizeof fields[0])
 
+// The field of each token (low 6 bits), -1 for none: the decoder and the
+// encoder find a child's field in one step.
+template <size_t N>
+constexpr std::array<int8_t, 64> tokenIndex(const TncWbxmlField (&fields)[N]) {
+  std::array<int8_t, 64> index{};
+  for (int8_t &i : index) i = -1;
+  for (size_t i = 0; i < N; ++i)
+    if (fields[i].kind != TNC_FIELD_BORROWED)
+      index[fields[i].token & 0x3F] = static_cast<int8_t>(i);
+  return index;
+}
+
+constexpr std::array<int8_t, 64> kNoFields = [] {
+  std::array<int8_t, 64> index{};
+  for (int8_t &i : index) i = -1;
+  return index;
+}();
+
 }  // namespace
 
-#define RECORD_TYPE(Name, T, page, fields, Suffix)  \
-  const TncWbxmlRecordType g_tWbxml##Name##Type = { \
-      #Name,                                        \
-      sizeof(T),                                    \
-      page,                                         \
-      fields,                                       \
-      COUNT(fields),                                \
-      releaseAs<T, tncWbxmlDelete##Suffix>,         \
-      duplicateAs<T, tncWbxmlDuplicate##Suffix>,    \
+#define RECORD_TYPE(Name, T, page, fields, Suffix)                      \
+  constexpr std::array<int8_t, 64> k##Name##Index = tokenIndex(fields); \
+  RECORD_TYPE_OF(Name, T, page, fields, k##Name##Index.data(), Suffix)
+#define RECORD_TYPE_OF(Name, T, page, fields, index, Suffix) \
+  const TncWbxmlRecordType g_tWbxml##Name##Type = {          \
+      #Name,                                                 \
+      sizeof(T),                                             \
+      page,                                                  \
+      fields,                                                \
+      COUNT(fields),                                         \
+      index,                                                 \
+      releaseAs<T, tncWbxmlDelete##Suffix>,                  \
+      duplicateAs<T, tncWbxmlDuplicate##Suffix>,             \
   };
 RECORD_TYPE(Anchor, TncWbxmlAnchor, false, kAnchor, MetaAnchor)
 RECORD_TYPE(Mem, TncWbxmlMem, false, kMem, MetaMem)
@@ -229,6 +253,7 @@ const TncWbxmlRecordType g_tWbxmlPcdataType = {
     false,
     nullptr,
     0,
+    kNoFields.data(),
     releaseAs<TncWbxmlPcdata, tncWbxmlDeletePcdata>,
     duplicateAs<TncWbxmlPcdata, tncWbxmlDuplicatePcdata>,
 };
@@ -275,7 +300,7 @@ void tncWbxmlReleaseFields(const TncWbxmlRecordType *type, void *record) {
     void *slot = tncWbxmlFieldAt(record, f);
     switch (f.kind) {
       case TNC_FIELD_STRING:
-        tncMemFree(*static_cast<char **>(slot));
+        if (*static_cast<char **>(slot) != nullptr) tncMemFree(*static_cast<char **>(slot));
         break;
       case TNC_FIELD_FLAG:
         break;
@@ -341,19 +366,4 @@ void tncWbxmlDuplicateFields(const TncWbxmlRecordType *type, void *dst, const vo
       }
     }
   }
-}
-
-const TncWbxmlField *tncWbxmlFieldOf(const TncWbxmlRecordType *type, uint8_t token) {
-  for (uint8_t i = 0; i < type->count; ++i) {
-    const TncWbxmlField &f = type->fields[i];
-    if (f.token == token && f.read != TNC_READ_NEVER) return &f;
-  }
-  return nullptr;
-}
-
-const TncWbxmlField *tncWbxmlFieldFor(const TncWbxmlRecordType *type, uint8_t token) {
-  for (uint8_t i = 0; i < type->count; ++i)
-    if (type->fields[i].token == token && type->fields[i].kind != TNC_FIELD_BORROWED)
-      return &type->fields[i];
-  return nullptr;
 }

@@ -10,6 +10,17 @@ namespace {
 
 TncErrorCode readSub(Reader &r, uint8_t token, const TncWbxmlField &f, void **slot);
 
+// Reads the start of an element; `content` reads what follows when the
+// element has content (an empty element yields nothing).
+template <typename F>
+TncErrorCode openElement(Reader &r, uint8_t token, F content) {
+  Nesting nesting(r);
+  if (!nesting.ok()) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+  bool hasContent;
+  TNC_TRY(r.startElement(token, &hasContent));
+  return hasContent ? content() : 0;
+}
+
 TncErrorCode readMetaContent(Reader &r, TncWbxmlMeta *m) {
   // The MetInf page must be selected first.
   uint8_t b;
@@ -22,27 +33,22 @@ TncErrorCode readMetaContent(Reader &r, TncWbxmlMeta *m) {
 
 // SourceParent and TargetParent: their LocURI goes straight into the Item.
 TncErrorCode readParent(Reader &r, uint8_t token, char **slot) {
-  Nesting nesting(r);
-  if (!nesting.ok()) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  bool hasContent;
-  TNC_TRY(r.startElement(token, &hasContent));
-  if (!hasContent) return 0;
-  return readChildren(r, false, [&](uint8_t t) -> TncErrorCode {
-    if (t == SML_LOCURI) return r.readString(t, slot);
-    return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+  return openElement(r, token, [&]() -> TncErrorCode {
+    return readChildren(r, false, [&](uint8_t t) -> TncErrorCode {
+      if (t == SML_LOCURI) return r.readString(t, slot);
+      return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+    });
   });
 }
 
 // Field and Record of a Filter, each holding one Item.
 TncErrorCode readItemHolder(Reader &r, uint8_t token, TncWbxmlItem **slot) {
-  Nesting nesting(r);
-  if (!nesting.ok()) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  bool hasContent;
-  TNC_TRY(r.startElement(token, &hasContent));
-  if (!hasContent) return 0;
-  return readChildren(r, false, [&](uint8_t t) -> TncErrorCode {
-    if (t == SML_ITEM) return readSlotOf(r, t, &g_tWbxmlItemType, reinterpret_cast<void **>(slot));
-    return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+  return openElement(r, token, [&]() -> TncErrorCode {
+    return readChildren(r, false, [&](uint8_t t) -> TncErrorCode {
+      if (t == SML_ITEM)
+        return readSlotOf(r, t, &g_tWbxmlItemType, reinterpret_cast<void **>(slot));
+      return TNC_ERROR_WBXML_UNEXPECTED_TAG;
+    });
   });
 }
 
@@ -150,21 +156,18 @@ TncErrorCode readField(Reader &r, const TncWbxmlRecordType *type, void *record, 
 
 TncErrorCode readRecordOf(Reader &r, uint8_t token, const TncWbxmlRecordType *type, void **out) {
   *out = nullptr;
-  Nesting nesting(r);
-  if (!nesting.ok()) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  bool hasContent;
-  TNC_TRY(r.startElement(token, &hasContent));
-  if (!hasContent) return 0;
-  void *record = tncMemAlloc(type->size);
-  if (record == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
-  TncErrorCode code =
-      readChildren(r, type->switchPage, [&](uint8_t t) { return readField(r, type, record, t); });
-  if (code != 0) {
-    type->release(record);
-    return code;
-  }
-  *out = record;
-  return 0;
+  return openElement(r, token, [&]() -> TncErrorCode {
+    void *record = tncMemAlloc(type->size);
+    if (record == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
+    TncErrorCode code =
+        readChildren(r, type->switchPage, [&](uint8_t t) { return readField(r, type, record, t); });
+    if (code != 0) {
+      type->release(record);
+      return code;
+    }
+    *out = record;
+    return 0;
+  });
 }
 
 TncErrorCode readSlotOf(Reader &r, uint8_t token, const TncWbxmlRecordType *type, void **slot) {
@@ -188,37 +191,31 @@ TncErrorCode appendTo(TncList **list, void *element, void (*release)(void *)) {
 }
 
 TncErrorCode readMeta(Reader &r, TncWbxmlMeta **slot) {
-  Nesting nesting(r);
-  if (!nesting.ok()) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  bool hasContent;
-  TNC_TRY(r.startElement(SML_META, &hasContent));
-  if (!hasContent) return 0;
-  TncWbxmlMeta *meta = static_cast<TncWbxmlMeta *>(tncMemAlloc(sizeof(TncWbxmlMeta)));
-  if (meta == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
-  TncErrorCode code = readMetaContent(r, meta);
-  if (code != 0) {
-    tncWbxmlDeleteMeta(meta);
-    return code;
-  }
-  replaceSlot(slot, meta, tncWbxmlDeleteMeta);
-  return 0;
+  return openElement(r, SML_META, [&]() -> TncErrorCode {
+    TncWbxmlMeta *meta = static_cast<TncWbxmlMeta *>(tncMemAlloc(sizeof(TncWbxmlMeta)));
+    if (meta == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
+    TncErrorCode code = readMetaContent(r, meta);
+    if (code != 0) {
+      tncWbxmlDeleteMeta(meta);
+      return code;
+    }
+    replaceSlot(slot, meta, tncWbxmlDeleteMeta);
+    return 0;
+  });
 }
 
 TncErrorCode readChal(Reader &r, TncWbxmlMeta **slot) {
-  Nesting nesting(r);
-  if (!nesting.ok()) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  bool hasContent;
-  TNC_TRY(r.startElement(SML_CHAL, &hasContent));
-  if (!hasContent) return 0;
-  TncWbxmlMeta *meta = nullptr;
-  TNC_TRY(readMeta(r, &meta));
-  TncErrorCode code = r.expectEnd();
-  if (code != 0) {
-    tncWbxmlDeleteMeta(meta);
-    return code;
-  }
-  replaceSlot(slot, meta, tncWbxmlDeleteMeta);
-  return 0;
+  return openElement(r, SML_CHAL, [&]() -> TncErrorCode {
+    TncWbxmlMeta *meta = nullptr;
+    TNC_TRY(readMeta(r, &meta));
+    TncErrorCode code = r.expectEnd();
+    if (code != 0) {
+      tncWbxmlDeleteMeta(meta);
+      return code;
+    }
+    replaceSlot(slot, meta, tncWbxmlDeleteMeta);
+    return 0;
+  });
 }
 
 TncErrorCode readStringInto(Reader &r, uint8_t token, TncList **list) {
@@ -232,28 +229,25 @@ TncErrorCode readStringInto(Reader &r, uint8_t token, TncList **list) {
 }
 
 TncErrorCode readPcdata(Reader &r, TncWbxmlPcdata **slot) {
-  Nesting nesting(r);
-  if (!nesting.ok()) return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  bool hasContent;
-  TNC_TRY(r.startElement(SML_DATA, &hasContent));
-  if (!hasContent) return 0;
-  DataContent c;
-  TNC_TRY(readDataContent(r, &c));
-  // Elements and MetInf outweigh text around them (white space, usually).
-  if (!c.element && c.anchor == nullptr && (c.metinf || c.text.empty())) return 0;
-  TncWbxmlPcdata *pcdata = static_cast<TncWbxmlPcdata *>(tncMemAlloc(sizeof(TncWbxmlPcdata)));
-  if (pcdata == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
-  if (c.element || c.anchor != nullptr) {
-    pcdata->kind = TNC_PCDATA_EXTENSION;
-    pcdata->extension = c.anchor;
-    c.anchor = nullptr;
-  } else {
-    pcdata->kind = c.text.opaque() ? TNC_PCDATA_OPAQUE : TNC_PCDATA_STRING;
-    pcdata->length = c.text.length();
-    pcdata->content = c.text.release();
-  }
-  replaceSlot(slot, pcdata, tncWbxmlDeletePcdata);
-  return 0;
+  return openElement(r, SML_DATA, [&]() -> TncErrorCode {
+    DataContent c;
+    TNC_TRY(readDataContent(r, &c));
+    // Elements and MetInf outweigh text around them (white space, usually).
+    if (!c.element && c.anchor == nullptr && (c.metinf || c.text.empty())) return 0;
+    TncWbxmlPcdata *pcdata = static_cast<TncWbxmlPcdata *>(tncMemAlloc(sizeof(TncWbxmlPcdata)));
+    if (pcdata == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
+    if (c.element || c.anchor != nullptr) {
+      pcdata->kind = TNC_PCDATA_EXTENSION;
+      pcdata->extension = c.anchor;
+      c.anchor = nullptr;
+    } else {
+      pcdata->kind = c.text.opaque() ? TNC_PCDATA_OPAQUE : TNC_PCDATA_STRING;
+      pcdata->length = c.text.length();
+      pcdata->content = c.text.release();
+    }
+    replaceSlot(slot, pcdata, tncWbxmlDeletePcdata);
+    return 0;
+  });
 }
 
 }  // namespace wbxml

@@ -1,3 +1,4 @@
+// The services behind the OBEX adapter as the tests see them, recording every call.
 #include "fake_services.h"
 
 #include "smlds_obex_services.h"

@@ -1,3 +1,4 @@
+// The OBEX layer under test with the test as the router on a real local socket.
 #include "obex_fixture.h"
 
 #include <stdlib.h>

@@ -92,12 +92,7 @@ int smldsMObexHandlerDisconnect(const char *, const char *) {
 static int dbStart(TncDataBuffer *) {
   return 1;
 }
-const TncObexService g_tMObexService = {smldsMObexHandlerPut,
-                                        smldsMObexHandlerGet,
-                                        smldsMObexHandlerAbout,
-                                        smldsMObexHandlerDisconnect,
-                                        dbStart,
-                                        nullptr};
+const TncObexService g_tMObexService = smldsMObexServiceOf(dbStart, nullptr);
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *b, uint8_t) {
   return tncBufferGetLength(b) && *tncBufferGetData(b, 0) == 'Z' ? 0 : 0x2001;
 }

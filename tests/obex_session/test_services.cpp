@@ -96,12 +96,7 @@ static int dbStart(TncDataBuffer *) {
   return 1;
 }
 
-const TncObexService g_tMObexService = {smldsMObexHandlerPut,
-                                        smldsMObexHandlerGet,
-                                        smldsMObexHandlerAbout,
-                                        smldsMObexHandlerDisconnect,
-                                        dbStart,
-                                        nullptr};
+const TncObexService g_tMObexService = smldsMObexServiceOf(dbStart, nullptr);
 
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *buffer, uint8_t) {
   const uint8_t *p = tncBufferGetData(buffer, 0);

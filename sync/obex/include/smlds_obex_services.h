@@ -27,5 +27,16 @@ int smldsMObexHandlerDBEnd();
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *buffer, uint8_t profileIndex);
 void smldsAgentPostStartSync(uint32_t syncMode, uint32_t startType, uint32_t profileIndex);
 
+// The record of the m-obex dispatchers above with the service's own start
+// and end.
+inline constexpr TncObexService smldsMObexServiceOf(int (*start)(TncDataBuffer *), void (*end)()) {
+  return {smldsMObexHandlerPut,
+          smldsMObexHandlerGet,
+          smldsMObexHandlerAbout,
+          smldsMObexHandlerDisconnect,
+          start,
+          end};
+}
+
 extern const TncObexService g_tMObexService;
 extern const TncObexService g_tSyncmlService;

@@ -10,7 +10,4 @@ int startStores(TncDataBuffer *) {
 }
 }  // namespace
 
-const TncObexService g_tMObexService = {
-    smldsMObexHandlerPut,        smldsMObexHandlerGet, smldsMObexHandlerAbout,
-    smldsMObexHandlerDisconnect, startStores,          android_javakvd_close,
-};
+const TncObexService g_tMObexService = smldsMObexServiceOf(startStores, android_javakvd_close);

@@ -50,19 +50,17 @@ constexpr TncWbxmlField kAnchor[] = {TEXT(TncWbxmlAnchor, Last, MI_LAST),
 constexpr TncWbxmlField kMem[] = {TEXT(TncWbxmlMem, SharedMem, MI_SHAREDMEM),
                                   TEXT(TncWbxmlMem, FreeMem, MI_FREEMEM),
                                   TEXT(TncWbxmlMem, FreeID, MI_FREEID)};
-constexpr TncWbxmlField kMeta[] = {
-    TEXT(TncWbxmlMeta, Type, MI_TYPE),
-    TEXT(TncWbxmlMeta, Format, MI_FORMAT),
-    TEXT(TncWbxmlMeta, Mark, MI_MARK),
-    TEXT(TncWbxmlMeta, Size, MI_SIZE),
-    TEXT(TncWbxmlMeta, NextNonce, MI_NEXTNONCE),
-    TEXT(TncWbxmlMeta, Version, MI_VERSION),
-    TEXT(TncWbxmlMeta, MaxMsgSize, MI_MAXMSGSIZE),
-    TEXT(TncWbxmlMeta, MaxObjSize, MI_MAXOBJSIZE),
-    TEXT(TncWbxmlMeta, EMI, MI_EMI),
-    SUB(TncWbxmlMeta, Mem, MI_MEM, g_tWbxmlMemType),
-    SUB(TncWbxmlMeta, Anchor, MI_ANCHOR, g_tWbxmlAnchorType),
-};
+constexpr TncWbxmlField kMeta[] = {TEXT(TncWbxmlMeta, Type, MI_TYPE),
+                                   TEXT(TncWbxmlMeta, Format, MI_FORMAT),
+                                   TEXT(TncWbxmlMeta, Mark, MI_MARK),
+                                   TEXT(TncWbxmlMeta, Size, MI_SIZE),
+                                   TEXT(TncWbxmlMeta, NextNonce, MI_NEXTNONCE),
+                                   TEXT(TncWbxmlMeta, Version, MI_VERSION),
+                                   TEXT(TncWbxmlMeta, MaxMsgSize, MI_MAXMSGSIZE),
+                                   TEXT(TncWbxmlMeta, MaxObjSize, MI_MAXOBJSIZE),
+                                   TEXT(TncWbxmlMeta, EMI, MI_EMI),
+                                   SUB(TncWbxmlMeta, Mem, MI_MEM, g_tWbxmlMemType),
+                                   SUB(TncWbxmlMeta, Anchor, MI_ANCHOR, g_tWbxmlAnchorType)};
 constexpr TncWbxmlField kCred[] = {TEXT(TncWbxmlCred, Data, SML_DATA), META(TncWbxmlCred)};
 constexpr TncWbxmlField kSource[] = {TEXT(TncWbxmlSource, LocURI, SML_LOCURI),
                                      TEXT(TncWbxmlSource, LocName, SML_LOCNAME)};
@@ -72,35 +70,28 @@ constexpr TncWbxmlField kTarget[] = {TEXT(TncWbxmlTarget, LocURI, SML_LOCURI),
 constexpr TncWbxmlField kFilter[] = {
     TEXT(TncWbxmlFilter, FilterType, SML_FILTERTYPE),
     WRAPPED_SUB(TncWbxmlFilter, Field, SML_FIELD, g_tWbxmlItemType),
-    WRAPPED_SUB(TncWbxmlFilter, Record, SML_RECORD, g_tWbxmlItemType),
-    META(TncWbxmlFilter),
-};
-constexpr TncWbxmlField kItem[] = {
-    TARGET(TncWbxmlItem),
-    SOURCE(TncWbxmlItem),
-    WRAPPED_TEXT(TncWbxmlItem, TargetParent, SML_TARGETPARENT),
-    WRAPPED_TEXT(TncWbxmlItem, SourceParent, SML_SOURCEPARENT),
-    FLAG(TncWbxmlItem, MoreData, SML_MOREDATA),
-    META(TncWbxmlItem),
-    SUB(TncWbxmlItem, Data, SML_DATA, g_tWbxmlPcdataType),
-};
+    WRAPPED_SUB(TncWbxmlFilter, Record, SML_RECORD, g_tWbxmlItemType), META(TncWbxmlFilter)};
+constexpr TncWbxmlField kItem[] = {TARGET(TncWbxmlItem),
+                                   SOURCE(TncWbxmlItem),
+                                   WRAPPED_TEXT(TncWbxmlItem, TargetParent, SML_TARGETPARENT),
+                                   WRAPPED_TEXT(TncWbxmlItem, SourceParent, SML_SOURCEPARENT),
+                                   FLAG(TncWbxmlItem, MoreData, SML_MOREDATA),
+                                   META(TncWbxmlItem),
+                                   SUB(TncWbxmlItem, Data, SML_DATA, g_tWbxmlPcdataType)};
 constexpr TncWbxmlField kMapItem[] = {TARGET(TncWbxmlMapItem), SOURCE(TncWbxmlMapItem)};
-constexpr TncWbxmlField kSyncHdr[] = {
-    TEXT(TncWbxmlSyncHdr, VerDTD, SML_VERDTD),
-    TEXT(TncWbxmlSyncHdr, VerProto, SML_VERPROTO),
-    TEXT(TncWbxmlSyncHdr, SessionID, SML_SESSIONID),
-    TEXT(TncWbxmlSyncHdr, MsgID, SML_MSGID),
-    TARGET(TncWbxmlSyncHdr),
-    SOURCE(TncWbxmlSyncHdr),
-    TEXT(TncWbxmlSyncHdr, RespURI, SML_RESPURI),
-    NORESP(TncWbxmlSyncHdr),
-    CRED(TncWbxmlSyncHdr),
-    META(TncWbxmlSyncHdr),
-};
+constexpr TncWbxmlField kSyncHdr[] = {TEXT(TncWbxmlSyncHdr, VerDTD, SML_VERDTD),
+                                      TEXT(TncWbxmlSyncHdr, VerProto, SML_VERPROTO),
+                                      TEXT(TncWbxmlSyncHdr, SessionID, SML_SESSIONID),
+                                      TEXT(TncWbxmlSyncHdr, MsgID, SML_MSGID),
+                                      TARGET(TncWbxmlSyncHdr),
+                                      SOURCE(TncWbxmlSyncHdr),
+                                      TEXT(TncWbxmlSyncHdr, RespURI, SML_RESPURI),
+                                      NORESP(TncWbxmlSyncHdr),
+                                      CRED(TncWbxmlSyncHdr),
+                                      META(TncWbxmlSyncHdr)};
 constexpr TncWbxmlField kAlert[] = {
     CMDID(TncWbxmlAlert), NORESP(TncWbxmlAlert), TEXT(TncWbxmlAlert, Data, SML_DATA),
-    CRED(TncWbxmlAlert),  ITEMS(TncWbxmlAlert),  TEXT(TncWbxmlAlert, Correlator, SML_CORRELATOR),
-};
+    CRED(TncWbxmlAlert),  ITEMS(TncWbxmlAlert),  TEXT(TncWbxmlAlert, Correlator, SML_CORRELATOR)};
 constexpr TncWbxmlField kStatus[] = {
     CMDID(TncWbxmlStatus),
     TEXT(TncWbxmlStatus, MsgRef, SML_MSGREF),
@@ -111,51 +102,42 @@ constexpr TncWbxmlField kStatus[] = {
     STRINGS(TncWbxmlStatus, SourceRefList, SML_SOURCEREF, "SourceRef"),
     CRED(TncWbxmlStatus),
     WRAPPED_SUB(TncWbxmlStatus, Chal, SML_CHAL, g_tWbxmlMetaType),
-    ITEMS(TncWbxmlStatus),
-};
+    ITEMS(TncWbxmlStatus)};
 constexpr TncWbxmlField kAdd[] = {CMDID(TncWbxmlAdd), NORESP(TncWbxmlAdd), CRED(TncWbxmlAdd),
                                   META(TncWbxmlAdd), ITEMS(TncWbxmlAdd)};
-constexpr TncWbxmlField kDelete[] = {
-    CMDID(TncWbxmlDelete),
-    NORESP(TncWbxmlDelete),
-    FLAG(TncWbxmlDelete, Archive, SML_ARCHIVE),
-    FLAG(TncWbxmlDelete, SftDel, SML_SFTDEL),
-    CRED(TncWbxmlDelete),
-    META(TncWbxmlDelete),
-    ITEMS(TncWbxmlDelete),
-};
+constexpr TncWbxmlField kDelete[] = {CMDID(TncWbxmlDelete),
+                                     NORESP(TncWbxmlDelete),
+                                     FLAG(TncWbxmlDelete, Archive, SML_ARCHIVE),
+                                     FLAG(TncWbxmlDelete, SftDel, SML_SFTDEL),
+                                     CRED(TncWbxmlDelete),
+                                     META(TncWbxmlDelete),
+                                     ITEMS(TncWbxmlDelete)};
 constexpr TncWbxmlField kGet[] = {
     CMDID(TncWbxmlGet), NORESP(TncWbxmlGet), TEXT(TncWbxmlGet, Lang, SML_LANG),
-    CRED(TncWbxmlGet),  META(TncWbxmlGet),   ITEMS(TncWbxmlGet),
-};
-constexpr TncWbxmlField kResults[] = {
-    CMDID(TncWbxmlResults),
-    TEXT(TncWbxmlResults, MsgRef, SML_MSGREF),
-    TEXT(TncWbxmlResults, CmdRef, SML_CMDREF),
-    TEXT(TncWbxmlResults, TargetRef, SML_TARGETREF),
-    TEXT(TncWbxmlResults, SourceRef, SML_SOURCEREF),
-    META(TncWbxmlResults),
-    ITEMS(TncWbxmlResults),
-};
+    CRED(TncWbxmlGet),  META(TncWbxmlGet),   ITEMS(TncWbxmlGet)};
+constexpr TncWbxmlField kResults[] = {CMDID(TncWbxmlResults),
+                                      TEXT(TncWbxmlResults, MsgRef, SML_MSGREF),
+                                      TEXT(TncWbxmlResults, CmdRef, SML_CMDREF),
+                                      TEXT(TncWbxmlResults, TargetRef, SML_TARGETREF),
+                                      TEXT(TncWbxmlResults, SourceRef, SML_SOURCEREF),
+                                      META(TncWbxmlResults),
+                                      ITEMS(TncWbxmlResults)};
 constexpr TncWbxmlField kMap[] = {
     CMDID(TncWbxmlMap),
     TARGET(TncWbxmlMap),
     SOURCE(TncWbxmlMap),
     CRED(TncWbxmlMap),
     META(TncWbxmlMap),
-    LIST(TncWbxmlMap, MapItemList, SML_MAPITEM, g_tWbxmlMapItemType, "MapItem"),
-};
+    LIST(TncWbxmlMap, MapItemList, SML_MAPITEM, g_tWbxmlMapItemType, "MapItem")};
 // An Exec carries a Meta that the builders may fill and the encoder writes;
 // the DTD gives Exec no Meta, so the decoder refuses one.
-constexpr TncWbxmlField kExec[] = {
-    CMDID(TncWbxmlExec),
-    NORESP(TncWbxmlExec),
-    CRED(TncWbxmlExec),
-    {SML_META, TNC_FIELD_RECORD, TNC_READ_NEVER, offsetof(TncWbxmlExec, Meta), &g_tWbxmlMetaType,
-     "Meta"},
-    SUB(TncWbxmlExec, Item, SML_ITEM, g_tWbxmlItemType),
-    TEXT(TncWbxmlExec, Correlator, SML_CORRELATOR),
-};
+constexpr TncWbxmlField kExec[] = {CMDID(TncWbxmlExec),
+                                   NORESP(TncWbxmlExec),
+                                   CRED(TncWbxmlExec),
+                                   {SML_META, TNC_FIELD_RECORD, TNC_READ_NEVER,
+                                    offsetof(TncWbxmlExec, Meta), &g_tWbxmlMetaType, "Meta"},
+                                   SUB(TncWbxmlExec, Item, SML_ITEM, g_tWbxmlItemType),
+                                   TEXT(TncWbxmlExec, Correlator, SML_CORRELATOR)};
 constexpr TncWbxmlField kSearch[] = {
     CMDID(TncWbxmlSearch),
     NORESP(TncWbxmlSearch),
@@ -165,17 +147,14 @@ constexpr TncWbxmlField kSearch[] = {
     LIST(TncWbxmlSearch, SourceList, SML_SOURCE, g_tWbxmlSourceType, "Source"),
     CRED(TncWbxmlSearch),
     META(TncWbxmlSearch),
-    SUB(TncWbxmlSearch, Data, SML_DATA, g_tWbxmlPcdataType),
-};
-constexpr TncWbxmlField kSync[] = {
-    CMDID(TncWbxmlSync),
-    NORESP(TncWbxmlSync),
-    TARGET(TncWbxmlSync),
-    SOURCE(TncWbxmlSync),
-    TEXT(TncWbxmlSync, NumberOfChanges, SML_NUMBEROFCHANGES),
-    META(TncWbxmlSync),
-    CRED(TncWbxmlSync),
-};
+    SUB(TncWbxmlSearch, Data, SML_DATA, g_tWbxmlPcdataType)};
+constexpr TncWbxmlField kSync[] = {CMDID(TncWbxmlSync),
+                                   NORESP(TncWbxmlSync),
+                                   TARGET(TncWbxmlSync),
+                                   SOURCE(TncWbxmlSync),
+                                   TEXT(TncWbxmlSync, NumberOfChanges, SML_NUMBEROFCHANGES),
+                                   META(TncWbxmlSync),
+                                   CRED(TncWbxmlSync)};
 constexpr TncWbxmlField kAtomic[] = {CMDID(TncWbxmlAtomic), NORESP(TncWbxmlAtomic),
                                      META(TncWbxmlAtomic)};
 // The nested commands are no child of the record: the decoder hands them on.
@@ -183,8 +162,7 @@ constexpr TncWbxmlField kSequence[] = {
     CMDID(TncWbxmlSequence),
     NORESP(TncWbxmlSequence),
     META(TncWbxmlSequence),
-    {0, TNC_FIELD_BORROWED, TNC_READ_NEVER, offsetof(TncWbxmlSequence, CmdList), nullptr, "Cmd"},
-};
+    {0, TNC_FIELD_BORROWED, TNC_READ_NEVER, offsetof(TncWbxmlSequence, CmdList), nullptr, "Cmd"}};
 
 #define COUNT(fields) static_cast<uint8_t>(sizeof fields / sizeof fields[0])
 

@@ -32,6 +32,7 @@ void ObexBoundary::feed(const uint8_t *data, size_t n) {
         // The receiver drops it with everything behind it in this chunk.
         i = n;
         ++packets_;
+        malformed_ = true;
         continue;
       }
       remaining_ = declared - HANDSET_OBEX_HEAD;

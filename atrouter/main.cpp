@@ -1,3 +1,4 @@
+// The router program: hands over to the router process's start-up.
 #include "ql_process.h"
 
 int main() {

@@ -1,4 +1,8 @@
+// Packet boundaries of a relayed OBEX stream, by the framing rule both ends
+// of the link share.
 #include "obex_boundary.h"
+
+#include "handset/obex_frame.h"
 
 void ObexBoundary::feed(const uint8_t *data, size_t n) {
   size_t i = 0;
@@ -21,11 +25,17 @@ void ObexBoundary::feed(const uint8_t *data, size_t n) {
       continue;
     }
     header_[header_len_++] = data[i++];
-    if (header_len_ == 3) {
-      uint32_t len = (static_cast<uint32_t>(header_[1]) << 8) | header_[2];
-      // A length below the header's own counts as the bare header.
-      remaining_ = len > 3 ? len - 3 : 0;
+    if (header_len_ == HANDSET_OBEX_HEAD) {
+      uint32_t declared = handset_obex_declared(header_);
       header_len_ = 0;
+      if (handset_obex_malformed(declared)) {
+        // The receiver drops it with everything behind it in this chunk.
+        i = n;
+        ++packets_;
+        malformed_ = true;
+        continue;
+      }
+      remaining_ = declared - HANDSET_OBEX_HEAD;
       if (remaining_ == 0) ++packets_;
     }
   }

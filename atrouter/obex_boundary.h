@@ -15,6 +15,9 @@ class ObexBoundary {
   bool at_boundary() const { return header_len_ == 0 && remaining_ == 0 && text_newlines_ == 0; }
   // Whole packets seen so far (AT result lines are not packets).
   uint32_t packets() const { return packets_; }
+  // A malformed head was seen: what followed it in its chunk was dropped, so
+  // from there the boundaries depend on how the stream was cut.
+  bool saw_malformed() const { return malformed_; }
   void feed(const uint8_t *data, size_t n);
   void reset() { *this = ObexBoundary(text_results_); }
 
@@ -25,4 +28,5 @@ class ObexBoundary {
   uint32_t remaining_ = 0;
   uint32_t text_newlines_ = 0;  // line feeds still to come in an AT result
   uint32_t packets_ = 0;
+  bool malformed_ = false;
 };

@@ -1,3 +1,4 @@
+// Line classifier: which path a chunk from the PC takes in command mode.
 #include "ql_classifier.h"
 
 #include <string.h>

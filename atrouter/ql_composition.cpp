@@ -1,3 +1,4 @@
+// USB composition monitor: the gadget's product switches and the USB reader's start and end.
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Dial-up line state: the PDP-context reads and the DUN connect and disconnect.
 #include <fcntl.h>
 #include <string.h>
 #include <sys/ioctl.h>

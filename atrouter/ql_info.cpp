@@ -1,3 +1,4 @@
+// The router's one state record, shared by its threads, and its reset.
 #include "ql_info.h"
 
 QlInfo ql_info;

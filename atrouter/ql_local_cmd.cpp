@@ -1,3 +1,4 @@
+// The router's own AT command service: the table of local commands and their replies.
 #include "ql_local_cmd.h"
 
 #include <string.h>

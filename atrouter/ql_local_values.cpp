@@ -1,3 +1,4 @@
+// The values the local AT commands answer with: properties, files and the battery level.
 #include "ql_local_values.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// The modem side of the router: its ports, the relay to and from the modem.
 #include "ql_modem.h"
 
 #include <errno.h>

@@ -1,3 +1,5 @@
+// The router's end of the link to the sync agent: the listening socket, the
+// relay in both directions and the end of a session.
 #include <errno.h>
 #include <poll.h>
 #include <stdio.h>
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "handset/link_io.h"
+#include "handset/obex_frame.h"
 #include "handset/settings.h"
 #include "obex_boundary.h"
 #include "ql_classifier.h"
@@ -70,27 +74,16 @@ void link_ended(int fd) {
 }
 
 bool peer_is_agent(int fd) {
-  struct ucred cred;
-  socklen_t len = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
+  uid_t uid;
+  pid_t pid;
+  if (!handset_peer_credentials(fd, &uid, &pid)) {
     perror("pcsync peer credentials: ");
     return false;
   }
-  if (cred.uid == ql_agent_uid()) return true;
-  fprintf(stderr, "pcsync: refused peer pid %d uid %u\n", static_cast<int>(cred.pid),
-          static_cast<unsigned>(cred.uid));
+  if (uid == ql_agent_uid()) return true;
+  fprintf(stderr, "pcsync: refused peer pid %d uid %u\n", static_cast<int>(pid),
+          static_cast<unsigned>(uid));
   return false;
-}
-
-bool send_all(int fd, const uint8_t *data, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t s = send(fd, data + done, n - done, MSG_NOSIGNAL);
-    if (s < 0 && errno == EINTR) continue;
-    if (s <= 0) return false;
-    done += static_cast<size_t>(s);
-  }
-  return true;
 }
 
 // The serving thread's end of its link: the line goes back to command mode
@@ -119,17 +112,12 @@ void ql_pcsync_listen() {
     perror("socket error: ");
     exit(1);
   }
-  std::string path = handset::path("/data/.pcsync_stream");
   struct sockaddr_un addr;
-  static_assert(sizeof addr == 110);
-  memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) {
+  if (!handset_pcsync_address(&addr)) {
     fprintf(stderr, "bind error: path too long\n");
     exit(1);
   }
-  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  unlink(path.c_str());
+  unlink(addr.sun_path);
   if (bind(s, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0) {
     perror("bind error: ");
     exit(1);
@@ -256,18 +244,18 @@ int ql_send_to_pcsync(const uint8_t *data, int n) {
   bool at_boundary = g_pc_stream.at_boundary();
   // AT text from the PC ends the session; the agent takes it as a
   // DISCONNECT. Its answer goes to the PC before the link ends.
-  bool at_text = at_boundary && (data[0] == 'A' || data[0] == '~');
+  bool at_text = at_boundary && handset_obex_is_at_text(data[0]);
   bool disconnect = at_boundary && data[0] == kDisconnectOpcode;
-  // Bytes behind a whole DISCONNECT are not the old session's.
+  // Bytes behind a whole DISCONNECT are not the old session's; behind a
+  // malformed one the agent drops them with it.
   size_t count = total;
-  if (disconnect && total >= 3) {
-    size_t length = (static_cast<size_t>(data[1]) << 8) | data[2];
-    if (length < 3) length = 3;
-    if (length < total) count = length;
+  if (disconnect) {
+    HandsetObexFrame frame = handset_obex_frame(data, total);
+    if (frame.kind == HANDSET_OBEX_WHOLE) count = frame.length;
   }
   // Set before the bytes go out: the answer may come back at once.
   if (at_text || disconnect) expect_end(fd);
-  if (!send_all(fd, data, count)) {
+  if (!handset_send_all(fd, data, count)) {
     perror("send to pcsync failed: ");
     return 0;
   }

@@ -1,3 +1,4 @@
+// Finding the sync agent by process name and owner under /proc.
 #include <dirent.h>
 #include <signal.h>
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// The router process: start-up, signal handlers, threads and the main loop.
 #include "ql_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// "AT+PROF=": the list of profile documents and their transfer to the PC.
 #include "ql_prof.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// The RIL side of the router: OEM-hook requests and the broadcasts they carry.
 #include <stdio.h>
 #include <string.h>
 

@@ -1,3 +1,4 @@
+// ASCII case-insensitive comparison of AT text, whatever the C library's locale.
 #include "ql_classifier.h"
 
 namespace {

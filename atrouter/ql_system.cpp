@@ -1,3 +1,4 @@
+// The router's calls that change the whole system: its users and the reboots.
 #include "ql_system.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The USB serial port: opening it in raw mode and the gadget's configured state.
 #include "ql_usb_port.h"
 
 #include <fcntl.h>

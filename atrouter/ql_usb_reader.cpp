@@ -1,3 +1,4 @@
+// The USB reader thread and what it does with each chunk read from the PC.
 #include "ql_usb_reader.h"
 
 #include <errno.h>

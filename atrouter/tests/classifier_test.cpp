@@ -1,3 +1,4 @@
+// Tests of the line classifier and the case-insensitive comparison.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the link to the sync agent: start, relay, end and the agent's answers.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>

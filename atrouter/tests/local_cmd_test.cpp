@@ -1,3 +1,4 @@
+// Tests of the local AT commands against a system root of the test's own.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>

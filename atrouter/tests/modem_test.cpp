@@ -1,3 +1,4 @@
+// Tests of the modem ports, the dial-up lines and the radio requests.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

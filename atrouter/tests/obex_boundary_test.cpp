@@ -1,3 +1,4 @@
+// Packet boundaries of the relayed streams.
 #include "obex_boundary.h"
 
 #include <gtest/gtest.h>
@@ -5,27 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "obex_stream_cases.h"
+
 namespace {
 
 using namespace std::string_literals;
 
-struct Case {
-  const char *name;
-  std::vector<std::string> chunks;
-  std::vector<bool> boundary_after;  // after each chunk
-};
-
-const std::vector<Case> kCases = {
-    {"whole packets", {"\x80\x00\x07\x10\x00\x20\x00"s, "\x81\x00\x03"s}, {true, true}},
-    {"header split", {"\x82"s, "\x00"s, "\x05"s, "AB"s}, {false, false, false, true}},
-    {"body split", {"\x02\x00\x0A"s, "ABC"s, "DEFG"s}, {false, false, true}},
-    {"two packets in one chunk", {"\x81\x00\x03\xFF\x00\x03"s}, {true}},
-    {"packet and a half", {"\x81\x00\x03\x02\x00\x06x"s, "yz"s}, {false, true}},
-    {"length below header", {"\x81\x00\x01"s, "\x81\x00\x00"s}, {true, true}},
-    {"largest packet", {"\x02\xFF\xFF"s, std::string(65532, 'A')}, {false, true}},
-};
-
-class Boundary : public ::testing::TestWithParam<Case> {};
+// The same streams as the agent's engine is tested with.
+class Boundary : public ::testing::TestWithParam<ObexStreamCase> {};
 
 TEST_P(Boundary, FollowsPacketLengths) {
   ObexBoundary b;
@@ -33,8 +21,9 @@ TEST_P(Boundary, FollowsPacketLengths) {
   for (size_t i = 0; i < GetParam().chunks.size(); ++i) {
     const std::string &c = GetParam().chunks[i];
     b.feed(reinterpret_cast<const uint8_t *>(c.data()), c.size());
-    EXPECT_EQ(b.at_boundary(), GetParam().boundary_after[i]) << "after chunk " << i;
+    EXPECT_EQ(b.at_boundary(), GetParam().boundaryAfter[i]) << "after chunk " << i;
   }
+  EXPECT_EQ(b.packets(), GetParam().packets);
 }
 
 TEST(Boundary, CountsPacketsAndSkipsAtResultLines) {
@@ -54,11 +43,9 @@ TEST(Boundary, CountsPacketsAndSkipsAtResultLines) {
   EXPECT_FALSE(plain.at_boundary());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Boundary, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &i) {
-                           std::string n;
-                           for (const char *p = i.param.name; *p; ++p) n += isalnum(*p) ? *p : '_';
-                           return n;
+INSTANTIATE_TEST_SUITE_P(Cases, Boundary, ::testing::ValuesIn(obexStreamCases()),
+                         [](const ::testing::TestParamInfo<ObexStreamCase> &i) {
+                           return obexStreamCaseName(i.param);
                          });
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Tests of finding the sync agent under a /proc of the test's own.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The real Quernlink as a process, with the PC suite and the agent as test peers.
 #include "router_process.h"
 
 #include <fcntl.h>

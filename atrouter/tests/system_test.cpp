@@ -1,3 +1,4 @@
+// Tests of the seam through which the router changes the whole system.
 #include <gtest/gtest.h>
 
 #include "ql_process.h"

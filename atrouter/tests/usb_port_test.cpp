@@ -1,3 +1,4 @@
+// Tests of the USB serial port and the gadget states of the composition monitor.
 #include <gtest/gtest.h>
 
 #include <string>

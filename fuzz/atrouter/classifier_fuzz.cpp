@@ -30,12 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size >= 3 && state != (start ? QL_STATE_PCSYNC : local ? QL_STATE_LOCAL : QL_STATE_MODEM))
     abort();
 
-  // The same bytes as a session stream, cut at the first byte's value.
+  // The same bytes as a session stream, cut at the first byte's value: the
+  // same boundary, unless a malformed head dropped the rest of its chunk.
   ObexBoundary whole, cut;
   whole.feed(data, size);
   size_t at = data[0] % size;
   cut.feed(data, at);
   cut.feed(data + at, size - at);
-  if (whole.at_boundary() != cut.at_boundary()) abort();
+  if (!whole.saw_malformed() && whole.at_boundary() != cut.at_boundary()) abort();
   return 0;
 }

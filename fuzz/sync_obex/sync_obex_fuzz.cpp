@@ -22,8 +22,6 @@
 #include "tnc_obex_engine.h"
 #include "tnc_timer.h"
 
-int g_sock = -1;
-
 namespace {
 
 fake_router::FakeRouter *g_router = nullptr;
@@ -91,9 +89,10 @@ int smldsMObexHandlerAbout(const char *, const char *) {
 int smldsMObexHandlerDisconnect(const char *, const char *) {
   return 1;
 }
-int smldsMObexHandlerDBStart() {
+static int dbStart(TncDataBuffer *) {
   return 1;
 }
+const TncObexService g_tMObexService = smldsMObexServiceOf(dbStart, nullptr);
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *b, uint8_t) {
   return tncBufferGetLength(b) && *tncBufferGetData(b, 0) == 'Z' ? 0 : 0x2001;
 }
@@ -108,6 +107,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   tncMessageQueueInit();
   tncTimerMutexInit();
   tncTimerSetThreadStarter(noTickThread);
+  tncObexServiceRegister(TNC_OBEX_SERVICE_MOBEX, &g_tMObexService);
+  tncObexServiceRegister(TNC_OBEX_SERVICE_SYNCML, &g_tSyncmlService);
   g_router = new fake_router::FakeRouter(root, 1000);
   if (!g_router->listening() || !tncDataServiceConnect() || !g_router->accept()) abort();
   // The PC reads whatever the agent answers, so sends never block. The

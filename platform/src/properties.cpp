@@ -1,3 +1,4 @@
+// System properties of this handset build, kept as "name=value" lines in a file.
 #include "cutils/properties.h"
 
 #include <fcntl.h>

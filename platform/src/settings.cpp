@@ -1,3 +1,4 @@
+// The settings module: fixed paths under HANDSET_ROOT, ports, time scale and settings.
 #include "handset/settings.h"
 
 #include <errno.h>

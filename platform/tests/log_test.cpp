@@ -1,3 +1,4 @@
+// Tests of the Android log stand-in: line form, priorities and the log file.
 #include "android/log.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the system properties stand-in.
 #include "cutils/properties.h"
 
 #include <gtest/gtest.h>

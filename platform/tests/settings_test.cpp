@@ -1,3 +1,4 @@
+// Tests of the settings module: paths, ports, time scale and settings.
 #include "handset/settings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of TncDataBuffer.
 #include <gtest/gtest.h>
 #include <string.h>
 

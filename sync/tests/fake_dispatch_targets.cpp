@@ -1,3 +1,4 @@
+// The task loop's targets as the tests see them, recording every call.
 #include "fake_dispatch_targets.h"
 
 #include "tnc_dispatch_targets.h"

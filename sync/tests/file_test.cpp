@@ -1,3 +1,4 @@
+// Tests of the file layer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>

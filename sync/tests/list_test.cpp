@@ -1,3 +1,4 @@
+// Tests of TncList.
 #include <gtest/gtest.h>
 #include <string.h>
 

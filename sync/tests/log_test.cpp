@@ -1,3 +1,4 @@
+// Tests of the agent's log lines and hex dumps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

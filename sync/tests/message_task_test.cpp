@@ -1,3 +1,4 @@
+// Tests of the message queue and the task loop's dispatch.
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -1,3 +1,4 @@
+// Tests of the sync-info store against byte images of its files.
 #include <gtest/gtest.h>
 #include <string.h>
 

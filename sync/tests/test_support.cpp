@@ -1,3 +1,4 @@
+// Shared fixtures of the sync base tests.
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the timers and their tick thread.
 #include <gtest/gtest.h>
 #include <sched.h>
 

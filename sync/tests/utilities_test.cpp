@@ -1,3 +1,4 @@
+// Tests of the base utilities: characters, numbers, text, time and network helpers.
 #include <gtest/gtest.h>
 #include <string.h>
 

@@ -14,8 +14,6 @@
 #include "tnc_message.h"
 #include "tnc_obex_be.h"
 
-int g_sock = -1;
-
 namespace {
 
 void status(TncDataBuffer *params, uint16_t value) {
@@ -94,10 +92,12 @@ int smldsMObexHandlerDisconnect(const char *type, const char *) {
   return 1;
 }
 
-int smldsMObexHandlerDBStart() {
+static int dbStart(TncDataBuffer *) {
   tncLogText("test services: stores open");
   return 1;
 }
+
+const TncObexService g_tMObexService = smldsMObexServiceOf(dbStart, nullptr);
 
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *buffer, uint8_t) {
   const uint8_t *p = tncBufferGetData(buffer, 0);

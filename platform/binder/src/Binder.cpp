@@ -1,3 +1,4 @@
+// BBinder and BpRefBase of the binder stand-in: local objects and their references.
 #include "binder/Binder.h"
 
 #include "binder/IInterface.h"

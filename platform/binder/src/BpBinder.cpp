@@ -1,3 +1,4 @@
+// BpBinder of the binder stand-in: transactions to an object in another process.
 #include "binder/BpBinder.h"
 
 #include <unistd.h>

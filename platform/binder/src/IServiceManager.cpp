@@ -1,3 +1,4 @@
+// The binder stand-in's service manager: services by name under the system root.
 #include "binder/IServiceManager.h"
 
 #include <sys/stat.h>

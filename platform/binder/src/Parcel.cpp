@@ -1,3 +1,4 @@
+// Parcel of the binder stand-in: the data of one transaction, read and written.
 #include "binder/Parcel.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// ProcessState and IPCThreadState of the binder stand-in: publishing and the pool.
 #include "binder/ProcessState.h"
 
 #include "binder/IPCThreadState.h"

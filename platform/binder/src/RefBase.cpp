@@ -1,3 +1,4 @@
+// RefBase of the binder stand-in: intrusive strong reference counts.
 #include "utils/RefBase.h"
 
 namespace android {

@@ -1,3 +1,4 @@
+// String16 and String8 of the binder stand-in.
 #include "utils/String16.h"
 
 #include "unicode.h"

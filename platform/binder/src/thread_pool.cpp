@@ -1,3 +1,5 @@
+// The binder stand-in's thread pool: one acceptor per published service and
+// the threads that serve its connections.
 #include "thread_pool.h"
 
 #include <errno.h>
@@ -36,12 +38,18 @@ android::status_t ThreadPool::publish(const std::string &path,
   {
     std::lock_guard<std::mutex> l(mLock);
     auto it = mPublished.find(path);
-    if (it != mPublished.end()) shutdown(it->second.fd, SHUT_RDWR);  // ends its acceptor
+    // Ends its acceptor; the descriptor is still open, as an acceptor
+    // closes its own only under the lock and after leaving the table.
+    if (it != mPublished.end() && it->second.fd >= 0) shutdown(it->second.fd, SHUT_RDWR);
     mPublished[path] = Published{fd, binder};
   }
   try {
-    std::thread(&ThreadPool::acceptLoop, this, fd, binder).detach();
+    std::thread(&ThreadPool::acceptLoop, this, path, fd, binder).detach();
   } catch (const std::system_error &) {
+    std::lock_guard<std::mutex> l(mLock);
+    auto it = mPublished.find(path);
+    if (it != mPublished.end() && it->second.fd == fd) mPublished.erase(it);
+    close(fd);
     return android::NO_MEMORY;
   }
   return android::NO_ERROR;
@@ -53,7 +61,7 @@ android::sp<android::IBinder> ThreadPool::local(const std::string &path) {
   return it == mPublished.end() ? nullptr : it->second.binder;
 }
 
-void ThreadPool::acceptLoop(int listenFd, android::sp<android::IBinder> target) {
+void ThreadPool::acceptLoop(std::string path, int listenFd, android::sp<android::IBinder> target) {
   for (;;) {
     int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
@@ -69,6 +77,10 @@ void ThreadPool::acceptLoop(int listenFd, android::sp<android::IBinder> target) 
     growLocked();
     mWork.notify_one();
   }
+  // The table must not keep a number the system may hand out again.
+  std::lock_guard<std::mutex> l(mLock);
+  auto it = mPublished.find(path);
+  if (it != mPublished.end() && it->second.fd == listenFd) it->second.fd = -1;
   close(listenFd);
 }
 

@@ -40,7 +40,7 @@ class ThreadPool {
   };
 
   ThreadPool() = default;
-  void acceptLoop(int listenFd, android::sp<android::IBinder> target);
+  void acceptLoop(std::string path, int listenFd, android::sp<android::IBinder> target);
   void serveLoop(std::unique_lock<std::mutex> &lock);
   bool spawnLocked();
   void growLocked();

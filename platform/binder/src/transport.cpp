@@ -1,3 +1,4 @@
+// How the binder stand-in's transactions travel: framed requests on a stream socket.
 #include "transport.h"
 
 #include <errno.h>

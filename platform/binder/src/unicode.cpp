@@ -1,3 +1,4 @@
+// UTF-8 <-> UTF-16 conversion behind String8 and String16.
 #include "unicode.h"
 
 #include <stdint.h>

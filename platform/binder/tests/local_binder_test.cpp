@@ -1,3 +1,4 @@
+// Tests of interfaces over the binder stand-in, local and across processes.
 #include <gtest/gtest.h>
 
 #include "binder/IInterface.h"

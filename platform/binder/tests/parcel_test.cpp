@@ -1,3 +1,4 @@
+// Tests of Parcel: values, strings, positions and bounds.
 #include "binder/Parcel.h"
 
 #include <gtest/gtest.h>

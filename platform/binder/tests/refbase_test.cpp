@@ -1,3 +1,4 @@
+// Tests of RefBase and sp<> reference counting.
 #include "utils/RefBase.h"
 
 #include <gtest/gtest.h>

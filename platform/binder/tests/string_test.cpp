@@ -1,3 +1,4 @@
+// Tests of String8 and String16 and their conversions.
 #include <gtest/gtest.h>
 
 #include <string>

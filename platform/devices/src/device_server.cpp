@@ -1,3 +1,4 @@
+// The server side of simulated devices: one request at a time from the device table.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The device table: kernel devices by default, simulated ones for tests.
 #include "handset/devices.h"
 
 #include <errno.h>

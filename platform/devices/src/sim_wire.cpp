@@ -1,3 +1,4 @@
+// The messages between the device table and a simulated device, little-endian.
 #include "sim_wire.h"
 
 #include <errno.h>

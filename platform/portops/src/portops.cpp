@@ -1,3 +1,4 @@
+// Port operations as the product uses them: the line-signal ioctls of serial ports.
 #include "handset/portops.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// Test form of the port operations: answers from a script and a record of calls.
 #include "handset/portops_script.h"
 
 #include <errno.h>

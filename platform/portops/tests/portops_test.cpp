@@ -1,3 +1,4 @@
+// Tests of the port operations, kernel and scripted.
 #include "handset/portops.h"
 
 #include <errno.h>

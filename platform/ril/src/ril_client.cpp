@@ -1,3 +1,4 @@
+// The RIL client library stand-in: connection, OEM-hook requests and unsolicited events.
 #include "ril_client.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// Framing of the radio socket between the RIL client stand-in and its radio.
 #include "ril_wire.h"
 
 #include <errno.h>

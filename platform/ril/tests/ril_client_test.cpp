@@ -1,3 +1,4 @@
+// Tests of the RIL client stand-in against a stand-in radio.
 #include "ril_client.h"
 
 #include <gtest/gtest.h>

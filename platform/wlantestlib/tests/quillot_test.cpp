@@ -1,3 +1,4 @@
+// Tests of the WLAN test library stand-in.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>

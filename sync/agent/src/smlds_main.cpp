@@ -1,3 +1,4 @@
+// The agent's main sequence: signals, locks, the store and the task loop.
 #include "smlds_file.h"
 #include "tnc_message.h"
 #include "tnc_signals.h"

@@ -1,3 +1,4 @@
+// Signals of the agent: the router's SIGUSR1 and SIGUSR2, and the fatal ones.
 #include "tnc_signals.h"
 
 #include <pthread.h>

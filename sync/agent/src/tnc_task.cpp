@@ -1,3 +1,4 @@
+// The task loop: takes one message at a time and dispatches it by identifier.
 #include "tnc_task.h"
 
 #include "handset/settings.h"

@@ -1,3 +1,4 @@
+// SyncML header credentials: basic, MD5 digest and MAC.
 #include "tnc_auth.h"
 
 #include <string.h>

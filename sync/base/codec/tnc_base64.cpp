@@ -1,3 +1,4 @@
+// Base64 (RFC 4648 alphabet, no line breaks) for credentials and item bodies.
 #include "tnc_base64.h"
 
 #include <string.h>

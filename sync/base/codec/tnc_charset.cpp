@@ -1,3 +1,4 @@
+// Conversions between the 8-bit texts of vObject items and UTF-8 or UCS-2.
 #include "tnc_charset.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// Hex text of digests.
 #include "tnc_hex.h"
 
 void tncHexEncode(const uint8_t *bytes, char *out, uint32_t count) {

@@ -1,3 +1,4 @@
+// MD5 message digest (RFC 1321) for SyncML credentials and nonces.
 #include "tnc_md5.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// Quoted-printable (RFC 2045) for vCard and vCalendar values.
 #include "tnc_qp.h"
 
 #include <string.h>

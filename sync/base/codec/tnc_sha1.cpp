@@ -1,3 +1,4 @@
+// SHA-1 (FIPS 180-1) and its HMAC (RFC 2104).
 #include "tnc_sha1.h"
 
 #include <string.h>

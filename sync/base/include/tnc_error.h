@@ -8,6 +8,14 @@ typedef uint16_t TncErrorCode;
 
 constexpr TncErrorCode TNC_SUCCESS = 0;
 
+// WBXML codec.
+constexpr TncErrorCode TNC_ERROR_WBXML_UNEXPECTED_TAG = 0x1005;
+constexpr TncErrorCode TNC_ERROR_WBXML_NO_MEMORY = 0x1006;
+constexpr TncErrorCode TNC_ERROR_WBXML_END_OF_INPUT = 0x1007;
+constexpr TncErrorCode TNC_ERROR_WBXML_NOT_EXIST_TAG = 0x1009;
+constexpr TncErrorCode TNC_ERROR_WBXML_NO_BUFFER = 0x100A;
+constexpr TncErrorCode TNC_ERROR_WBXML_VERSION = 0x100B;
+
 // Lists.
 constexpr TncErrorCode TNC_ERROR_LIST_NULL = 0x100C;
 constexpr TncErrorCode TNC_ERROR_LIST_NO_MEMORY = 0x100D;

@@ -1,3 +1,4 @@
+// The sync-info store: the numbered store files of the SyncML profiles.
 #include "smlds_file.h"
 
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// TncDataBuffer: the agent's growable byte buffer.
 #include "tnc_buffer.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// Character classes, hex digits and number conversion.
 #include "tnc_char.h"
 
 int tncIsSpace(int ch) {

@@ -1,3 +1,4 @@
+// File layer: whole-file and offset reads and writes of small files.
 #include "tnc_file.h"
 
 #include <dirent.h>

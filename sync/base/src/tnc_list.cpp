@@ -1,3 +1,4 @@
+// TncList: singly linked list with one cursor.
 #include "tnc_list.h"
 
 #include "tnc_mem.h"

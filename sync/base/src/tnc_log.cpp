@@ -1,3 +1,4 @@
+// The agent's log: Android log lines of the tag "KVD_MOBEX", and hex dumps.
 #include "tnc_log.h"
 
 #include <stdarg.h>

@@ -1,3 +1,4 @@
+// Allocator wrappers of the agent's records.
 #include "tnc_mem.h"
 
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// The task loop's message queue.
 #include "tnc_message.h"
 
 #include <pthread.h>

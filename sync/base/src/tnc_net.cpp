@@ -1,3 +1,4 @@
+// IPv4 and URL text helpers.
 #include "tnc_net.h"
 
 #include <string.h>

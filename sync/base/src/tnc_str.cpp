@@ -1,3 +1,4 @@
+// 8-bit text routines with the agent's own NULL and case rules.
 #include "tnc_str.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// The agent's date-time record and its SyncML and vCalendar text form.
 #include "tnc_time.h"
 
 #include <stdio.h>

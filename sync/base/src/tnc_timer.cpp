@@ -1,3 +1,4 @@
+// Periodic software timers of 10 ms ticks and their tick thread.
 #include "tnc_timer.h"
 
 #include <errno.h>

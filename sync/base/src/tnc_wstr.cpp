@@ -1,3 +1,4 @@
+// 16-bit (UCS-2) text routines, zero-terminated.
 #include "tnc_wstr.h"
 
 #include <string.h>

@@ -1,29 +1,18 @@
-// Entry points of the services behind the OBEX adapter: the m-obex dispatchers
-// and store start, the SyncML DS agent's zero-packet start, and the
-// phone-data provider connection that ends with the data service.
+// Entry points of the services behind the OBEX adapter: the m-obex
+// dispatchers and store start, the SyncML DS agent's zero-packet start, and
+// the service records the agent's main registers with the OBEX layer.
 #pragma once
 
 #include <stdint.h>
 
 #include "tnc_buffer.h"
 #include "tnc_error.h"
+#include "tnc_obex_service.h"
 
-// What the OBEX adapter tells the dispatchers of the operation it hands
-// them, beyond its headers. The adapter fills it before each dispatcher call
-// and clears it after; left clear, a GET asks for a new reply, the Name ends
-// at its first zero byte and the body came whole.
-struct SmldsMObexRequestInfo {
-  uint32_t getKind;     // GET: 1 asks for a new reply, 2 for more of the reply being sent
-  uint32_t nameLength;  // bytes of the Name value at szHeadName (two zero bytes follow them)
-  int32_t bodyCut;      // PUT: the body passed SYNC_PUT_BODY_MAX and was not kept
-};
-extern SmldsMObexRequestInfo g_tMObexRequestInfo;
-
-// state: 3 complete request, 2 early delivery of a large file upload.
+// The m-obex services (the members of g_tMObexService).
 int smldsMObexHandlerPut(uint32_t state, const char *szHeadType, const char *szHeadName,
                          TncDataBuffer *body, TncDataBuffer *appParams, TncDataBuffer *replyBody,
                          TncDataBuffer *replyAppParams);
-// *total: 0 no Length header; 0xFFFFFFFF one page of several.
 int smldsMObexHandlerGet(const char *szHeadType, const char *szHeadName, TncDataBuffer *body,
                          TncDataBuffer *appParams, uint32_t *total, TncDataBuffer *replyBody,
                          TncDataBuffer *replyAppParams);
@@ -32,10 +21,22 @@ int smldsMObexHandlerDisconnect(const char *szHeadType, const char *szHeadName);
 int smldsMObexHandlerDBStart();
 int smldsMObexHandlerDBEnd();
 
-// Parses a server-alerted message into the profile's sync information; 0 on
-// success.
+// The SyncML DS agent's start, which g_tSyncmlService calls: parses a
+// server-alerted message into the profile's sync information (0 on
+// success), then posts the agent's start.
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *buffer, uint8_t profileIndex);
 void smldsAgentPostStartSync(uint32_t syncMode, uint32_t startType, uint32_t profileIndex);
 
-// The phone-data provider connection, -1 when there is none.
-extern int g_sock;
+// The record of the m-obex dispatchers above with the service's own start
+// and end.
+inline constexpr TncObexService smldsMObexServiceOf(int (*start)(TncDataBuffer *), void (*end)()) {
+  return {smldsMObexHandlerPut,
+          smldsMObexHandlerGet,
+          smldsMObexHandlerAbout,
+          smldsMObexHandlerDisconnect,
+          start,
+          end};
+}
+
+extern const TncObexService g_tMObexService;
+extern const TncObexService g_tSyncmlService;

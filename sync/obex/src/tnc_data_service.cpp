@@ -14,19 +14,20 @@
 
 #include <atomic>
 
+#include "handset/link_io.h"
+#include "handset/obex_frame.h"
 #include "handset/settings.h"
-#include "smlds_obex_services.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
 #include "tnc_message.h"
 #include "tnc_obex_be.h"
 #include "tnc_obex_engine.h"
+#include "tnc_obex_service.h"
 
 int g_nDataServiceSocketId = -1;
 
 namespace {
 
-constexpr const char *kSocketPath = "/data/.pcsync_stream";
 constexpr uint32_t kReceiveCapacity = 10240;
 constexpr uint32_t kReadChunk = 512;
 
@@ -80,21 +81,20 @@ bool resolveUser(const char *user, uid_t *uid) {
 }
 
 bool peerIsRouter(int fd) {
-  struct ucred cred;
-  socklen_t size = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) {
+  uid_t uid;
+  pid_t pid;
+  if (!handset_peer_credentials(fd, &uid, &pid)) {
     tncLogText("peer credentials error");
     return false;
   }
-  if (tncDataServicePeerAllowed(static_cast<uint32_t>(cred.uid))) return true;
-  tncLogPrint("peer refused: uid %u pid %d", static_cast<unsigned>(cred.uid),
-              static_cast<int>(cred.pid));
+  if (tncDataServicePeerAllowed(static_cast<uint32_t>(uid))) return true;
+  tncLogPrint("peer refused: uid %u pid %d", static_cast<unsigned>(uid), static_cast<int>(pid));
   return false;
 }
 
-void appendReceived(const uint8_t *bytes, uint32_t n) {
+void appendReceived(const uint8_t *bytes, size_t n) {
   pthread_mutex_lock(&_data_mutex);
-  if (g_receive) tncBufferAppend(g_receive, bytes, n);
+  if (g_receive) tncBufferAppend(g_receive, bytes, static_cast<uint32_t>(n));
   pthread_mutex_unlock(&_data_mutex);
 }
 
@@ -116,9 +116,7 @@ int tncDataServiceConnect() {
     return 0;
   }
   struct sockaddr_un address;
-  memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (handset_path(kSocketPath, address.sun_path, sizeof address.sun_path) < 0 ||
+  if (!handset_pcsync_address(&address) ||
       connect(g_nDataServiceSocketId, reinterpret_cast<struct sockaddr *>(&address),
               sizeof address) != 0) {
     tncLogText("connect error");
@@ -161,12 +159,13 @@ namespace {
 // the receive buffer.
 void announceLocked() {
   uint32_t total = tncBufferGetLength(g_receive);
-  if (total <= 2) return;
+  if (total < HANDSET_OBEX_HEAD) return;
   const uint8_t *held = tncBufferGetData(g_receive, 0);
-  uint32_t expected = tncReadU16BE(held + 1);
+  HandsetObexFrame frame = handset_obex_frame(held, total);
+  uint32_t expected = frame.declared;
   tncLogPrint("################ OBEX size:%d", static_cast<int>(expected));
   tncLogPrint("nTotal = %d nsizeobex =%d", static_cast<int>(total), static_cast<int>(expected));
-  if (total >= expected || held[0] == 0x41 || held[0] == 0x7E) {
+  if (frame.kind != HANDSET_OBEX_PARTIAL || handset_obex_is_at_text(held[0])) {
     tncObexLogPacket("OBEX receive", held, expected < total ? expected : total);
     tncMessageSend(TNC_MSG_OBEX_ADAPTER_EVENT, 1, 0);
   }
@@ -220,11 +219,7 @@ void *smldsDataServiceThread(void *) {
     }
     if (p.revents & POLLIN) {
       // Whatever arrived with a hang-up is still taken.
-      for (;;) {
-        ssize_t n = recv(fd, scratch, kReadChunk, MSG_DONTWAIT);
-        if (n <= 0) break;
-        appendReceived(scratch, static_cast<uint32_t>(n));
-      }
+      handset_recv_available(fd, scratch, kReadChunk, appendReceived);
       tncDataServiceReceived(nullptr, 0);
     }
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -263,5 +258,5 @@ void tncDataServiceEnd() {
   if (g_receive) tncBufferDelete(g_receive);
   g_receive = nullptr;
   pthread_mutex_unlock(&_data_mutex);
-  closeSocket(&g_sock);
+  tncObexServicesEnd();
 }

@@ -2,11 +2,11 @@
 // the SyncML DS start after a zero packet.
 #include "tnc_obex_adapter.h"
 
-#include "smlds_obex_services.h"
 #include "tnc_data_service.h"
 #include "tnc_log.h"
 #include "tnc_message.h"
 #include "tnc_obex_engine.h"
+#include "tnc_obex_service.h"
 #include "tnc_timer.h"
 
 namespace {
@@ -135,13 +135,13 @@ bool tncObexAdapterProcessZeroPkg() {
   if (tncBufferCreate(&packet, 2048) != TNC_SUCCESS) return false;
   TncDataBuffer *sync = ws->target->syncReceive;
   tncBufferAppend(packet, tncBufferGetData(sync, 0), tncBufferGetLength(sync));
-  TncErrorCode r = smldsAgentHandleZeroPacket(packet, 5);
+  const TncObexService *syncml = tncObexServiceGet(TNC_OBEX_SERVICE_SYNCML);
+  int r = syncml && syncml->start ? syncml->start(packet) : 0x2001;
   tncBufferDelete(packet);
   if (r != TNC_SUCCESS) {
     tncLogText("ERROR : Zero Packet Parsing Error.");
     return false;
   }
-  smldsAgentPostStartSync(3, 2, 5);
   g_noStartTimer =
       tncTimerStart(TNC_OBEX_NO_START_TICKS, tncObexAdapterNotStartSyncTimerCallBack, nullptr);
   return true;

@@ -1,12 +1,12 @@
 // The OBEX adapter's event handler: routes each OBEX event to the SyncML DS
 // session (through the transport) or to the m-obex handlers.
-#include "smlds_obex_services.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
 #include "tnc_message.h"
 #include "tnc_obex_adapter.h"
 #include "tnc_obex_buffers.h"
 #include "tnc_obex_engine.h"
+#include "tnc_obex_service.h"
 #include "tnc_str.h"
 
 void tncObexAdapterNoStartExpired(uint32_t timerId);
@@ -26,13 +26,20 @@ void postTransport(uint32_t event) {
   tncMessageSend(TNC_MSG_TRANSPORT_EVENT, tncObexAdapterTransportId(), event);
 }
 
+// The m-obex services, or a record whose members are all missing.
+const TncObexService &mobex() {
+  static const TncObexService none = {};
+  const TncObexService *s = tncObexServiceGet(TNC_OBEX_SERVICE_MOBEX);
+  return s ? *s : none;
+}
+
 void moveBody(TncObexTarget *t) {
   tncBufferReset(t->syncReceive);
   tncBufferAppend(t->syncReceive, tncBufferGetData(t->body, 0), tncBufferGetLength(t->body));
 }
 
 void onStart() {
-  if (!tncObexAdapterIsRunning()) smldsMObexHandlerDBStart();
+  if (!tncObexAdapterIsRunning() && mobex().start) mobex().start(nullptr);
   tncObexAdapterRunObex(2);
 }
 
@@ -46,7 +53,7 @@ void onDisconnect(TncObexWorkSpace *ws) {
   uint32_t nameLength = name ? t->nameLength : 0;
   tncObexAdapterStopObex();
   RequestInfo info(0, nameLength, 0);
-  smldsMObexHandlerDisconnect(type, name);
+  if (mobex().disconnect) mobex().disconnect(type, name);
   tncMemFree(type);
   tncMemFree(name);
 }
@@ -75,8 +82,9 @@ void onPut(TncObexWorkSpace *ws, uint32_t parameter) {
   TncDataBuffer *replyParams = tncObexNewBuffer(1024);
   if (replyBody && replyParams) {
     RequestInfo info(0, t->nameLength, bodyCut);
-    smldsMObexHandlerPut(parameter, t->type, reinterpret_cast<const char *>(t->name), t->body,
-                         t->appParams, replyBody, replyParams);
+    if (mobex().put)
+      mobex().put(parameter, t->type, reinterpret_cast<const char *>(t->name), t->body,
+                  t->appParams, replyBody, replyParams);
     if (parameter == 3) tncObexEngineResponsePut(replyBody, replyParams);
   }
   tncObexDeleteBuffer(replyBody);
@@ -90,7 +98,7 @@ void onAbort(TncObexWorkSpace *ws) {
     postTransport(9);
   else {
     RequestInfo info(0, t->nameLength, 0);
-    smldsMObexHandlerAbout(t->type, reinterpret_cast<const char *>(t->name));
+    if (mobex().abort) mobex().abort(t->type, reinterpret_cast<const char *>(t->name));
   }
   // The server cleared the request when it took the ABORT; the PC's next
   // request may already be stored.
@@ -105,8 +113,9 @@ void onGet(TncObexWorkSpace *ws, uint32_t parameter) {
   if (replyBody && replyParams) {
     uint32_t total = 0;
     RequestInfo info(parameter, t->nameLength, 0);
-    smldsMObexHandlerGet(t->type, reinterpret_cast<const char *>(t->name), t->body, t->appParams,
-                         &total, replyBody, replyParams);
+    if (mobex().get)
+      mobex().get(t->type, reinterpret_cast<const char *>(t->name), t->body, t->appParams, &total,
+                  replyBody, replyParams);
     tncObexEngineResponseGet(parameter, replyBody, replyParams, static_cast<int32_t>(total));
   }
   tncObexDeleteBuffer(replyBody);

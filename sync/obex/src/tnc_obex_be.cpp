@@ -1,3 +1,4 @@
+// Big-endian 16- and 32-bit put and get helpers of the OBEX layer.
 #include "tnc_obex_be.h"
 
 void tncPutU32BE(uint32_t value, uint8_t *out) {

@@ -1,6 +1,7 @@
 // Packet completion, parsing and the reply data of the OBEX session.
 #include "tnc_obex_engine.h"
 
+#include "handset/obex_frame.h"
 #include "tnc_data_service.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"
@@ -20,19 +21,19 @@ bool isAtText(uint8_t c) {
   return op == TNC_OBEX_AT_A || op == TNC_OBEX_AT_TILDE;
 }
 
-// A packet whose declared length cannot hold its own head (3 bytes, 7 for
-// CONNECT) is malformed.
+// A packet whose declared length cannot hold its own head (3 bytes by the
+// link's framing, 7 for CONNECT) is malformed.
 bool isMalformed(uint8_t c, uint32_t declared) {
-  return declared < 3 || (c == TNC_OBEX_OP_CONNECT && declared < 7);
+  return handset_obex_malformed(declared) || (c == TNC_OBEX_OP_CONNECT && declared < 7);
 }
 
 // True when the held bytes give the next event something to do: a whole
 // request, AT text, or bytes that are dropped at once.
 bool packetReady(const uint8_t *bytes, uint32_t n) {
-  if (n < 3) return false;
+  if (n < HANDSET_OBEX_HEAD) return false;
   if (!isRequest(bytes[0])) return true;
-  uint32_t declared = tncReadU16BE(bytes + 1);
-  return isMalformed(bytes[0], declared) || n >= declared;
+  HandsetObexFrame frame = handset_obex_frame(bytes, n);
+  return frame.kind != HANDSET_OBEX_PARTIAL || isMalformed(bytes[0], frame.declared);
 }
 
 }  // namespace
@@ -63,13 +64,13 @@ void tncObexEngineIdle() {
   tncDataServiceReceive(receive);
   uint32_t n = tncBufferGetLength(receive);
   tncLogPrint("tncObexEngineIdle Receive len = %d", static_cast<int>(n));
-  if (n < 3) {
+  if (n < HANDSET_OBEX_HEAD) {
     keepOrGiveBack(receive);
     return;
   }
   const uint8_t *bytes = tncBufferGetData(receive, 0);
   uint8_t c = bytes[0];
-  uint32_t declared = tncReadU16BE(bytes + 1);
+  uint32_t declared = handset_obex_declared(bytes);
   if (c == 0) {
     tncBufferReset(receive);
   } else if (isRequest(c)) {

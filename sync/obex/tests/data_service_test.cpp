@@ -6,6 +6,7 @@
 #include "obex_fixture.h"
 #include "tnc_data_service.h"
 #include "tnc_message.h"
+#include "tnc_obex_service.h"
 
 using namespace obex_client;
 
@@ -59,6 +60,23 @@ TEST_F(DataService, ThreadEndsWhenTheRouterHangsUpAndIsJoinedAtTheEnd) {
   tncObexAdapterStopObex();  // joins the thread before closing its socket
   EXPECT_NE(log().find("smldsDataServiceThread End"), std::string::npos);
   EXPECT_EQ(g_nDataServiceSocketId, -1);
+}
+
+// What the services hold for a session (the m-obex services' provider
+// connection) is dropped through their registered end, once per end of the
+// data service.
+TEST_F(DataService, EndTellsEveryRegisteredServiceOnce) {
+  static int ends;
+  ends = 0;
+  static const TncObexService counting = {nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, [] { ++ends; }};
+  tncObexServiceRegister(TNC_OBEX_SERVICE_MOBEX, &counting);
+  startService();
+  tncObexAdapterStopObex();
+  EXPECT_EQ(ends, 1);
+  tncObexServiceRegister(TNC_OBEX_SERVICE_SYNCML, &counting);
+  tncDataServiceEnd();
+  EXPECT_EQ(ends, 3);
 }
 
 TEST_F(DataService, AFailingSendGivesUpAfterElevenAttempts) {

@@ -1,6 +1,8 @@
 // Packet completion in the engine: what is handled, what waits and what is
 // dropped, whatever pieces the bytes arrive in.
 #include "obex_fixture.h"
+#include "obex_stream_cases.h"
+#include "tnc_data_service.h"
 #include "tnc_message.h"
 
 using namespace obex_client;
@@ -119,6 +121,40 @@ TEST_F(Engine, MalformedLengthsAreRefusedAndDoNotBlockWhatFollows) {
   deliver(kDisconnect);
   EXPECT_EQ(sent(), std::vector<Bytes>{Bytes({0xA0, 0x00, 0x03})});
 }
+
+// The same streams as the router's boundary follower is tested with: after
+// each chunk nothing waits exactly at a boundary, and every packet taken is
+// answered once.
+class EngineStream : public Engine, public ::testing::WithParamInterface<ObexStreamCase> {
+ protected:
+  // Bytes held for a packet still to complete, in the engine or before it.
+  size_t waiting() {
+    TncDataBuffer *b = nullptr;
+    tncBufferCreate(&b, 16);
+    uint32_t n = tncDataServiceReceive(b);
+    tncDataServiceGiveBack(tncBufferGetData(b, 0), n);
+    tncBufferDelete(b);
+    return n + held();
+  }
+};
+
+TEST_P(EngineStream, TakesWholePacketsAndDropsMalformedOnes) {
+  deliver(kConnect12);
+  ASSERT_EQ(sent().size(), 1u);
+  size_t answers = 0;
+  for (size_t i = 0; i < GetParam().chunks.size(); ++i) {
+    const std::string &c = GetParam().chunks[i];
+    deliver(Bytes(c.begin(), c.end()));
+    answers += sent().size();
+    EXPECT_EQ(waiting() == 0, GetParam().boundaryAfter[i]) << "after chunk " << i;
+  }
+  EXPECT_EQ(answers, GetParam().packets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineStream, ::testing::ValuesIn(obexStreamCases()),
+                         [](const ::testing::TestParamInfo<ObexStreamCase> &i) {
+                           return obexStreamCaseName(i.param);
+                         });
 
 TEST_F(Engine, NothingIsHandledAfterDisconnect) {
   deliver(kConnect12);

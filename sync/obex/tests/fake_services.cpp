@@ -1,10 +1,9 @@
+// The services behind the OBEX adapter as the tests see them, recording every call.
 #include "fake_services.h"
 
 #include "smlds_obex_services.h"
 
 FakeServices g_services;
-int g_sock = -1;
-
 size_t FakeServices::count(const std::string &what) const {
   size_t n = 0;
   for (const ServiceCall &c : calls) n += c.what == what;
@@ -61,10 +60,12 @@ int smldsMObexHandlerDisconnect(const char *type, const char *) {
   return 1;
 }
 
-int smldsMObexHandlerDBStart() {
+static int dbStart(TncDataBuffer *) {
   g_services.calls.push_back(call("dbstart", nullptr));
   return 1;
 }
+
+const TncObexService g_tMObexService = smldsMObexServiceOf(dbStart, nullptr);
 
 TncErrorCode smldsAgentHandleZeroPacket(TncDataBuffer *buffer, uint8_t) {
   ServiceCall c = call("zero", nullptr);

@@ -1,3 +1,4 @@
+// The OBEX layer under test with the test as the router on a real local socket.
 #include "obex_fixture.h"
 
 #include <stdlib.h>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "smlds_obex_services.h"
 #include "tnc_data_service.h"
 #include "tnc_log.h"
 #include "tnc_message.h"
@@ -33,6 +35,8 @@ void ObexTest::SetUp() {
   tncTimerMutexInit();
   tncTimerSetThreadStarter(manualTicks);
   g_services.reset();
+  tncObexServiceRegister(TNC_OBEX_SERVICE_MOBEX, &g_tMObexService);
+  tncObexServiceRegister(TNC_OBEX_SERVICE_SYNCML, &g_tSyncmlService);
   router_ = new fake_router::FakeRouter(root_, 5000);
   ASSERT_TRUE(router_->listening());
 }

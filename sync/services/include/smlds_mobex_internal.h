@@ -61,11 +61,31 @@ extern const tMobexResultTable g_mobexContactCreate, g_mobexGroupCreate, g_mobex
 tMobexStatus smldsMObexStatusOf(const tMobexResultTable &table, tPimResult result);
 
 // One listing's identifiers between GETs.
-struct tMobexListing {
-  int32_t *&array;
-  uint32_t &size;
-  uint32_t &cur;
+struct tMobexListingRecord {
+  int32_t *array;
+  uint32_t size;
+  uint32_t cur;
 };
+typedef tMobexListingRecord &tMobexListing;
+
+// The listings the m-obex services page through, one record each.
+enum tMobexListingKind : uint8_t {
+  MOBEX_LISTING_CONTACTS,
+  MOBEX_LISTING_GROUPS,
+  MOBEX_LISTING_ACCOUNTS,
+  MOBEX_LISTING_CALENDAR,
+  MOBEX_LISTING_CONTACTS_SYNC,
+  MOBEX_LISTING_GROUPS_SYNC,
+  MOBEX_LISTING_CALENDAR_SYNC,
+  MOBEX_LISTING_SMS,
+  MOBEX_LISTING_MMS,
+  MOBEX_LISTING_COUNT
+};
+// Paging state, process-wide.
+extern tMobexListingRecord g_atMObexListing[MOBEX_LISTING_COUNT];
+inline tMobexListing smldsMObexListing(tMobexListingKind kind) {
+  return g_atMObexListing[kind];
+}
 void smldsMObexListingDrop(tMobexListing listing);
 // A new array of `count` identifiers filled by `fill`; false when it fails.
 typedef tPimResult (*tMobexListFill)(int32_t *array, uint32_t capacity, uint32_t *count,
@@ -89,31 +109,9 @@ tMobexStatus smldsMObexPage(tMobexListing listing, const tMobexPageRule &rule, t
 // One page of at most `idMax` u32 identifiers.
 tMobexStatus smldsMObexIdPage(tMobexListing listing, uint32_t idMax, TncDataBuffer *replyBody);
 
-// Paging state, process-wide.
-extern int32_t *g_pnContactLoadIndexArray;
-extern uint32_t g_nContactLoadIndexArraySize, g_nContactLoadIndexArrayCur;
-extern int32_t *g_pnGroupLoadIndexArray;
-extern uint32_t g_nGroupLoadIndexArraySize, g_nGroupLoadIndexArrayCur;
-extern int32_t *g_pnAccountLoadIndexArray;
-extern uint32_t g_nAccountLoadIndexArraySize, g_nAccountLoadIndexArrayCur;
-extern int32_t *g_pnCalendarLoadIndexArray;
-extern uint32_t g_nCalendarLoadIndexArraySize, g_nCalendarLoadIndexArrayCur;
-extern int32_t *g_pnContactLoadSyncIndexArray;
-extern uint32_t g_nContactLoadSyncIndexArraySize, g_nContactLoadSyncIndexArrayCur;
-extern int32_t *g_pnGroupLoadSyncIndexArray;
-extern uint32_t g_nGroupLoadSyncIndexArraySize, g_nGroupLoadSyncIndexArrayCur;
-extern int32_t *g_pnCalendarLoadSyncIndexArray;
-extern uint32_t g_nCalendarLoadSyncIndexArraySize, g_nCalendarLoadSyncIndexArrayCur;
-extern int32_t *g_pnContactBatchLuidArray;
-extern int32_t *g_pnContactBatchIdArray;
 // Set while a large file upload is arriving in early deliveries; only then
 // do Abort and Disconnect throw the partial file away.
 extern int g_bMObexUploadInProgress;
-
-#define MOBEX_LISTING(name)                                                     \
-  tMobexListing {                                                               \
-    g_pn##name##IndexArray, g_n##name##IndexArraySize, g_n##name##IndexArrayCur \
-  }
 
 // Handlers: (request body, request parameters, reply body, reply parameters).
 typedef void (*tMobexHandler)(TncDataBuffer *body, TncDataBuffer *appParams,

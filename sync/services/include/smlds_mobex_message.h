@@ -4,9 +4,8 @@
 
 #include "smlds_mobex_internal.h"
 
-// SMS listing state.
-extern int32_t *g_pnSmsLoadIndexArray;
-extern uint32_t g_nSmsLoadIndexArraySize, g_nSmsLoadIndexArrayCur, g_nSmsLoadLocation;
+// SMS listing state (beside its listing, MOBEX_LISTING_SMS).
+extern uint32_t g_nSmsLoadLocation;
 constexpr uint32_t MOBEX_SMS_PAGE_ITEMS = 100;
 constexpr uint32_t MOBEX_SMS_PAGE_BYTES = 7168;
 // Abort or Disconnect of "m-obex/sms/load".
@@ -22,9 +21,8 @@ MOBEX_HANDLER(smldsMObexHandlerSmsDelete);
 MOBEX_HANDLER(smldsMObexHandlerSmsSend);
 MOBEX_HANDLER(smldsMObexHandlerSmsSendAgain);
 
-// MMS header listing and transfer state.
-extern int32_t *g_pnMmsLoadIndexArray;
-extern uint32_t g_nMmsLoadIndexArraySize, g_nMmsLoadIndexArrayCur, g_nMmsLoadLocation;
+// MMS header listing (beside MOBEX_LISTING_MMS) and transfer state.
+extern uint32_t g_nMmsLoadLocation;
 extern uint32_t g_nMmsOffset, g_nMmsLocation, g_nMmsMsgId;
 constexpr uint32_t MOBEX_MMS_PAGE_HEADERS = 5;
 // Abort or Disconnect of "m-obex/mms/hdrlist"; of a read, write or send

@@ -1,3 +1,4 @@
+// Client of the phone-data provider: the one loopback connection and its commands.
 #include "android_javakvd.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// One provider command as the adapters use it: request, reply and verdict.
 #include "javakvd_call.h"
 
 #include "javakvd_text.h"

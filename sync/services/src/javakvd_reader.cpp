@@ -1,3 +1,4 @@
+// Buffered reading of the provider connection, bounded by the bridge's limits.
 #include "javakvd_reader.h"
 
 #include <errno.h>

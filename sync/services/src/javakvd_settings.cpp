@@ -1,3 +1,4 @@
+// Limits of the provider bridge, from the settings module.
 #include "javakvd_settings.h"
 
 #include "handset/settings.h"

@@ -1,3 +1,4 @@
+// Text forms of the provider requests and replies, and the escapes of user text.
 #include "javakvd_text.h"
 
 #include <stdio.h>

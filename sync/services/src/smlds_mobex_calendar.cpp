@@ -138,7 +138,7 @@ MOBEX_HANDLER(smldsMObexHandlerCalendarCount) {
 }
 
 MOBEX_HANDLER(smldsMObexHandlerCalendarLoad) {
-  tMobexListing listing = MOBEX_LISTING(CalendarLoad);
+  tMobexListing listing = smldsMObexListing(MOBEX_LISTING_CALENDAR);
   uint8_t type = smldsMObexReadU8(appParams);
   uint16_t loadCount = smldsMObexReadU16(appParams);
   tncLogPrint("smldsMObexHandlerCalendarLoad nCalendarType=%d nLoadCount=%d", type, loadCount);

@@ -109,6 +109,7 @@ MOBEX_HANDLER(smldsMObexHandlerCalendarSyncLoad) {
     source.fetch = eventFetch;
     source.rule = {10, 0, 0};
   }
-  smldsMObexPutStatus(replyAppParams, smldsMObexSyncListing(MOBEX_LISTING(CalendarLoadSync),
-                                                            control, source, replyBody));
+  smldsMObexPutStatus(replyAppParams,
+                      smldsMObexSyncListing(smldsMObexListing(MOBEX_LISTING_CALENDAR_SYNC), control,
+                                            source, replyBody));
 }

@@ -92,31 +92,30 @@ MOBEX_HANDLER(smldsMObexHandlerContactsBatchCreate) {
   // No more identifiers than the body holds.
   uint32_t held = tncBufferGetLength(body) / 4;
   if (n > held) n = held;
-  g_pnContactBatchLuidArray = static_cast<int32_t *>(tncMemAlloc((n + 1) * sizeof(int32_t)));
-  g_pnContactBatchIdArray = static_cast<int32_t *>(tncMemAlloc((n + 1) * sizeof(int32_t)));
+  int32_t *luids = static_cast<int32_t *>(tncMemAlloc((n + 1) * sizeof(int32_t)));
+  int32_t *ids = static_cast<int32_t *>(tncMemAlloc((n + 1) * sizeof(int32_t)));
   tPimResult r = SMLDS_PIM_FAIL;
-  if (g_pnContactBatchLuidArray && g_pnContactBatchIdArray) {
+  if (luids && ids) {
     for (uint32_t i = 0; i < n; ++i) {
-      g_pnContactBatchLuidArray[i] = static_cast<int32_t>(smldsMObexReadU32(body));
-      tncLogPrint("g_pnContactBatchLuidArray=%d", g_pnContactBatchLuidArray[i]);
+      luids[i] = static_cast<int32_t>(smldsMObexReadU32(body));
+      tncLogPrint("g_pnContactBatchLuidArray=%d", luids[i]);
     }
     char *cards = smldsMObexTakeText(body);
     uint32_t stored = 0;
     if (cards)
-      r = smldsPimAdapterBatchCreatePhonebook(storage, g_pnContactBatchIdArray, n, &stored, cards);
+      r = smldsPimAdapterBatchCreatePhonebook(storage, ids, n, &stored, cards);
     tncMemFree(cards);
   }
   if (r == SMLDS_PIM_OK) {
     smldsMObexPutU32(replyBody, n);
     for (uint32_t i = 0; i < n; ++i) {
-      smldsMObexPutU32(replyBody, static_cast<uint32_t>(g_pnContactBatchLuidArray[i]));
-      smldsMObexPutU32(replyBody, static_cast<uint32_t>(g_pnContactBatchIdArray[i]));
+      smldsMObexPutU32(replyBody, static_cast<uint32_t>(luids[i]));
+      smldsMObexPutU32(replyBody, static_cast<uint32_t>(ids[i]));
     }
   }
   smldsMObexPutStatus(replyAppParams, smldsMObexStatusOf(g_mobexContactCreate, r));
-  tncMemFree(g_pnContactBatchLuidArray);
-  tncMemFree(g_pnContactBatchIdArray);
-  g_pnContactBatchLuidArray = g_pnContactBatchIdArray = nullptr;
+  tncMemFree(luids);
+  tncMemFree(ids);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerContactsBatchDelete) {
@@ -125,16 +124,14 @@ MOBEX_HANDLER(smldsMObexHandlerContactsBatchDelete) {
   uint32_t n = smldsMObexReadU32(body);
   uint32_t held = tncBufferGetLength(body) / 4;
   if (n > held) n = held;
-  g_pnContactBatchIdArray = static_cast<int32_t *>(tncMemAlloc((n + 1) * sizeof(int32_t)));
+  int32_t *ids = static_cast<int32_t *>(tncMemAlloc((n + 1) * sizeof(int32_t)));
   tPimResult r = SMLDS_PIM_FAIL;
-  if (g_pnContactBatchIdArray) {
-    for (uint32_t i = 0; i < n; ++i)
-      g_pnContactBatchIdArray[i] = static_cast<int32_t>(smldsMObexReadU32(body));
-    r = smldsPimAdapterBatchDeletePhonebook(n, g_pnContactBatchIdArray);
+  if (ids) {
+    for (uint32_t i = 0; i < n; ++i) ids[i] = static_cast<int32_t>(smldsMObexReadU32(body));
+    r = smldsPimAdapterBatchDeletePhonebook(n, ids);
   }
   smldsMObexPutStatus(replyAppParams, smldsMObexStatusOf(g_mobexContactDelete, r));
-  tncMemFree(g_pnContactBatchIdArray);
-  g_pnContactBatchIdArray = nullptr;
+  tncMemFree(ids);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerContactsSession) {
@@ -193,7 +190,7 @@ MOBEX_HANDLER(smldsMObexHandlerContactsCount) {
 void smldsMObexHandlerContactsLoad(TncDataBuffer *, TncDataBuffer *appParams,
                                    TncDataBuffer *replyBody, TncDataBuffer *replyAppParams,
                                    int32_t backup) {
-  tMobexListing listing = MOBEX_LISTING(ContactLoad);
+  tMobexListing listing = smldsMObexListing(MOBEX_LISTING_CONTACTS);
   uint8_t storage = smldsMObexReadU8(appParams);
   uint16_t loadCount = smldsMObexReadU16(appParams);
   tncLogPrint("smldsMObexHandlerContactsLoad nStorage=%d nLoadCount=%d", storage, loadCount);

@@ -123,14 +123,16 @@ MOBEX_HANDLER(smldsMObexHandlerContactsSyncLoad) {
     source.fill = groupFill;
     source.fetch = action == 0 ? groupFetch : nullptr;
     source.rule = action == 0 ? tMobexPageRule{30, 0, 10239} : tMobexPageRule{50, 0, 0};
-    smldsMObexPutStatus(replyAppParams, smldsMObexSyncListing(MOBEX_LISTING(GroupLoadSync), control,
-                                                              source, replyBody));
+    smldsMObexPutStatus(replyAppParams,
+                        smldsMObexSyncListing(smldsMObexListing(MOBEX_LISTING_GROUPS_SYNC), control,
+                                              source, replyBody));
   } else {
     source.count = contactCount;
     source.fill = contactFill;
     source.fetch = action == 0 ? contactFetch : nullptr;
     source.rule = action == 0 ? tMobexPageRule{100, 61440, 0} : tMobexPageRule{50, 0, 0};
-    smldsMObexPutStatus(replyAppParams, smldsMObexSyncListing(MOBEX_LISTING(ContactLoadSync),
-                                                              control, source, replyBody));
+    smldsMObexPutStatus(replyAppParams,
+                        smldsMObexSyncListing(smldsMObexListing(MOBEX_LISTING_CONTACTS_SYNC),
+                                              control, source, replyBody));
   }
 }

@@ -356,11 +356,14 @@ int smldsMObexHandlerAbout(const char *szHeadType, const char *szHeadName) {
 int smldsMObexHandlerDisconnect(const char *szHeadType, const char *szHeadName) {
   if (!szHeadType) return 1;
   tncLogPrint("smldsMObexHandlerDisconnect szHeadType=%s", szHeadType);
-  if (isType(szHeadType, "m-obex/contacts/load")) smldsMObexListingDrop(MOBEX_LISTING(ContactLoad));
-  if (isType(szHeadType, "m-obex/group/load")) smldsMObexListingDrop(MOBEX_LISTING(GroupLoad));
-  if (isType(szHeadType, "m-obex/account/load")) smldsMObexListingDrop(MOBEX_LISTING(AccountLoad));
+  if (isType(szHeadType, "m-obex/contacts/load"))
+    smldsMObexListingDrop(smldsMObexListing(MOBEX_LISTING_CONTACTS));
+  if (isType(szHeadType, "m-obex/group/load"))
+    smldsMObexListingDrop(smldsMObexListing(MOBEX_LISTING_GROUPS));
+  if (isType(szHeadType, "m-obex/account/load"))
+    smldsMObexListingDrop(smldsMObexListing(MOBEX_LISTING_ACCOUNTS));
   if (isType(szHeadType, "m-obex/calendar/load"))
-    smldsMObexListingDrop(MOBEX_LISTING(CalendarLoad));
+    smldsMObexListingDrop(smldsMObexListing(MOBEX_LISTING_CALENDAR));
   if (isType(szHeadType, "m-obex/fs/file_write") && g_bMObexUploadInProgress) {
     smldsMObexUploadAbandon(szHeadName);
     g_bMObexUploadInProgress = 0;

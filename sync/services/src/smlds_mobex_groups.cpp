@@ -21,7 +21,7 @@ tPimResult fillGroups(int32_t *array, uint32_t capacity, uint32_t *count, void *
 tPimResult fillAccounts(int32_t *array, uint32_t capacity, uint32_t *count, void *) {
   tPimResult r = smldsPimAdapterGetAccountIndexArray(array, capacity, count);
   for (uint32_t i = 0; r == SMLDS_PIM_OK && i < *count; ++i)
-    tncLogPrint("g_pnAccountLoadIndexArray[%u] : %d", i, array[i]);
+    tncLogPrint("smldsMObexListing(MOBEX_LISTING_ACCOUNTS).array[%u] : %d", i, array[i]);
   return r;
 }
 
@@ -96,8 +96,8 @@ void smldsMObexHandlerGroupLoad(TncDataBuffer *, TncDataBuffer *appParams, TncDa
                                 TncDataBuffer *replyAppParams, int32_t backup) {
   uint16_t loadCount = smldsMObexReadU16(appParams);
   int32_t count = loadCount == 0 ? smldsPimAdapterGetCurrentGroupSize(backup) : 0;
-  load(MOBEX_LISTING(GroupLoad), loadCount, count, fillGroups, &backup, fetchGroup, replyBody,
-       replyAppParams);
+  load(smldsMObexListing(MOBEX_LISTING_GROUPS), loadCount, count, fillGroups, &backup, fetchGroup,
+       replyBody, replyAppParams);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerAccountCount) {
@@ -113,6 +113,6 @@ MOBEX_HANDLER(smldsMObexHandlerAccountLoad) {
   uint16_t loadCount = smldsMObexReadU16(appParams);
   tPimCountPair pair = {};
   if (loadCount == 0) smldsPimAdapterGetAccountCountInfo(&pair);
-  load(MOBEX_LISTING(AccountLoad), loadCount, pair.nFirst, fillAccounts, nullptr, fetchAccount,
-       replyBody, replyAppParams);
+  load(smldsMObexListing(MOBEX_LISTING_ACCOUNTS), loadCount, pair.nFirst, fillAccounts, nullptr,
+       fetchAccount, replyBody, replyAppParams);
 }

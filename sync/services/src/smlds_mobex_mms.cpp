@@ -7,8 +7,7 @@
 #include "tnc_mem.h"
 #include "tnc_obex_be.h"
 
-int32_t *g_pnMmsLoadIndexArray = nullptr;
-uint32_t g_nMmsLoadIndexArraySize = 0, g_nMmsLoadIndexArrayCur = 0, g_nMmsLoadLocation = 0;
+uint32_t g_nMmsLoadLocation = 0;
 uint32_t g_nMmsOffset = 0, g_nMmsLocation = 0, g_nMmsMsgId = 0;
 
 namespace {
@@ -36,7 +35,7 @@ constexpr int32_t kErrSend = 516;
 constexpr uint32_t kTransStatusOp = 7;
 
 tMobexListing mmsListing() {
-  return MOBEX_LISTING(MmsLoad);
+  return smldsMObexListing(MOBEX_LISTING_MMS);
 }
 
 // Takes the field and drops its text, if it carries one.
@@ -122,7 +121,7 @@ MOBEX_HANDLER(smldsMObexHandlerMmsHdrInfo) {
 
 MOBEX_REQUEST_HANDLER(smldsMObexHandlerMmsHdrList) {
   *r.total = 0;
-  if (g_nMmsLoadIndexArraySize == 0) {
+  if (mmsListing().size == 0) {
     smldsMObexMmsListEnd();
     g_nMmsLoadLocation = smldsMObexTlvTakeNumber(r.appParams, kTagLocation);
     skipField(r.appParams, kTagPassword);  // accepted, never kept or logged
@@ -140,20 +139,20 @@ MOBEX_REQUEST_HANDLER(smldsMObexHandlerMmsHdrList) {
       smldsMObexMmsListEnd();
       return;
     }
-    g_pnMmsLoadIndexArray = ids;
-    g_nMmsLoadIndexArraySize = count;
-    g_nMmsLoadIndexArrayCur = 0;
+    mmsListing().array = ids;
+    mmsListing().size = count;
+    mmsListing().cur = 0;
   }
   for (uint32_t n = 0; n < MOBEX_MMS_PAGE_HEADERS; ++n) {
     tMmsHeader h = {};
-    uint32_t id = static_cast<uint32_t>(g_pnMmsLoadIndexArray[g_nMmsLoadIndexArrayCur++]);
+    uint32_t id = static_cast<uint32_t>(mmsListing().array[mmsListing().cur++]);
     if (smldsMmsAdapterGetHeader(g_nMmsLoadLocation, id, &h) != SMLDS_PIM_OK) {
       smldsMmsHeaderFree(&h);
       putError(r.replyAppParams, kErrGeneral);
       smldsMObexMmsListEnd();
       return;
     }
-    bool last = g_nMmsLoadIndexArrayCur >= g_nMmsLoadIndexArraySize;
+    bool last = mmsListing().cur >= mmsListing().size;
     encodeHeader(r.replyBody, h, true);
     smldsMObexTlvPutNumber(r.replyBody, kTagMarker, last ? 3 : 2);
     smldsMmsHeaderFree(&h);

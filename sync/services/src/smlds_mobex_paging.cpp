@@ -4,22 +4,7 @@
 #include "smlds_mobex_internal.h"
 #include "tnc_mem.h"
 
-int32_t *g_pnContactLoadIndexArray = nullptr;
-uint32_t g_nContactLoadIndexArraySize = 0, g_nContactLoadIndexArrayCur = 0;
-int32_t *g_pnGroupLoadIndexArray = nullptr;
-uint32_t g_nGroupLoadIndexArraySize = 0, g_nGroupLoadIndexArrayCur = 0;
-int32_t *g_pnAccountLoadIndexArray = nullptr;
-uint32_t g_nAccountLoadIndexArraySize = 0, g_nAccountLoadIndexArrayCur = 0;
-int32_t *g_pnCalendarLoadIndexArray = nullptr;
-uint32_t g_nCalendarLoadIndexArraySize = 0, g_nCalendarLoadIndexArrayCur = 0;
-int32_t *g_pnContactLoadSyncIndexArray = nullptr;
-uint32_t g_nContactLoadSyncIndexArraySize = 0, g_nContactLoadSyncIndexArrayCur = 0;
-int32_t *g_pnGroupLoadSyncIndexArray = nullptr;
-uint32_t g_nGroupLoadSyncIndexArraySize = 0, g_nGroupLoadSyncIndexArrayCur = 0;
-int32_t *g_pnCalendarLoadSyncIndexArray = nullptr;
-uint32_t g_nCalendarLoadSyncIndexArraySize = 0, g_nCalendarLoadSyncIndexArrayCur = 0;
-int32_t *g_pnContactBatchLuidArray = nullptr;
-int32_t *g_pnContactBatchIdArray = nullptr;
+tMobexListingRecord g_atMObexListing[MOBEX_LISTING_COUNT] = {};
 int g_bMObexUploadInProgress = 0;
 
 void smldsMObexListingDrop(tMobexListing listing) {

@@ -6,8 +6,7 @@
 #include "tnc_log.h"
 #include "tnc_mem.h"
 
-int32_t *g_pnSmsLoadIndexArray = nullptr;
-uint32_t g_nSmsLoadIndexArraySize = 0, g_nSmsLoadIndexArrayCur = 0, g_nSmsLoadLocation = 0;
+uint32_t g_nSmsLoadLocation = 0;
 
 namespace {
 
@@ -33,7 +32,7 @@ constexpr int32_t kErrNotFound = 259;
 constexpr int32_t kErrFull = 263;
 
 tMobexListing smsListing() {
-  return MOBEX_LISTING(SmsLoad);
+  return smldsMObexListing(MOBEX_LISTING_SMS);
 }
 
 // The fields of the SMS PUT requests, each optional, in their fixed order.
@@ -98,7 +97,7 @@ bool startListing(TncDataBuffer *appParams, TncDataBuffer *replyAppParams) {
     smldsMObexSmsLoadEnd();
     return false;
   }
-  if (g_nSmsLoadIndexArraySize == 0) {
+  if (smsListing().size == 0) {
     smldsMObexSmsLoadEnd();
     return false;
   }
@@ -135,19 +134,19 @@ MOBEX_HANDLER(smldsMObexHandlerSmsCount) {
 
 MOBEX_REQUEST_HANDLER(smldsMObexHandlerSmsLoad) {
   *r.total = 0;
-  if (g_nSmsLoadIndexArraySize == 0 && !startListing(r.appParams, r.replyAppParams)) return;
+  if (smsListing().size == 0 && !startListing(r.appParams, r.replyAppParams)) return;
   uint32_t location = g_nSmsLoadLocation;
   for (uint32_t n = 0; n < MOBEX_SMS_PAGE_ITEMS; ++n) {
     if (tncBufferGetLength(r.replyBody) >= MOBEX_SMS_PAGE_BYTES) break;  // opens the next page
     tSmsData sms = {};
-    sms.id = static_cast<uint32_t>(g_pnSmsLoadIndexArray[g_nSmsLoadIndexArrayCur++]);
+    sms.id = static_cast<uint32_t>(smsListing().array[smsListing().cur++]);
     if (smldsSmsAdapterRead(location, sms.id, &sms) != SMLDS_PIM_OK) {
       smldsSmsDataFree(&sms);
       putError(r.replyAppParams, kErrGeneral);
       smldsMObexSmsLoadEnd();
       return;
     }
-    bool last = g_nSmsLoadIndexArrayCur >= g_nSmsLoadIndexArraySize;
+    bool last = smsListing().cur >= smsListing().size;
     encodeSms(r.replyBody, sms, false, last ? 3 : 2);
     smldsSmsDataFree(&sms);
     if (last) {

@@ -1,3 +1,4 @@
+// Backup and restore of the phone's stores through the provider.
 #include <errno.h>
 #include <stdio.h>
 #include <sys/stat.h>

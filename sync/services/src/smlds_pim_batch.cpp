@@ -1,3 +1,4 @@
+// Batch creates and deletes of contacts and the restore of groups.
 #include <stdio.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Store sizes and item counts of the PIM adapter.
 #include "javakvd_call.h"
 #include "javakvd_settings.h"
 #include "javakvd_text.h"

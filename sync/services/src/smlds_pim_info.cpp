@@ -1,3 +1,4 @@
+// The phonebook information record of the PIM adapter.
 #include "javakvd_call.h"
 #include "smlds_pim_adapter.h"
 #include "tnc_log.h"

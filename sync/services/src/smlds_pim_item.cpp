@@ -1,3 +1,4 @@
+// Reads, adds and replaces of single items through the provider.
 #include <string>
 
 #include "javakvd_call.h"

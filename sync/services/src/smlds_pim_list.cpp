@@ -1,3 +1,4 @@
+// Identifier lists of the phone's stores, for listings and syncs.
 #include "javakvd_call.h"
 #include "javakvd_settings.h"
 #include "javakvd_text.h"

@@ -1,3 +1,4 @@
+// SIM contacts: their information, counts, identifiers and reads.
 #include <string>
 
 #include "javakvd_call.h"

@@ -1,3 +1,4 @@
+// Open and closed state of the PIM adapter's stores.
 #include "smlds_pim_adapter.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"

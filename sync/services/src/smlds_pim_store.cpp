@@ -1,3 +1,4 @@
+// Adds, replaces and deletes of contacts, calendar items, tasks and memos.
 #include <memory>
 
 #include "javakvd_call.h"

@@ -1,3 +1,4 @@
+// Sync identifiers and change tracking of the phone's stores.
 #include <string>
 
 #include "javakvd_call.h"

@@ -1,3 +1,4 @@
+// Release of the phone item records and everything they own.
 #include "smlds_vitem_data.h"
 #include "tnc_log.h"
 #include "tnc_mem.h"

@@ -1,3 +1,4 @@
+// The porting layer's device texts and clock.
 #include <stdio.h>
 #include <time.h>
 

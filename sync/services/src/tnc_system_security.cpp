@@ -1,3 +1,4 @@
+// The porting layer's privacy lock, password and PC-link key calls.
 #include <stdlib.h>
 #include <string.h>
 

@@ -1,3 +1,4 @@
+// m-obex requests straight into the dispatchers, against the stand-in provider.
 #include "mobex_fixture.h"
 
 #include "obex_packet.h"

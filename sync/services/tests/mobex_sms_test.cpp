@@ -222,7 +222,7 @@ TEST_F(MobexSms, ListingEndsAtAFailedReadOrAnAbort) {
   MobexResult first = get("m-obex/sms/load", num(kLocation, 1));
   EXPECT_EQ(first.total, 0xFFFFFFFFu);
   smldsMObexHandlerAbout("m-obex/SMS/load", nullptr);
-  EXPECT_EQ(g_pnSmsLoadIndexArray, nullptr);
+  EXPECT_EQ(smldsMObexListing(MOBEX_LISTING_SMS).array, nullptr);
   first = get("m-obex/sms/load", num(kLocation, 1));
   EXPECT_EQ(fields(first.body)[1].value, 1u);  // started over
   provider.withPhone([](phonedata::Phone &p) { p.sms[1].erase(105); });
@@ -230,7 +230,7 @@ TEST_F(MobexSms, ListingEndsAtAFailedReadOrAnAbort) {
   EXPECT_EQ(broken.paramsText(), "ERROR:1");
   EXPECT_EQ(broken.total, 0u);
   EXPECT_EQ(fields(broken.body).size(), 4u * 7u);  // 101..104 stay
-  EXPECT_EQ(g_pnSmsLoadIndexArray, nullptr);
+  EXPECT_EQ(smldsMObexListing(MOBEX_LISTING_SMS).array, nullptr);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// A stand-in provider for one test, with the bridge pointed at it.
 #include "provider_fixture.h"
 
 #include <arpa/inet.h>

@@ -153,11 +153,3 @@ enum TncDevinfToken : uint8_t {
   DI_FIELDLEVEL = 0x33,
   DI_SUPPORTHIERARCHICALSYNC = 0x34,
 };
-
-// WBXML codec result codes.
-constexpr uint16_t TNC_ERROR_WBXML_UNEXPECTED_TAG = 0x1005;
-constexpr uint16_t TNC_ERROR_WBXML_NO_MEMORY = 0x1006;
-constexpr uint16_t TNC_ERROR_WBXML_END_OF_INPUT = 0x1007;
-constexpr uint16_t TNC_ERROR_WBXML_NOT_EXIST_TAG = 0x1009;
-constexpr uint16_t TNC_ERROR_WBXML_NO_BUFFER = 0x100A;
-constexpr uint16_t TNC_ERROR_WBXML_VERSION = 0x100B;

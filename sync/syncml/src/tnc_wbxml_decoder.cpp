@@ -1,4 +1,5 @@
-// Commands, containers, header and body of a SyncML message.
+// Commands, containers, header and body of a SyncML message; the commands'
+// children are read by their records' field tables.
 #include "tnc_wbxml_decoder.h"
 
 #include <string.h>
@@ -76,355 +77,97 @@ TncErrorCode readContainer(Reader &r, uint8_t token, uint64_t nested, void (*rel
   return 0;
 }
 
-TncErrorCode readAddLike(Reader &r, uint8_t token, int (*handler)(void *, TncWbxmlAdd *),
-                         void (*release)(TncWbxmlAdd *)) {
-  return readHandled<TncWbxmlAdd>(r, token, release, handler,
-                                  [&](TncWbxmlAdd *c, uint8_t t) -> TncErrorCode {
-                                    switch (t) {
-                                      case SML_CMDID:
-                                        return r.readString(t, &c->CmdID);
-                                      case SML_NORESP:
-                                        return r.readFlag(t, &c->NoResp);
-                                      case SML_CRED:
-                                        return readCred(r, &c->Cred);
-                                      case SML_META:
-                                        return readMeta(r, &c->Meta);
-                                      case SML_ITEM:
-                                        return readItemInto(r, &c->ItemList);
-                                      default:
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                    }
-                                  });
-}
-
-TncErrorCode readGetLike(Reader &r, uint8_t token, int (*handler)(void *, TncWbxmlGet *),
-                         void (*release)(TncWbxmlGet *)) {
-  return readHandled<TncWbxmlGet>(r, token, release, handler,
-                                  [&](TncWbxmlGet *c, uint8_t t) -> TncErrorCode {
-                                    switch (t) {
-                                      case SML_CMDID:
-                                        return r.readString(t, &c->CmdID);
-                                      case SML_NORESP:
-                                        return r.readFlag(t, &c->NoResp);
-                                      case SML_LANG:
-                                        return r.readString(t, &c->Lang);
-                                      case SML_CRED:
-                                        return readCred(r, &c->Cred);
-                                      case SML_META:
-                                        return readMeta(r, &c->Meta);
-                                      case SML_ITEM:
-                                        return readItemInto(r, &c->ItemList);
-                                      case SML_LOCURI:
-                                        if (token == SML_GET) {  // read and ignored
-                                          char *ignored = nullptr;
-                                          TncErrorCode code = r.readString(t, &ignored);
-                                          tncMemFree(ignored);
-                                          return code;
-                                        }
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                      default:
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                    }
-                                  });
-}
-
-TncErrorCode readAlert(Reader &r) {
-  return readHandled<TncWbxmlAlert>(r, SML_ALERT, tncWbxmlDeleteAlert, r.decoder()->handlers.Alert,
-                                    [&](TncWbxmlAlert *c, uint8_t t) -> TncErrorCode {
-                                      switch (t) {
-                                        case SML_CMDID:
-                                          return r.readString(t, &c->CmdID);
-                                        case SML_NORESP:
-                                          return r.readFlag(t, &c->NoResp);
-                                        case SML_DATA:
-                                          return r.readString(t, &c->Data);
-                                        case SML_CRED:
-                                          return readCred(r, &c->Cred);
-                                        case SML_ITEM:
-                                          return readItemInto(r, &c->ItemList);
-                                        case SML_CORRELATOR:
-                                          return r.readString(t, &c->Correlator);
-                                        default:
-                                          return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                      }
-                                    });
-}
-
-TncErrorCode readStatus(Reader &r) {
-  return readHandled<TncWbxmlStatus>(r, SML_STATUS, tncWbxmlDeleteStatus,
-                                     r.decoder()->handlers.Status,
-                                     [&](TncWbxmlStatus *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_MSGREF:
-                                           return r.readString(t, &c->MsgRef);
-                                         case SML_CMDREF:
-                                           return r.readString(t, &c->CmdRef);
-                                         case SML_CMD:
-                                           return r.readString(t, &c->Cmd);
-                                         case SML_DATA:
-                                           return r.readString(t, &c->Data);
-                                         case SML_TARGETREF:
-                                           return readStringInto(r, t, &c->TargetRefList);
-                                         case SML_SOURCEREF:
-                                           return readStringInto(r, t, &c->SourceRefList);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_CHAL:
-                                           return readChal(r, &c->Chal);
-                                         case SML_ITEM:
-                                           return readItemInto(r, &c->ItemList);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-TncErrorCode readDelete(Reader &r) {
-  return readHandled<TncWbxmlDelete>(r, SML_DELETE, tncWbxmlDeleteDelete,
-                                     r.decoder()->handlers.Delete,
-                                     [&](TncWbxmlDelete *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_NORESP:
-                                           return r.readFlag(t, &c->NoResp);
-                                         case SML_ARCHIVE:
-                                           return r.readFlag(t, &c->Archive);
-                                         case SML_SFTDEL:
-                                           return r.readFlag(t, &c->SftDel);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_META:
-                                           return readMeta(r, &c->Meta);
-                                         case SML_ITEM:
-                                           return readItemInto(r, &c->ItemList);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-TncErrorCode readResults(Reader &r) {
-  return readHandled<TncWbxmlResults>(r, SML_RESULTS, tncWbxmlDeleteResults,
-                                      r.decoder()->handlers.Results,
-                                      [&](TncWbxmlResults *c, uint8_t t) -> TncErrorCode {
-                                        switch (t) {
-                                          case SML_CMDID:
-                                            return r.readString(t, &c->CmdID);
-                                          case SML_MSGREF:
-                                            return r.readString(t, &c->MsgRef);
-                                          case SML_CMDREF:
-                                            return r.readString(t, &c->CmdRef);
-                                          case SML_TARGETREF:
-                                            return r.readString(t, &c->TargetRef);
-                                          case SML_SOURCEREF:
-                                            return r.readString(t, &c->SourceRef);
-                                          case SML_META:
-                                            return readMeta(r, &c->Meta);
-                                          case SML_ITEM:
-                                            return readItemInto(r, &c->ItemList);
-                                          default:
-                                            return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                        }
-                                      });
-}
-
-TncErrorCode readMap(Reader &r) {
-  return readHandled<TncWbxmlMap>(r, SML_MAP, tncWbxmlDeleteMap, r.decoder()->handlers.Map,
-                                  [&](TncWbxmlMap *c, uint8_t t) -> TncErrorCode {
-                                    switch (t) {
-                                      case SML_CMDID:
-                                        return r.readString(t, &c->CmdID);
-                                      case SML_TARGET:
-                                        return readTarget(r, &c->Target);
-                                      case SML_SOURCE:
-                                        return readSource(r, &c->Source);
-                                      case SML_CRED:
-                                        return readCred(r, &c->Cred);
-                                      case SML_META:
-                                        return readMeta(r, &c->Meta);
-                                      case SML_MAPITEM:
-                                        return readMapItemInto(r, &c->MapItemList);
-                                      default:
-                                        return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                    }
-                                  });
-}
-
-TncErrorCode readExec(Reader &r) {
-  return readHandled<TncWbxmlExec>(r, SML_EXEC, tncWbxmlDeleteExec, r.decoder()->handlers.Exec,
-                                   [&](TncWbxmlExec *c, uint8_t t) -> TncErrorCode {
-                                     switch (t) {
-                                       case SML_CMDID:
-                                         return r.readString(t, &c->CmdID);
-                                       case SML_NORESP:
-                                         return r.readFlag(t, &c->NoResp);
-                                       case SML_CRED:
-                                         return readCred(r, &c->Cred);
-                                       case SML_ITEM:
-                                         return readItem(r, t, &c->Item);
-                                       case SML_CORRELATOR:
-                                         return r.readString(t, &c->Correlator);
-                                       default:
-                                         return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                     }
-                                   });
-}
-
-TncErrorCode readSearch(Reader &r) {
-  return readHandled<TncWbxmlSearch>(r, SML_SEARCH, tncWbxmlDeleteSearch,
-                                     r.decoder()->handlers.Search,
-                                     [&](TncWbxmlSearch *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_NORESP:
-                                           return r.readFlag(t, &c->NoResp);
-                                         case SML_NORESULTS:
-                                           return r.readFlag(t, &c->NoResults);
-                                         case SML_LANG:
-                                           return r.readString(t, &c->Lang);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_TARGET:
-                                           return readTarget(r, &c->Target);
-                                         case SML_SOURCE:
-                                           return readSourceInto(r, &c->SourceList);
-                                         case SML_META:
-                                           return readMeta(r, &c->Meta);
-                                         case SML_DATA:
-                                           return readPcdata(r, &c->Data);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-TncErrorCode readSync(Reader &r) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  return readContainer<TncWbxmlSync>(r, SML_SYNC, kSyncCommands, tncWbxmlDeleteSync, h.StartSync,
-                                     h.EndSync, [&](TncWbxmlSync *c, uint8_t t) -> TncErrorCode {
-                                       switch (t) {
-                                         case SML_CMDID:
-                                           return r.readString(t, &c->CmdID);
-                                         case SML_NUMBEROFCHANGES:
-                                           return r.readString(t, &c->NumberOfChanges);
-                                         case SML_NORESP:
-                                           return r.readFlag(t, &c->NoResp);
-                                         case SML_TARGET:
-                                           return readTarget(r, &c->Target);
-                                         case SML_SOURCE:
-                                           return readSource(r, &c->Source);
-                                         case SML_CRED:
-                                           return readCred(r, &c->Cred);
-                                         case SML_META:
-                                           return readMeta(r, &c->Meta);
-                                         default:
-                                           return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                       }
-                                     });
-}
-
-// Atomic and Sequence share their own children: CmdID, NoResp, Meta.
+// A command whose children its field table describes.
 template <typename T>
-TncErrorCode ownChild(Reader &r, T *c, uint8_t t) {
-  switch (t) {
-    case SML_CMDID:
-      return r.readString(t, &c->CmdID);
-    case SML_NORESP:
-      return r.readFlag(t, &c->NoResp);
-    case SML_META:
-      return readMeta(r, &c->Meta);
-    default:
-      return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  }
+TncErrorCode readFields(Reader &r, uint8_t token, const TncWbxmlRecordType &type,
+                        void (*release)(T *), int (*handler)(void *, T *)) {
+  return readHandled<T>(r, token, release, handler,
+                        [&](T *c, uint8_t t) { return readField(r, &type, c, t); });
 }
 
-TncErrorCode readAtomic(Reader &r) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  return readContainer<TncWbxmlAtomic>(
-      r, SML_ATOMIC, kAtomicCommands, tncWbxmlDeleteAtomic, h.StartAtomic, h.EndAtomic,
-      [&](TncWbxmlAtomic *c, uint8_t t) { return ownChild(r, c, t); });
+// A LocURI directly inside a Get is read and ignored.
+TncErrorCode readGet(Reader &r, int (*handler)(void *, TncWbxmlGet *)) {
+  return readHandled<TncWbxmlGet>(r, SML_GET, tncWbxmlDeleteGet, handler,
+                                  [&](TncWbxmlGet *c, uint8_t t) -> TncErrorCode {
+                                    if (t != SML_LOCURI)
+                                      return readField(r, &g_tWbxmlGetType, c, t);
+                                    char *ignored = nullptr;
+                                    TncErrorCode code = r.readString(t, &ignored);
+                                    tncMemFree(ignored);
+                                    return code;
+                                  });
 }
 
-TncErrorCode readSequence(Reader &r) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  return readContainer<TncWbxmlSequence>(
-      r, SML_SEQUENCE, kSequenceCommands, tncWbxmlDeleteSequence, h.StartSequence, h.EndSequence,
-      [&](TncWbxmlSequence *c, uint8_t t) { return ownChild(r, c, t); });
+template <typename T>
+TncErrorCode readContainerOf(Reader &r, uint8_t token, uint64_t nested,
+                             const TncWbxmlRecordType &type, void (*release)(T *),
+                             int (*start)(void *, T *), int (*end)(void *)) {
+  return readContainer<T>(r, token, nested, release, start, end,
+                          [&](T *c, uint8_t t) { return readField(r, &type, c, t); });
 }
+
+using Handlers = TncWbxmlDecoderHandlers;
+
+// Readers of one command kind, by its record type, delete and handler.
+template <typename T, const TncWbxmlRecordType *Type, void (*Release)(T *),
+          int (*Handlers::*Handler)(void *, T *)>
+TncErrorCode command(Reader &r, uint8_t token) {
+  return readFields(r, token, *Type, Release, r.decoder()->handlers.*Handler);
+}
+
+template <typename T, const TncWbxmlRecordType *Type, uint64_t Nested, void (*Release)(T *),
+          int (*Handlers::*Start)(void *, T *), int (*Handlers::*End)(void *)>
+TncErrorCode container(Reader &r, uint8_t token) {
+  const Handlers &h = r.decoder()->handlers;
+  return readContainerOf(r, token, Nested, *Type, Release, h.*Start, h.*End);
+}
+
+TncErrorCode getCommand(Reader &r, uint8_t) {
+  return readGet(r, r.decoder()->handlers.Get);
+}
+
+struct CommandReader {
+  uint8_t token;
+  TncErrorCode (*read)(Reader &r, uint8_t token);
+};
+
+const CommandReader kCommands[] = {
+    {SML_ADD, command<TncWbxmlAdd, &g_tWbxmlAddType, tncWbxmlDeleteAdd, &Handlers::Add>},
+    {SML_REPLACE,
+     command<TncWbxmlReplace, &g_tWbxmlAddType, tncWbxmlDeleteReplace, &Handlers::Replace>},
+    {SML_COPY, command<TncWbxmlCopy, &g_tWbxmlAddType, tncWbxmlDeleteCopy, &Handlers::Copy>},
+    {SML_MOVE, command<TncWbxmlMove, &g_tWbxmlAddType, tncWbxmlDeleteMove, &Handlers::Move>},
+    {SML_GET, getCommand},
+    {SML_PUT, command<TncWbxmlPut, &g_tWbxmlGetType, tncWbxmlDeletePut, &Handlers::Put>},
+    {SML_ALERT, command<TncWbxmlAlert, &g_tWbxmlAlertType, tncWbxmlDeleteAlert, &Handlers::Alert>},
+    {SML_STATUS,
+     command<TncWbxmlStatus, &g_tWbxmlStatusType, tncWbxmlDeleteStatus, &Handlers::Status>},
+    {SML_DELETE,
+     command<TncWbxmlDelete, &g_tWbxmlDeleteType, tncWbxmlDeleteDelete, &Handlers::Delete>},
+    {SML_RESULTS,
+     command<TncWbxmlResults, &g_tWbxmlResultsType, tncWbxmlDeleteResults, &Handlers::Results>},
+    {SML_MAP, command<TncWbxmlMap, &g_tWbxmlMapType, tncWbxmlDeleteMap, &Handlers::Map>},
+    {SML_EXEC, command<TncWbxmlExec, &g_tWbxmlExecType, tncWbxmlDeleteExec, &Handlers::Exec>},
+    {SML_SEARCH,
+     command<TncWbxmlSearch, &g_tWbxmlSearchType, tncWbxmlDeleteSearch, &Handlers::Search>},
+    {SML_SYNC, container<TncWbxmlSync, &g_tWbxmlSyncType, kSyncCommands, tncWbxmlDeleteSync,
+                         &Handlers::StartSync, &Handlers::EndSync>},
+    {SML_ATOMIC, container<TncWbxmlAtomic, &g_tWbxmlAtomicType, kAtomicCommands,
+                           tncWbxmlDeleteAtomic, &Handlers::StartAtomic, &Handlers::EndAtomic>},
+    {SML_SEQUENCE,
+     container<TncWbxmlSequence, &g_tWbxmlSequenceType, kSequenceCommands, tncWbxmlDeleteSequence,
+               &Handlers::StartSequence, &Handlers::EndSequence>},
+};
 
 TncErrorCode readCommand(Reader &r, uint8_t token) {
-  const TncWbxmlDecoderHandlers &h = r.decoder()->handlers;
-  switch (token) {
-    case SML_ADD:
-      return readAddLike(r, token, h.Add, tncWbxmlDeleteAdd);
-    case SML_REPLACE:
-      return readAddLike(r, token, h.Replace, tncWbxmlDeleteReplace);
-    case SML_COPY:
-      return readAddLike(r, token, h.Copy, tncWbxmlDeleteCopy);
-    case SML_MOVE:
-      return readAddLike(r, token, h.Move, tncWbxmlDeleteMove);
-    case SML_GET:
-      return readGetLike(r, token, h.Get, tncWbxmlDeleteGet);
-    case SML_PUT:
-      return readGetLike(r, token, h.Put, tncWbxmlDeletePut);
-    case SML_ALERT:
-      return readAlert(r);
-    case SML_STATUS:
-      return readStatus(r);
-    case SML_DELETE:
-      return readDelete(r);
-    case SML_RESULTS:
-      return readResults(r);
-    case SML_MAP:
-      return readMap(r);
-    case SML_EXEC:
-      return readExec(r);
-    case SML_SEARCH:
-      return readSearch(r);
-    case SML_SYNC:
-      return readSync(r);
-    case SML_ATOMIC:
-      return readAtomic(r);
-    case SML_SEQUENCE:
-      return readSequence(r);
-    default:
-      return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-  }
+  for (const CommandReader &c : kCommands)
+    if (c.token == token) return c.read(r, token);
+  return TNC_ERROR_WBXML_UNEXPECTED_TAG;
 }
 
 TncErrorCode readSyncHdr(Reader &r) {
-  return readHandled<TncWbxmlSyncHdr>(r, SML_SYNCHDR, tncWbxmlDeleteSyncHdr,
-                                      r.decoder()->handlers.SyncHeader,
-                                      [&](TncWbxmlSyncHdr *c, uint8_t t) -> TncErrorCode {
-                                        switch (t) {
-                                          case SML_VERDTD:
-                                            return r.readString(t, &c->VerDTD);
-                                          case SML_VERPROTO:
-                                            return r.readString(t, &c->VerProto);
-                                          case SML_SESSIONID:
-                                            return r.readString(t, &c->SessionID);
-                                          case SML_MSGID:
-                                            return r.readString(t, &c->MsgID);
-                                          case SML_RESPURI:
-                                            return r.readString(t, &c->RespURI);
-                                          case SML_NORESP:
-                                            return r.readFlag(t, &c->NoResp);
-                                          case SML_TARGET:
-                                            return readTarget(r, &c->Target);
-                                          case SML_SOURCE:
-                                            return readSource(r, &c->Source);
-                                          case SML_CRED:
-                                            return readCred(r, &c->Cred);
-                                          case SML_META:
-                                            return readMeta(r, &c->Meta);
-                                          default:
-                                            return TNC_ERROR_WBXML_UNEXPECTED_TAG;
-                                        }
-                                      });
+  return readFields(r, SML_SYNCHDR, g_tWbxmlSyncHdrType, tncWbxmlDeleteSyncHdr,
+                    r.decoder()->handlers.SyncHeader);
 }
 
 TncErrorCode readSyncBody(Reader &r) {

@@ -4,6 +4,7 @@
 
 #include "tnc_mem.h"
 #include "tnc_wbxml_decoder_reader.h"
+#include "tnc_wbxml_fields.h"
 
 namespace wbxml {
 
@@ -68,15 +69,17 @@ TncErrorCode readSlot(Reader &r, uint8_t token, void (*release)(T *), bool accep
 // when it cannot be kept.
 TncErrorCode appendTo(TncList **list, void *element, void (*release)(void *));
 
+// One child element into the field of `record` that its field table gives
+// the token; 0x1005 when the record has no such field.
+TncErrorCode readField(Reader &r, const TncWbxmlRecordType *type, void *record, uint8_t t);
+// One element into a new record of `type` (NULL when it has no content),
+// its children read by the field table; released on any error.
+TncErrorCode readRecordOf(Reader &r, uint8_t token, const TncWbxmlRecordType *type, void **out);
+// readRecordOf into a single-valued slot, releasing the earlier record.
+TncErrorCode readSlotOf(Reader &r, uint8_t token, const TncWbxmlRecordType *type, void **slot);
+
 TncErrorCode readMeta(Reader &r, TncWbxmlMeta **slot);
 TncErrorCode readChal(Reader &r, TncWbxmlMeta **slot);
-TncErrorCode readCred(Reader &r, TncWbxmlCred **slot);
-TncErrorCode readSource(Reader &r, TncWbxmlSource **slot);
-TncErrorCode readTarget(Reader &r, TncWbxmlTarget **slot);
-TncErrorCode readItem(Reader &r, uint8_t token, TncWbxmlItem **slot);
-TncErrorCode readItemInto(Reader &r, TncList **list);
-TncErrorCode readSourceInto(Reader &r, TncList **list);
-TncErrorCode readMapItemInto(Reader &r, TncList **list);
 TncErrorCode readStringInto(Reader &r, uint8_t token, TncList **list);
 // Data of an Item or a Search.
 TncErrorCode readPcdata(Reader &r, TncWbxmlPcdata **slot);

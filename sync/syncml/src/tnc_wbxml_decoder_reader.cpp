@@ -1,3 +1,4 @@
+// Byte-level reading of a WBXML message: bounded reads of tags, strings and lengths.
 #include "tnc_wbxml_decoder_reader.h"
 
 #include <string.h>

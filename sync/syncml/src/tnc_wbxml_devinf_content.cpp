@@ -1,3 +1,4 @@
+// The phone's own DevInf documents: datastores, sync types and content types.
 #include "tnc_wbxml_devinf_content.h"
 
 #include <stddef.h>

@@ -1,9 +1,11 @@
 // One SyncML message: header, then the body pulled kind by kind from the
-// builders.
+// builders; each command is written by its table of children in the order
+// the encoder writes them, through its record's field table.
 #include "tnc_wbxml_encoder.h"
 
 #include "tnc_log.h"
 #include "tnc_wbxml_encoder_elements.h"
+#include "tnc_wbxml_fields.h"
 
 namespace wbxml {
 
@@ -14,10 +16,110 @@ struct Message {
   bool full;  // a builder said the message is full: no later kind is pulled
 };
 
+// The children of a command as the encoder writes them, in this order, each
+// only when present; a missing mandatory one refuses the record (0x1009).
+struct Child {
+  uint8_t token;
+  bool mandatory;
+};
+
+struct CommandWriter {
+  uint8_t token;
+  const TncWbxmlRecordType *type;
+  const Child *children;
+  uint8_t count;
+  bool logRefusal;                     // a refused record is also logged
+  TncErrorCode (*nested)(Message &m);  // a container's nested kinds, or NULL
+};
+
+bool present(const TncWbxmlField &f, const void *record) {
+  const void *slot = tncWbxmlFieldAt(record, f);
+  switch (f.kind) {
+    case TNC_FIELD_FLAG:
+      return *static_cast<const int32_t *>(slot) != 0;
+    case TNC_FIELD_LIST:
+    case TNC_FIELD_STRINGS:
+    case TNC_FIELD_BORROWED:
+      return hasElements(*static_cast<TncList *const *>(slot));
+    default:
+      return *static_cast<void *const *>(slot) != nullptr;
+  }
+}
+
+bool valid(const CommandWriter &w, const void *record) {
+  for (uint8_t i = 0; i < w.count; ++i) {
+    if (!w.children[i].mandatory) continue;
+    const TncWbxmlField *f = tncWbxmlFieldFor(w.type, w.children[i].token);
+    if (f == nullptr || !present(*f, record)) {
+      if (w.logRefusal) tncLogError(TNC_ERROR_WBXML_NOT_EXIST_TAG);
+      return false;
+    }
+  }
+  return true;
+}
+
+TncErrorCode writeRecord(TncWbxmlEncoder *e, const TncWbxmlField &f, const void *record) {
+  if (record == nullptr) return 0;
+  if (f.type == &g_tWbxmlMetaType) {
+    const TncWbxmlMeta *meta = static_cast<const TncWbxmlMeta *>(record);
+    if (f.read != TNC_READ_WRAPPED) return writeMeta(e, meta);
+    TNC_TRY(writeOpen(e, f.token));  // Chal holds the Meta
+    TNC_TRY(writeMeta(e, meta));
+    return writeEnd(e);
+  }
+  if (f.type == &g_tWbxmlCredType) return writeCred(e, static_cast<const TncWbxmlCred *>(record));
+  if (f.type == &g_tWbxmlTargetType)
+    return writeTarget(e, static_cast<const TncWbxmlTarget *>(record));
+  if (f.type == &g_tWbxmlSourceType)
+    return writeSource(e, static_cast<const TncWbxmlSource *>(record));
+  if (f.type == &g_tWbxmlPcdataType)
+    return writePcdata(e, static_cast<const TncWbxmlPcdata *>(record));
+  if (f.type == &g_tWbxmlItemType) return writeItem(e, static_cast<const TncWbxmlItem *>(record));
+  return 0;
+}
+
+TncErrorCode writeChild(TncWbxmlEncoder *e, const TncWbxmlField &f, const void *record) {
+  const void *slot = tncWbxmlFieldAt(record, f);
+  switch (f.kind) {
+    case TNC_FIELD_STRING:
+      return writeOptional(e, f.token, *static_cast<const char *const *>(slot));
+    case TNC_FIELD_FLAG:
+      return writeFlag(e, f.token, *static_cast<const int32_t *>(slot));
+    case TNC_FIELD_RECORD:
+      return writeRecord(e, f, *static_cast<const void *const *>(slot));
+    case TNC_FIELD_LIST: {
+      const TncList *list = *static_cast<TncList *const *>(slot);
+      if (f.type == &g_tWbxmlItemType) return writeItems(e, list);
+      if (f.type == &g_tWbxmlSourceType) return writeSources(e, list);
+      return writeMapItems(e, list);
+    }
+    case TNC_FIELD_STRINGS:
+      return writeStrings(e, f.token, *static_cast<TncList *const *>(slot));
+    case TNC_FIELD_BORROWED:
+      break;
+  }
+  return 0;
+}
+
+TncErrorCode writeChildren(TncWbxmlEncoder *e, const CommandWriter &w, const void *record) {
+  for (uint8_t i = 0; i < w.count; ++i) {
+    const TncWbxmlField *f = tncWbxmlFieldFor(w.type, w.children[i].token);
+    if (f != nullptr) TNC_TRY(writeChild(e, *f, record));
+  }
+  return 0;
+}
+
+TncErrorCode writeCommand(Message &m, const CommandWriter &w, const void *record) {
+  TNC_TRY(writeOpen(m.e, w.token));
+  TNC_TRY(writeChildren(m.e, w, record));
+  if (w.nested != nullptr) TNC_TRY(w.nested(m));
+  return writeEnd(m.e);
+}
+
 // Pulls records from one builder, writing and releasing each.
 template <typename T>
-TncErrorCode pull(Message &m, TncWbxmlBuilder<T> builder, bool (*valid)(const T *),
-                  TncErrorCode (*write)(Message &, const T *), void (*release)(T *)) {
+TncErrorCode pull(Message &m, TncWbxmlBuilder<T> builder, const CommandWriter &w,
+                  void (*release)(T *)) {
   if (builder == nullptr) return 0;
   TncWbxmlEncoder *e = m.e;
   for (;;) {
@@ -29,7 +131,8 @@ TncErrorCode pull(Message &m, TncWbxmlBuilder<T> builder, bool (*valid)(const T 
       return 0;
     }
     if (record == nullptr) return 0;
-    TncErrorCode code = valid(record) ? write(m, record) : TNC_ERROR_WBXML_NOT_EXIST_TAG;
+    TncErrorCode code =
+        valid(w, record) ? writeCommand(m, w, record) : TNC_ERROR_WBXML_NOT_EXIST_TAG;
     {
       TncLogBurst burst;
       release(record);
@@ -47,317 +150,147 @@ TncErrorCode pullKinds(Message &m, Kinds... kinds) {
   return code;
 }
 
-// Commands.
+TncErrorCode nestedInSync(Message &m);
+TncErrorCode nestedInAtomic(Message &m);
+TncErrorCode nestedInSequence(Message &m);
 
-template <typename T>
-bool hasCmdIdAndItems(const T *c) {
-  return c->CmdID != nullptr && hasElements(c->ItemList);
-}
-
-TncErrorCode writeStatus(Message &m, const TncWbxmlStatus *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_STATUS));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_MSGREF, c->MsgRef));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDREF, c->CmdRef));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMD, c->Cmd));
-  TNC_TRY(writeStrings(e, SML_TARGETREF, c->TargetRefList));
-  TNC_TRY(writeStrings(e, SML_SOURCEREF, c->SourceRefList));
-  TNC_TRY(writeCred(e, c->Cred));
-  if (c->Chal != nullptr) {
-    TNC_TRY(writeOpen(e, SML_CHAL));
-    TNC_TRY(writeMeta(e, c->Chal));
-    TNC_TRY(writeEnd(e));
+#define WRITER(token, type, children, logRefusal, nested)                            \
+  CommandWriter {                                                                    \
+    token, &type, children, sizeof children / sizeof children[0], logRefusal, nested \
   }
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_DATA, c->Data));
-  TNC_TRY(writeItems(e, c->ItemList));
-  return writeEnd(e);
-}
 
-bool validStatus(const TncWbxmlStatus *c) {
-  return c->CmdID != nullptr && c->MsgRef != nullptr && c->CmdRef != nullptr && c->Cmd != nullptr &&
-         c->Data != nullptr;
-}
+const Child kStatus[] = {{SML_CMDID, true}, {SML_MSGREF, true},     {SML_CMDREF, true},
+                         {SML_CMD, true},   {SML_TARGETREF, false}, {SML_SOURCEREF, false},
+                         {SML_CRED, false}, {SML_CHAL, false},      {SML_DATA, true},
+                         {SML_ITEM, false}};
+const Child kResults[] = {{SML_CMDID, true}, {SML_MSGREF, false},    {SML_CMDREF, true},
+                          {SML_META, false}, {SML_TARGETREF, false}, {SML_SOURCEREF, false},
+                          {SML_ITEM, true}};
+const Child kMap[] = {{SML_CMDID, true}, {SML_TARGET, true}, {SML_SOURCE, true},
+                      {SML_CRED, false}, {SML_META, false},  {SML_MAPITEM, true}};
+const Child kGet[] = {{SML_CMDID, true}, {SML_NORESP, false}, {SML_LANG, false},
+                      {SML_CRED, false}, {SML_META, false},   {SML_ITEM, true}};
+const Child kAlert[] = {{SML_CMDID, true}, {SML_NORESP, false},     {SML_CRED, false},
+                        {SML_DATA, false}, {SML_CORRELATOR, false}, {SML_ITEM, false}};
+const Child kSearch[] = {{SML_CMDID, true}, {SML_NORESP, false}, {SML_NORESULTS, false},
+                         {SML_CRED, false}, {SML_TARGET, false}, {SML_SOURCE, true},
+                         {SML_LANG, false}, {SML_META, true},    {SML_DATA, true}};
+const Child kDelete[] = {{SML_CMDID, true},   {SML_NORESP, false}, {SML_ARCHIVE, false},
+                         {SML_SFTDEL, false}, {SML_CRED, false},   {SML_META, false},
+                         {SML_ITEM, true}};
+const Child kAdd[] = {
+    {SML_CMDID, true}, {SML_NORESP, false}, {SML_CRED, false}, {SML_META, false}, {SML_ITEM, true}};
+const Child kExec[] = {{SML_CMDID, true}, {SML_NORESP, false},     {SML_CRED, false},
+                       {SML_META, false}, {SML_CORRELATOR, false}, {SML_ITEM, true}};
+const Child kSync[] = {{SML_CMDID, true},           {SML_NORESP, false}, {SML_CRED, false},
+                       {SML_TARGET, false},         {SML_SOURCE, false}, {SML_META, false},
+                       {SML_NUMBEROFCHANGES, false}};
+const Child kOwn[] = {
+    {SML_CMDID, true}, {SML_NORESP, false}, {SML_META, false}};  // Atomic, Sequence
+const Child kSyncHdr[] = {{SML_VERDTD, true},   {SML_VERPROTO, true}, {SML_SESSIONID, true},
+                          {SML_MSGID, true},    {SML_TARGET, true},   {SML_SOURCE, true},
+                          {SML_RESPURI, false}, {SML_NORESP, false},  {SML_CRED, false},
+                          {SML_META, false}};
 
-TncErrorCode writeResults(Message &m, const TncWbxmlResults *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_RESULTS));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeOptional(e, SML_MSGREF, c->MsgRef));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDREF, c->CmdRef));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writeOptional(e, SML_TARGETREF, c->TargetRef));
-  TNC_TRY(writeOptional(e, SML_SOURCEREF, c->SourceRef));
-  TNC_TRY(writeItems(e, c->ItemList));
-  return writeEnd(e);
-}
+const CommandWriter kStatusWriter = WRITER(SML_STATUS, g_tWbxmlStatusType, kStatus, false, nullptr);
+const CommandWriter kResultsWriter =
+    WRITER(SML_RESULTS, g_tWbxmlResultsType, kResults, true, nullptr);
+const CommandWriter kMapWriter = WRITER(SML_MAP, g_tWbxmlMapType, kMap, false, nullptr);
+const CommandWriter kPutWriter = WRITER(SML_PUT, g_tWbxmlGetType, kGet, false, nullptr);
+const CommandWriter kGetWriter = WRITER(SML_GET, g_tWbxmlGetType, kGet, false, nullptr);
+const CommandWriter kAlertWriter = WRITER(SML_ALERT, g_tWbxmlAlertType, kAlert, false, nullptr);
+const CommandWriter kSearchWriter = WRITER(SML_SEARCH, g_tWbxmlSearchType, kSearch, false, nullptr);
+const CommandWriter kDeleteWriter = WRITER(SML_DELETE, g_tWbxmlDeleteType, kDelete, false, nullptr);
+const CommandWriter kAddWriter = WRITER(SML_ADD, g_tWbxmlAddType, kAdd, false, nullptr);
+const CommandWriter kReplaceWriter = WRITER(SML_REPLACE, g_tWbxmlAddType, kAdd, false, nullptr);
+const CommandWriter kCopyWriter = WRITER(SML_COPY, g_tWbxmlAddType, kAdd, false, nullptr);
+const CommandWriter kMoveWriter = WRITER(SML_MOVE, g_tWbxmlAddType, kAdd, false, nullptr);
+const CommandWriter kExecWriter = WRITER(SML_EXEC, g_tWbxmlExecType, kExec, false, nullptr);
+const CommandWriter kSyncWriter = WRITER(SML_SYNC, g_tWbxmlSyncType, kSync, false, nestedInSync);
+const CommandWriter kAtomicWriter =
+    WRITER(SML_ATOMIC, g_tWbxmlAtomicType, kOwn, false, nestedInAtomic);
+const CommandWriter kSequenceWriter =
+    WRITER(SML_SEQUENCE, g_tWbxmlSequenceType, kOwn, false, nestedInSequence);
+const CommandWriter kSyncHdrWriter =
+    WRITER(SML_SYNCHDR, g_tWbxmlSyncHdrType, kSyncHdr, false, nullptr);
 
-bool validResults(const TncWbxmlResults *c) {
-  bool ok = c->CmdID != nullptr && c->CmdRef != nullptr && hasElements(c->ItemList);
-  if (!ok) tncLogError(TNC_ERROR_WBXML_NOT_EXIST_TAG);
-  return ok;
-}
+using Callbacks = TncWbxmlEncoderCallbacks;
 
-TncErrorCode writeMap(Message &m, const TncWbxmlMap *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_MAP));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeTarget(e, c->Target));
-  TNC_TRY(writeSource(e, c->Source));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writeMapItems(e, c->MapItemList));
-  return writeEnd(e);
-}
-
-bool validMap(const TncWbxmlMap *c) {
-  return c->CmdID != nullptr && c->Target != nullptr && c->Source != nullptr &&
-         hasElements(c->MapItemList);
-}
-
-template <uint8_t Token>
-TncErrorCode writeGetLike(Message &m, const TncWbxmlGet *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, Token));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeOptional(e, SML_LANG, c->Lang));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writeItems(e, c->ItemList));
-  return writeEnd(e);
-}
-
-TncErrorCode writeAlert(Message &m, const TncWbxmlAlert *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_ALERT));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeOptional(e, SML_DATA, c->Data));
-  TNC_TRY(writeOptional(e, SML_CORRELATOR, c->Correlator));
-  TNC_TRY(writeItems(e, c->ItemList));
-  return writeEnd(e);
-}
-
-bool validAlert(const TncWbxmlAlert *c) {
-  return c->CmdID != nullptr;
-}
-
-TncErrorCode writeSearch(Message &m, const TncWbxmlSearch *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_SEARCH));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeFlag(e, SML_NORESULTS, c->NoResults));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeTarget(e, c->Target));
-  TNC_TRY(writeSources(e, c->SourceList));
-  TNC_TRY(writeOptional(e, SML_LANG, c->Lang));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writePcdata(e, c->Data));
-  return writeEnd(e);
-}
-
-bool validSearch(const TncWbxmlSearch *c) {
-  return c->CmdID != nullptr && hasElements(c->SourceList) && c->Meta != nullptr &&
-         c->Data != nullptr;
-}
-
-TncErrorCode writeDelete(Message &m, const TncWbxmlDelete *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_DELETE));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeFlag(e, SML_ARCHIVE, c->Archive));
-  TNC_TRY(writeFlag(e, SML_SFTDEL, c->SftDel));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writeItems(e, c->ItemList));
-  return writeEnd(e);
-}
-
-template <uint8_t Token>
-TncErrorCode writeAddLike(Message &m, const TncWbxmlAdd *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, Token));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writeItems(e, c->ItemList));
-  return writeEnd(e);
-}
-
-TncErrorCode writeExec(Message &m, const TncWbxmlExec *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_EXEC));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writeOptional(e, SML_CORRELATOR, c->Correlator));
-  TNC_TRY(writeItem(e, c->Item));
-  return writeEnd(e);
-}
-
-bool validExec(const TncWbxmlExec *c) {
-  return c->CmdID != nullptr && c->Item != nullptr;
-}
-
-template <typename T>
-bool hasCmdId(const T *c) {
-  return c->CmdID != nullptr;
-}
-
-// Pulls of the plain command kinds.
-TncErrorCode pullStatus(Message &m) {
-  return pull<TncWbxmlStatus>(m, m.e->callbacks.Status, validStatus, writeStatus,
-                              tncWbxmlDeleteStatus);
-}
-TncErrorCode pullResults(Message &m) {
-  return pull<TncWbxmlResults>(m, m.e->callbacks.Results, validResults, writeResults,
-                               tncWbxmlDeleteResults);
-}
-TncErrorCode pullMap(Message &m) {
-  return pull<TncWbxmlMap>(m, m.e->callbacks.Map, validMap, writeMap, tncWbxmlDeleteMap);
-}
-TncErrorCode pullPut(Message &m) {
-  return pull<TncWbxmlPut>(m, m.e->callbacks.Put, hasCmdIdAndItems<TncWbxmlPut>,
-                           writeGetLike<SML_PUT>, tncWbxmlDeletePut);
-}
-TncErrorCode pullGet(Message &m) {
-  return pull<TncWbxmlGet>(m, m.e->callbacks.Get, hasCmdIdAndItems<TncWbxmlGet>,
-                           writeGetLike<SML_GET>, tncWbxmlDeleteGet);
-}
-TncErrorCode pullAlert(Message &m) {
-  return pull<TncWbxmlAlert>(m, m.e->callbacks.Alert, validAlert, writeAlert, tncWbxmlDeleteAlert);
-}
-TncErrorCode pullSearch(Message &m) {
-  return pull<TncWbxmlSearch>(m, m.e->callbacks.Search, validSearch, writeSearch,
-                              tncWbxmlDeleteSearch);
-}
-TncErrorCode pullDelete(Message &m) {
-  return pull<TncWbxmlDelete>(m, m.e->callbacks.Delete, hasCmdIdAndItems<TncWbxmlDelete>,
-                              writeDelete, tncWbxmlDeleteDelete);
-}
-TncErrorCode pullAdd(Message &m) {
-  return pull<TncWbxmlAdd>(m, m.e->callbacks.Add, hasCmdIdAndItems<TncWbxmlAdd>,
-                           writeAddLike<SML_ADD>, tncWbxmlDeleteAdd);
-}
-TncErrorCode pullReplace(Message &m) {
-  return pull<TncWbxmlReplace>(m, m.e->callbacks.Replace, hasCmdIdAndItems<TncWbxmlReplace>,
-                               writeAddLike<SML_REPLACE>, tncWbxmlDeleteReplace);
-}
-TncErrorCode pullCopy(Message &m) {
-  return pull<TncWbxmlCopy>(m, m.e->callbacks.Copy, hasCmdIdAndItems<TncWbxmlCopy>,
-                            writeAddLike<SML_COPY>, tncWbxmlDeleteCopy);
-}
-TncErrorCode pullMove(Message &m) {
-  return pull<TncWbxmlMove>(m, m.e->callbacks.Move, hasCmdIdAndItems<TncWbxmlMove>,
-                            writeAddLike<SML_MOVE>, tncWbxmlDeleteMove);
-}
-TncErrorCode pullExec(Message &m) {
-  return pull<TncWbxmlExec>(m, m.e->callbacks.Exec, validExec, writeExec, tncWbxmlDeleteExec);
+// The pull of one plain command kind.
+template <typename T, TncWbxmlBuilder<T> Callbacks::*Builder, void (*Release)(T *),
+          const CommandWriter *W>
+TncErrorCode pullOf(Message &m) {
+  return pull<T>(m, m.e->callbacks.*Builder, *W, Release);
 }
 
 // Containers: a set nesting flag keeps a container of the same kind out.
-TncErrorCode pullSync(Message &m);
-TncErrorCode pullAtomic(Message &m);
-TncErrorCode pullSequence(Message &m);
-
-template <typename T>
-TncErrorCode pullContainer(Message &m, uint8_t *flag, int (*start)(void *, int32_t),
-                           TncWbxmlBuilder<T> builder, TncErrorCode (*write)(Message &, const T *),
-                           void (*release)(T *)) {
+template <typename T, uint8_t TncWbxmlEncoder::*Flag, int (*Callbacks::*Start)(void *, int32_t),
+          TncWbxmlBuilder<T> Callbacks::*Builder, void (*Release)(T *), const CommandWriter *W>
+TncErrorCode pullContainer(Message &m) {
+  uint8_t *flag = &(m.e->*Flag);
   if (*flag != 0) return 0;
   *flag = 1;
+  int (*start)(void *, int32_t) = m.e->callbacks.*Start;
   if (start != nullptr) start(m.e->user, 1);
-  TncErrorCode code = pull<T>(m, builder, hasCmdId<T>, write, release);
+  TncErrorCode code = pull<T>(m, m.e->callbacks.*Builder, *W, Release);
   *flag = 0;
   return code;
 }
 
-TncErrorCode writeSync(Message &m, const TncWbxmlSync *c) {
-  TncWbxmlEncoder *e = m.e;
-  TNC_TRY(writeOpen(e, SML_SYNC));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, c->CmdID));
-  TNC_TRY(writeFlag(e, SML_NORESP, c->NoResp));
-  TNC_TRY(writeCred(e, c->Cred));
-  TNC_TRY(writeTarget(e, c->Target));
-  TNC_TRY(writeSource(e, c->Source));
-  TNC_TRY(writeMeta(e, c->Meta));
-  TNC_TRY(writeOptional(e, SML_NUMBEROFCHANGES, c->NumberOfChanges));
-  TNC_TRY(
-      pullKinds(m, pullAtomic, pullSequence, pullDelete, pullAdd, pullReplace, pullCopy, pullMove));
-  return writeEnd(e);
+constexpr auto pullStatus =
+    pullOf<TncWbxmlStatus, &Callbacks::Status, tncWbxmlDeleteStatus, &kStatusWriter>;
+constexpr auto pullResults =
+    pullOf<TncWbxmlResults, &Callbacks::Results, tncWbxmlDeleteResults, &kResultsWriter>;
+constexpr auto pullMap = pullOf<TncWbxmlMap, &Callbacks::Map, tncWbxmlDeleteMap, &kMapWriter>;
+constexpr auto pullPut = pullOf<TncWbxmlPut, &Callbacks::Put, tncWbxmlDeletePut, &kPutWriter>;
+constexpr auto pullGet = pullOf<TncWbxmlGet, &Callbacks::Get, tncWbxmlDeleteGet, &kGetWriter>;
+constexpr auto pullAlert =
+    pullOf<TncWbxmlAlert, &Callbacks::Alert, tncWbxmlDeleteAlert, &kAlertWriter>;
+constexpr auto pullSearch =
+    pullOf<TncWbxmlSearch, &Callbacks::Search, tncWbxmlDeleteSearch, &kSearchWriter>;
+constexpr auto pullDelete =
+    pullOf<TncWbxmlDelete, &Callbacks::Delete, tncWbxmlDeleteDelete, &kDeleteWriter>;
+constexpr auto pullAdd = pullOf<TncWbxmlAdd, &Callbacks::Add, tncWbxmlDeleteAdd, &kAddWriter>;
+constexpr auto pullReplace =
+    pullOf<TncWbxmlReplace, &Callbacks::Replace, tncWbxmlDeleteReplace, &kReplaceWriter>;
+constexpr auto pullCopy = pullOf<TncWbxmlCopy, &Callbacks::Copy, tncWbxmlDeleteCopy, &kCopyWriter>;
+constexpr auto pullMove = pullOf<TncWbxmlMove, &Callbacks::Move, tncWbxmlDeleteMove, &kMoveWriter>;
+constexpr auto pullExec = pullOf<TncWbxmlExec, &Callbacks::Exec, tncWbxmlDeleteExec, &kExecWriter>;
+constexpr auto pullSync =
+    pullContainer<TncWbxmlSync, &TncWbxmlEncoder::inSync, &Callbacks::StartSync, &Callbacks::Sync,
+                  tncWbxmlDeleteSync, &kSyncWriter>;
+constexpr auto pullAtomic =
+    pullContainer<TncWbxmlAtomic, &TncWbxmlEncoder::inAtomic, &Callbacks::StartAtomic,
+                  &Callbacks::Atomic, tncWbxmlDeleteAtomic, &kAtomicWriter>;
+constexpr auto pullSequence =
+    pullContainer<TncWbxmlSequence, &TncWbxmlEncoder::inSequence, &Callbacks::StartSequence,
+                  &Callbacks::Sequence, tncWbxmlDeleteSequence, &kSequenceWriter>;
+
+TncErrorCode nestedInSync(Message &m) {
+  return pullKinds(m, pullAtomic, pullSequence, pullDelete, pullAdd, pullReplace, pullCopy,
+                   pullMove);
 }
 
-template <uint8_t Token>
-TncErrorCode writeOwnChildren(TncWbxmlEncoder *e, const char *cmdId, int32_t noResp,
-                              const TncWbxmlMeta *meta) {
-  TNC_TRY(writeOpen(e, Token));
-  TNC_TRY(tncWbxmlEncoderStringElement(e, SML_CMDID, cmdId));
-  TNC_TRY(writeFlag(e, SML_NORESP, noResp));
-  return writeMeta(e, meta);
+TncErrorCode nestedInAtomic(Message &m) {
+  return pullKinds(m, pullMap, pullAlert, pullGet, pullSync, pullSequence, pullDelete, pullAdd,
+                   pullReplace, pullCopy, pullExec, pullMove);
 }
 
-TncErrorCode writeAtomic(Message &m, const TncWbxmlAtomic *c) {
-  TNC_TRY(writeOwnChildren<SML_ATOMIC>(m.e, c->CmdID, c->NoResp, c->Meta));
-  TNC_TRY(pullKinds(m, pullMap, pullAlert, pullGet, pullSync, pullSequence, pullDelete, pullAdd,
-                    pullReplace, pullCopy, pullExec, pullMove));
-  return writeEnd(m.e);
-}
-
-TncErrorCode writeSequence(Message &m, const TncWbxmlSequence *c) {
-  TNC_TRY(writeOwnChildren<SML_SEQUENCE>(m.e, c->CmdID, c->NoResp, c->Meta));
-  TNC_TRY(pullKinds(m, pullMap, pullAlert, pullGet, pullSync, pullAtomic, pullDelete, pullAdd,
-                    pullReplace, pullCopy, pullExec, pullMove));
-  return writeEnd(m.e);
-}
-
-TncErrorCode pullSync(Message &m) {
-  const TncWbxmlEncoderCallbacks &cb = m.e->callbacks;
-  return pullContainer<TncWbxmlSync>(m, &m.e->inSync, cb.StartSync, cb.Sync, writeSync,
-                                     tncWbxmlDeleteSync);
-}
-
-TncErrorCode pullAtomic(Message &m) {
-  const TncWbxmlEncoderCallbacks &cb = m.e->callbacks;
-  return pullContainer<TncWbxmlAtomic>(m, &m.e->inAtomic, cb.StartAtomic, cb.Atomic, writeAtomic,
-                                       tncWbxmlDeleteAtomic);
-}
-
-TncErrorCode pullSequence(Message &m) {
-  const TncWbxmlEncoderCallbacks &cb = m.e->callbacks;
-  return pullContainer<TncWbxmlSequence>(m, &m.e->inSequence, cb.StartSequence, cb.Sequence,
-                                         writeSequence, tncWbxmlDeleteSequence);
+TncErrorCode nestedInSequence(Message &m) {
+  return pullKinds(m, pullMap, pullAlert, pullGet, pullSync, pullAtomic, pullDelete, pullAdd,
+                   pullReplace, pullCopy, pullExec, pullMove);
 }
 
 TncErrorCode writeHeader(TncWbxmlEncoder *e) {
   TncWbxmlSyncHdr *h = nullptr;
   if (e->callbacks.SyncHeader != nullptr) e->callbacks.SyncHeader(e->user, &h);
-  if (h == nullptr || h->VerDTD == nullptr || h->VerProto == nullptr || h->SessionID == nullptr ||
-      h->MsgID == nullptr || h->Target == nullptr || h->Source == nullptr) {
+  if (h == nullptr || !valid(kSyncHdrWriter, h)) {
     tncLogText("tncWbxmlEncoderHeader : TNC_ERROR_WBXML_NOT_EXIST_TAG");
     tncWbxmlDeleteSyncHdr(h);
     return TNC_ERROR_WBXML_NOT_EXIST_TAG;
   }
-  auto write = [&]() -> TncErrorCode {
-    TNC_TRY(writeOpen(e, SML_SYNCHDR));
-    TNC_TRY(tncWbxmlEncoderStringElement(e, SML_VERDTD, h->VerDTD));
-    TNC_TRY(tncWbxmlEncoderStringElement(e, SML_VERPROTO, h->VerProto));
-    TNC_TRY(tncWbxmlEncoderStringElement(e, SML_SESSIONID, h->SessionID));
-    TNC_TRY(tncWbxmlEncoderStringElement(e, SML_MSGID, h->MsgID));
-    TNC_TRY(writeTarget(e, h->Target));
-    TNC_TRY(writeSource(e, h->Source));
-    TNC_TRY(writeOptional(e, SML_RESPURI, h->RespURI));
-    TNC_TRY(writeFlag(e, SML_NORESP, h->NoResp));
-    TNC_TRY(writeCred(e, h->Cred));
-    TNC_TRY(writeMeta(e, h->Meta));
-    return writeEnd(e);
-  };
-  TncErrorCode code = write();
+  Message m{e, false};
+  TncErrorCode code = writeCommand(m, kSyncHdrWriter, h);
   tncWbxmlDeleteSyncHdr(h);
   return code;
 }

@@ -1,3 +1,4 @@
+// Writers of the elements inside commands.
 #include "tnc_wbxml_encoder_elements.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// The content models of the SyncML, MetInf and DevInf DTDs, checked as patterns.
 #include "content_models.h"
 
 #include <map>

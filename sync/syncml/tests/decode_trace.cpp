@@ -1,3 +1,4 @@
+// Decodes a message with handlers that write one line per call.
 #include "decode_trace.h"
 
 #include <fstream>

@@ -311,6 +311,9 @@ TEST(Decoder, MalformedInputIsRefused) {
       {"opaque past the input",
        cat({open(SML_ALERT), {0x4B, 0xC3, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}}), 0x1007},
       {"flag with attributes", cat({open(SML_ADD), {0x9D}, kEnd}), 0x1005},
+      // The record keeps a Meta for the builders, but Exec has none in the DTD.
+      {"Meta inside Exec", cat({open(SML_EXEC), el(SML_CMDID, "1"), meta(el(0x13, "x")), kEnd}),
+       0x1005},
   };
   for (const Case &c : cases) {
     DecodeTrace t;

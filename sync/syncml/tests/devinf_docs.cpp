@@ -1,3 +1,4 @@
+// The phone's DevInf documents as bytes, for the tests.
 #include "devinf_docs.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Drives the encoder from queues of records, one queue per command kind.
 #include "encode_script.h"
 
 #include "sample_records.h"

@@ -1,3 +1,4 @@
+// A received message kept as records, to be encoded again.
 #include "message_replay.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Records of every kind, filled with every field the codec carries.
 #include "sample_records.h"
 
 #include <string.h>

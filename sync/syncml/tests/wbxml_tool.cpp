@@ -1,3 +1,4 @@
+// The independent WBXML decoder wbxml2xml as a test oracle.
 #include "wbxml_tool.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// The structure of an XML text as a list of tokens.
 #include "xml_tokens.h"
 
 namespace {

@@ -1,0 +1,104 @@
+// The DivX 3 and WMV7 intra decoders' handle, shared by their parts (and
+// read by the tests). The two decoders differ only where `wmv7` says.
+#ifndef STHMB_VIDEO_DIVX3_WMV_SDWTD_INT_H
+#define STHMB_VIDEO_DIVX3_WMV_SDWTD_INT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "sthmb/sthmb_codec.h"
+#include "svdt/svdt_bits.h"
+#include "svdt/svdt_conv.h"
+
+constexpr uint32_t SDIV3TD_TAG = 0x44563344;
+constexpr uint32_t SWMV7TD_TAG = 0x574D5637;
+
+// What a block leaves for the blocks right of and below it: its DC level
+// and the levels of its first row and column (after prediction, before
+// dequantisation).
+struct sdwtd_pred {
+  int16_t dc;
+  int16_t row[7];
+  int16_t col[7];
+};
+
+// Prediction store: per 8x8 block column the bottom block decoded so far
+// (entry 0 the border), the left neighbours of the current macroblock and
+// the blocks above-left of its blocks 0, 4 and 5.
+struct sdwtd_acdc {
+  sdwtd_pred *top_y, *top_u, *top_v;
+  sdwtd_pred left_y[2], left_u, left_v;
+  sdwtd_pred diag_y, diag_u, diag_v;
+  sdwtd_pred none_y, none_c;  // neighbours that are not available
+  int32_t cols;
+};
+
+struct sdwtd_head {
+  uint8_t ptype, quant, slice_code;
+  uint8_t set_c, set_y, dc_table;
+  // WMV7
+  int32_t frame_rate, bit_rate;
+  uint8_t rounding, per_mb_table;
+};
+
+struct sdwtd;
+// Test hook: every macroblock's dequantised coefficients just before the
+// inverse transform.
+typedef void (*sdwtd_coef_hook)(void *ctx, const sdwtd *h, const svdt_mb *mb);
+
+struct sdwtd {
+  uint32_t tag;
+  sdwtd *self;
+  svdt_mb *mb;
+  svdt_bits br;
+  sdwtd_head head;
+  int32_t width, height;
+  sdwtd_acdc acdc;
+  sthmbc_frmbuf frame;
+  sthmbc_frmbuf *framep;
+  uint16_t *cbp_map;  // (columns + 1) x (rows + 1), border row and column 0
+  uint32_t pictures;
+  uint8_t mb_cols, mb_rows;
+  uint16_t mb_count;
+  uint8_t rows_per_slice;
+  uint8_t ptype, quant, dc_scale_y, dc_scale_c;
+  uint8_t dc_table, set_y, set_c;
+  // DivX 3 picture trailer
+  uint8_t trailer_frame_rate, trailer_rounding;
+  uint16_t trailer_bit_rate;
+  // WMV7 fixed escape: lengths read at the picture's first one
+  uint8_t esc_armed;
+  int32_t esc_level, esc_run;
+  uint8_t row_in_slice;
+  int32_t mode;
+  bool wmv7;
+  sdwtd_coef_hook hook;
+  void *hook_ctx;
+};
+
+int sdiv3td_vld_head_pic(svdt_bits *b, sdwtd_head *head);
+int swmv7td_vld_head_pic(svdt_bits *b, sdwtd_head *head);
+int sdiv3td_dq_dc_scaler(int quant, int luma);
+int swmv7td_dq_dc_scaler(int quant, int luma);
+void sdiv3td_vld_end_frm(svdt_bits *b, uint8_t *frame_rate, uint16_t *bit_rate, uint8_t *rounding);
+
+int sdwtd_acdc_create(sdwtd_acdc *s, int cols);
+void sdwtd_acdc_delete(sdwtd_acdc *s);
+void sdwtd_acdc_default_line(sdwtd_acdc *s);
+void sdwtd_acdc_default_frm(sdwtd_acdc *s, int scale_y, int scale_c);
+
+// One macroblock into h->mb (dequantised); 0 or -1.
+int sdwtd_vld_mb(sdwtd *h, svdt_mb *mb);
+// DivX 3 dequantisation of the six blocks after the parse.
+void sdiv3t_dq_mb(int16_t *coef, int quant);
+
+// The transform and copies of the shared 8x8 inverse transform.
+void sdiv3t_idct_blk(int16_t *block);
+void swmv7t_idct_blk(int16_t *block);
+void sdiv3t_recon_mb_cpy16x16_coef(const int16_t *coef, int pitch, uint8_t *dst);
+void sdiv3t_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uint8_t *dst);
+void swmv7t_recon_mb_cpy16x16_coef(const int16_t *coef, uint8_t *dst, int pitch);
+void swmv7t_recon_mb_cpy8x8_coef(const int16_t *coef, uint8_t *dst, int pitch);
+void sdwtd_idct_recon_mb(sdwtd *h, svdt_mb *mb);
+
+#endif

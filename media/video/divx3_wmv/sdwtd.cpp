@@ -94,7 +94,9 @@ int dec_frm(sdwtd *h, svdt_mb *mb) {
       if (fresh) sdwtd_acdc_default_frm(&h->acdc, h->dc_scale_y, h->dc_scale_c);
       sdwtd_acdc_default_line(&h->acdc);
     }
-    if (sdwtd_vld_mb(h, mb) != 0) return -1;
+    // A macroblock cut off by the end of the data is kept as read (the
+    // missing bits read as 0) and ends the picture.
+    if (sdwtd_vld_mb(h, mb) != 0 && !h->br.over) return -1;
     if (!h->wmv7) sdiv3t_dq_mb(mb->coef, h->quant);
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
     sdwtd_idct_recon_mb(h, mb);

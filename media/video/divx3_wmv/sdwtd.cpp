@@ -1,6 +1,7 @@
-// The DivX 3 (media type 110) and WMV7 (105) decoders' entry points: the
-// size header, the per-call allocations, the length records and the
-// macroblock loop with DivX 3's slices.
+// The DivX 3 (media type 110), WMV7 (105) and WMV8 (106) decoders' entry
+// points: the size header (with WMV8's sequence header), the per-call
+// allocations, the length records, the macroblock loop with DivX 3's slices
+// and WMV8's loop filter.
 #include <string.h>
 
 #include "mem.h"
@@ -10,10 +11,10 @@
 
 namespace {
 
-constexpr int ACCEPTED_MODE = 3;
+enum Kind { DIV3, WMV7, WMV8 };
 
-void *create(uint32_t tag, bool wmv7, int mode, int *err) {
-  if (mode != ACCEPTED_MODE) {
+void *create(uint32_t tag, Kind kind, int mode, int *err) {
+  if (mode != (kind == WMV8 ? 4 : 3)) {
     if (err != nullptr) *err = SVDT_ERR_ARG;
     return nullptr;
   }
@@ -31,7 +32,8 @@ void *create(uint32_t tag, bool wmv7, int mode, int *err) {
   h->self = h;
   h->mb = mb;
   h->mode = mode;
-  h->wmv7 = wmv7;
+  h->wmv = kind != DIV3;
+  h->wmv8 = kind == WMV8;
   if (err != nullptr) *err = SVDT_OK;
   return h;
 }
@@ -90,14 +92,15 @@ int dec_frm(sdwtd *h, svdt_mb *mb) {
   h->row_in_slice = 0;
   while (mb->mb_index < h->mb_count) {
     if (mb->mb_x == 0) {
-      bool fresh = h->wmv7 ? mb->mb_y == 0 : h->row_in_slice == 0;
+      bool fresh = h->wmv ? mb->mb_y == 0 : h->row_in_slice == 0;
       if (fresh) sdwtd_acdc_default_frm(&h->acdc, h->dc_scale_y, h->dc_scale_c);
       sdwtd_acdc_default_line(&h->acdc);
     }
     // A macroblock cut off by the end of the data is kept as read (the
-    // missing bits read as 0) and ends the picture.
-    if (sdwtd_vld_mb(h, mb) != 0 && !h->br.over) return -1;
-    if (!h->wmv7) sdiv3t_dq_mb(mb->coef, h->quant);
+    // missing bits read as 0) and ends the picture; WMV8 reads zeros to the
+    // last macroblock.
+    if (sdwtd_vld_mb(h, mb) != 0 && (h->wmv8 || !h->br.over)) return -1;
+    if (!h->wmv) sdiv3t_dq_mb(mb->coef, h->quant);
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
     sdwtd_idct_recon_mb(h, mb);
     ++mb->mb_index;
@@ -107,7 +110,7 @@ int dec_frm(sdwtd *h, svdt_mb *mb) {
       ++h->row_in_slice;
       if (h->rows_per_slice != 0 && h->row_in_slice == h->rows_per_slice) h->row_in_slice = 0;
     }
-    if (!data_remain(&h->br)) break;
+    if (!h->wmv8 && !data_remain(&h->br)) break;
   }
   return 0;
 }
@@ -115,16 +118,19 @@ int dec_frm(sdwtd *h, svdt_mb *mb) {
 // One picture from one record: 0 with the picture complete, or -6.
 int decode_record(sdwtd *h, const uint8_t *data, int32_t len) {
   svdt_bits_init(&h->br, data, len);
-  int rc =
-      h->wmv7 ? swmv7td_vld_head_pic(&h->br, &h->head) : sdiv3td_vld_head_pic(&h->br, &h->head);
+  int rc = h->wmv8  ? swmv8td_vld_plh(h)
+           : h->wmv ? swmv7td_vld_head_pic(&h->br, &h->head)
+                    : sdiv3td_vld_head_pic(&h->br, &h->head);
   if (rc != 0) return SVDT_ERR_SYNTAX;
+  // X8 pictures (block-wise spatial prediction) are not decoded.
+  if (h->wmv8 && h->x8) return SVDT_ERR_UNSUPPORTED;
   h->ptype = h->head.ptype;
   h->quant = h->head.quant;
-  h->dc_scale_y = static_cast<uint8_t>(h->wmv7 ? swmv7td_dq_dc_scaler(h->quant, 1)
-                                               : sdiv3td_dq_dc_scaler(h->quant, 1));
-  h->dc_scale_c = static_cast<uint8_t>(h->wmv7 ? swmv7td_dq_dc_scaler(h->quant, 0)
-                                               : sdiv3td_dq_dc_scaler(h->quant, 0));
-  if (!h->wmv7) {
+  h->dc_scale_y = static_cast<uint8_t>(h->wmv ? swmv7td_dq_dc_scaler(h->quant, 1)
+                                              : sdiv3td_dq_dc_scaler(h->quant, 1));
+  h->dc_scale_c = static_cast<uint8_t>(h->wmv ? swmv7td_dq_dc_scaler(h->quant, 0)
+                                              : sdiv3td_dq_dc_scaler(h->quant, 0));
+  if (!h->wmv) {
     // Slice code 22 names no slice count.
     int n = h->head.slice_code - 22;
     if (n == 0) return SVDT_ERR_SYNTAX;
@@ -135,7 +141,8 @@ int decode_record(sdwtd *h, const uint8_t *data, int32_t len) {
   h->set_y = h->head.set_y;
   h->set_c = h->head.set_c;
   if (dec_frm(h, h->mb) != 0) return SVDT_ERR_SYNTAX;
-  if (!h->wmv7) {
+  if (h->wmv8 && h->slh_loopfilter) swmv8td_df(h);
+  if (!h->wmv) {
     sdiv3td_vld_end_frm(&h->br, &h->trailer_frame_rate, &h->trailer_bit_rate, &h->trailer_rounding);
   }
   ++h->pictures;
@@ -147,7 +154,9 @@ int decode(sdwtd *h, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst, sthmb
   int32_t len;
   int rc = svdt_check_args(au, info, &data, &len);
   if (rc != SVDT_OK) return rc;
-  if (len < 4) return SVDT_ERR_SHORT;
+  // The size header (and WMV8's sequence header) must be there whole.
+  const int32_t head = h->wmv8 ? 8 : 4;
+  if (len < head) return SVDT_ERR_SHORT;
   h->width = (data[0] << 8) | data[1];
   h->height = (data[2] << 8) | data[3];
   if (h->width == 0 || h->height == 0) return SVDT_ERR_SYNTAX;
@@ -155,8 +164,9 @@ int decode(sdwtd *h, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst, sthmb
   if (cols > 255 || rows > 255) return SVDT_ERR_UNSUPPORTED;
   rc = alloc_sized(h, cols, rows);
   if (rc != SVDT_OK) return rc;
-  const uint8_t *p = data + 4;
-  int32_t remain = len - 4;
+  if (h->wmv8) swmv8td_vld_slh(h, data + 4);
+  const uint8_t *p = data + head;
+  int32_t remain = len - head;
   // The first record decides; further bytes are not read.
   const uint8_t *rec;
   int32_t rec_len, step;
@@ -173,11 +183,25 @@ int decode(sdwtd *h, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst, sthmb
 extern "C" {
 
 void *sdiv3td_create(int mode, int *err) {
-  return create(SDIV3TD_TAG, false, mode, err);
+  return create(SDIV3TD_TAG, DIV3, mode, err);
 }
 
 void *swmv7td_create(int mode, int *err) {
-  return create(SWMV7TD_TAG, true, mode, err);
+  return create(SWMV7TD_TAG, WMV7, mode, err);
+}
+
+void *swmv8td_create(int mode, int *err) {
+  return create(SWMV8TD_TAG, WMV8, mode, err);
+}
+
+int swmv8td_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst,
+                   sthmbcd_out *out) {
+  sdwtd *h = handle_of(handle, SWMV8TD_TAG);
+  return h != nullptr ? decode(h, au, info, dst, out) : SVDT_ERR_ARG;
+}
+
+void swmv8td_delete(void *handle) {
+  if (sdwtd *h = handle_of(handle, SWMV8TD_TAG)) destroy(h);
 }
 
 int sdiv3td_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst,

@@ -61,3 +61,46 @@ int sdiv3td_dq_dc_scaler(int quant, int luma) {
 int swmv7td_dq_dc_scaler(int quant, int luma) {
   return sdwt_tbl_dc_scaler[luma ? 2 : 3][quant & 31];
 }
+
+// WMV8 sequence header: frame rate (5), bit-rate code (11), flag 1, loop
+// filter, flag 3, X8 allowed, flag 5, per-macroblock tables allowed, slice
+// count (3), 7 bits unused.
+int swmv8td_vld_slh(sdwtd *h, const uint8_t *p) {
+  uint32_t v = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+               (static_cast<uint32_t>(p[2]) << 8) | p[3];
+  h->slh_frame_rate = static_cast<uint8_t>(v >> 27);
+  h->slh_bit_rate = static_cast<uint16_t>((v >> 16) & 0x7FF);
+  h->slh_flags[0] = (v >> 15) & 1;
+  h->slh_loopfilter = (v >> 14) & 1;
+  h->slh_flags[1] = (v >> 13) & 1;
+  h->slh_x8 = (v >> 12) & 1;
+  h->slh_flags[2] = (v >> 11) & 1;
+  h->slh_per_mb_table = (v >> 10) & 1;
+  h->slh_slices = (v >> 7) & 7;
+  return 0;
+}
+
+// WMV8 picture header; fields a picture does not carry keep the values of
+// the handle's previous picture. -1 for an inter picture or quantiser 0,
+// -5 for a sequence without slices.
+int swmv8td_vld_plh(sdwtd *h) {
+  svdt_bits *b = &h->br;
+  sdwtd_head *head = &h->head;
+  head->ptype = static_cast<uint8_t>(svdt_bits_read1(b));
+  if (head->ptype == 0) head->seven = static_cast<uint8_t>(svdt_bits_read(b, 7));
+  head->quant = static_cast<uint8_t>(svdt_bits_read(b, 5));
+  if (head->ptype != 0 || head->quant == 0 || b->over) return -1;
+  if (h->slh_slices == 0) return -5;
+  h->rows_per_slice = static_cast<uint8_t>(h->mb_rows / h->slh_slices);
+  if (h->slh_x8) h->x8 = static_cast<uint8_t>(svdt_bits_read1(b));
+  if (!h->x8) {
+    // Without the switch bit the picture's own sets follow, as with it at 0.
+    head->per_mb_table = h->slh_per_mb_table ? static_cast<uint8_t>(svdt_bits_read1(b)) : 0;
+    if (!head->per_mb_table) {
+      head->set_c = read012(b);
+      head->set_y = read012(b);
+    }
+    head->dc_table = static_cast<uint8_t>(svdt_bits_read1(b));
+  }
+  return 0;
+}

@@ -1,5 +1,6 @@
-// The DivX 3 and WMV7 intra decoders' handle, shared by their parts (and
-// read by the tests). The two decoders differ only where `wmv7` says.
+// The DivX 3, WMV7 and WMV8 intra decoders' handle, shared by their parts
+// (and read by the tests). WMV7 and WMV8 differ from DivX 3 where `wmv`
+// says, WMV8 from WMV7 where `wmv8` says.
 #ifndef STHMB_VIDEO_DIVX3_WMV_SDWTD_INT_H
 #define STHMB_VIDEO_DIVX3_WMV_SDWTD_INT_H
 
@@ -12,6 +13,7 @@
 
 constexpr uint32_t SDIV3TD_TAG = 0x44563344;
 constexpr uint32_t SWMV7TD_TAG = 0x574D5637;
+constexpr uint32_t SWMV8TD_TAG = 0x57563844;
 
 // What a block leaves for the blocks right of and below it: its DC level
 // and the levels of its first row and column (after prediction, before
@@ -34,6 +36,7 @@ struct sdwtd_acdc {
 };
 
 struct sdwtd_head {
+  uint8_t seven;  // WMV8
   uint8_t ptype, quant, slice_code;
   uint8_t set_c, set_y, dc_table;
   // WMV7
@@ -71,13 +74,21 @@ struct sdwtd {
   int32_t esc_level, esc_run;
   uint8_t row_in_slice;
   int32_t mode;
-  bool wmv7;
+  bool wmv;  // WMV7 or WMV8
+  bool wmv8;
+  // WMV8 sequence header
+  uint8_t slh_frame_rate, slh_loopfilter, slh_x8, slh_per_mb_table, slh_slices;
+  uint8_t slh_flags[3];
+  uint16_t slh_bit_rate;
+  uint8_t x8;  // the intra picture is coded in X8 mode
   sdwtd_coef_hook hook;
   void *hook_ctx;
 };
 
 int sdiv3td_vld_head_pic(svdt_bits *b, sdwtd_head *head);
 int swmv7td_vld_head_pic(svdt_bits *b, sdwtd_head *head);
+int swmv8td_vld_slh(sdwtd *h, const uint8_t *slh);
+int swmv8td_vld_plh(sdwtd *h);
 int sdiv3td_dq_dc_scaler(int quant, int luma);
 int swmv7td_dq_dc_scaler(int quant, int luma);
 void sdiv3td_vld_end_frm(svdt_bits *b, uint8_t *frame_rate, uint16_t *bit_rate, uint8_t *rounding);
@@ -100,5 +111,13 @@ void sdiv3t_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uint8_t *dst);
 void swmv7t_recon_mb_cpy16x16_coef(const int16_t *coef, uint8_t *dst, int pitch);
 void swmv7t_recon_mb_cpy8x8_coef(const int16_t *coef, uint8_t *dst, int pitch);
 void sdwtd_idct_recon_mb(sdwtd *h, svdt_mb *mb);
+void swmv8t_idct8x4(int16_t *block);
+void swmv8t_idct4x8(int16_t *block);
+
+// WMV8 loop filter: one edge over count lines, p pointing at the first
+// pixel after it.
+void swmv8t_df_hor(uint8_t *p, int quant, int pitch, int count);
+void swmv8t_df_ver(uint8_t *p, int quant, int pitch, int count);
+void swmv8td_df(sdwtd *h);
 
 #endif

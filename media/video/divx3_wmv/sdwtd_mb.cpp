@@ -49,8 +49,10 @@ void sdwtd_acdc_default_frm(sdwtd_acdc *s, int scale_y, int scale_c) {
 
 namespace {
 
-inline int16_t dq_wmv7(int level, int q2, int r) {
-  return static_cast<int16_t>(level >= 0 ? q2 * level + r : q2 * level - r);
+// A level of 0 (from the fixed escape) becomes +r in WMV7, -r in WMV8.
+inline int16_t dq_wmv(int level, int q2, int r, bool wmv8) {
+  bool up = level > 0 || (level == 0 && !wmv8);
+  return static_cast<int16_t>(up ? q2 * level + r : q2 * level - r);
 }
 
 // One AC event of set s: false on a code that is no code.
@@ -86,9 +88,9 @@ inline bool read_event(sdwtd *h, int s, int *run, int *level, int *last) {
     *level = sym & 0xFF;
     int t = 2 + *last;
     if (*level - 1 >= sdwt_tbl_ac_max_n[s][t]) return false;
-    *run = ((sym >> 8) & 0x7F) + sdwt_tbl_ac_max[s][t][*level - 1] + (h->wmv7 ? 1 : 0);
+    *run = ((sym >> 8) & 0x7F) + sdwt_tbl_ac_max[s][t][*level - 1] + (h->wmv ? 1 : 0);
     sign = static_cast<int>(svdt_bits_read1(b));
-  } else if (!h->wmv7) {
+  } else if (!h->wmv) {
     // Fixed escape: last, 6-bit run, 8-bit two's complement level.
     *last = static_cast<int>(svdt_bits_read1(b));
     *run = static_cast<int>(svdt_bits_read(b, 6));
@@ -130,10 +132,10 @@ inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, in
   if (diff != 0 && svdt_bits_read1(b)) diff = -diff;
   int dl = abs(diag.dc - left.dc), du = abs(diag.dc - top.dc);
   // DivX 3 gives a tie to the block above, WMV7 to the block on the left.
-  bool from_top = h->wmv7 ? dl < du : dl <= du;
+  bool from_top = h->wmv ? dl < du : dl <= du;
   int dc = diff + (from_top ? top.dc : left.dc);
   blk[0] = static_cast<int16_t>(dc * (luma ? h->dc_scale_y : h->dc_scale_c));
-  const uint8_t(*scans)[64] = h->wmv7 ? swmv7t_tbl_scan : sdiv3t_tbl_scan;
+  const uint8_t(*scans)[64] = h->wmv ? swmv7t_tbl_scan : sdiv3t_tbl_scan;
   const uint8_t *scan = scans[acpred ? (from_top ? 2 : 1) : 0];
   const int q2 = 2 * h->quant, r = (h->quant & 1) ? h->quant : h->quant - 1;
   if (coded) {
@@ -145,7 +147,7 @@ inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, in
       if (pos > 63) return false;
       int at = scan[pos];
       bool edge = at < 8 || (at & 15) == 0;
-      blk[at] = static_cast<int16_t>(h->wmv7 && !edge ? dq_wmv7(level, q2, r) : level);
+      blk[at] = static_cast<int16_t>(h->wmv && !edge ? dq_wmv(level, q2, r, h->wmv8) : level);
       ++pos;
     }
   }
@@ -161,10 +163,10 @@ inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, in
     save->row[i - 1] = blk[i];
     save->col[i - 1] = blk[16 * i];
   }
-  if (h->wmv7) {
+  if (h->wmv) {
     for (int i = 1; i < 8; ++i) {
-      if (blk[i] != 0) blk[i] = dq_wmv7(blk[i], q2, r);
-      if (blk[16 * i] != 0) blk[16 * i] = dq_wmv7(blk[16 * i], q2, r);
+      if (blk[i] != 0) blk[i] = dq_wmv(blk[i], q2, r, false);
+      if (blk[16 * i] != 0) blk[16 * i] = dq_wmv(blk[16 * i], q2, r, false);
     }
   }
   return true;
@@ -192,7 +194,7 @@ int sdwtd_vld_mb(sdwtd *h, svdt_mb *mb) {
   mb->type = 0;
   int acpred = static_cast<int>(svdt_bits_read1(b));
   int set_y = h->set_y, set_c = h->set_c;
-  if (h->wmv7 && h->head.per_mb_table) {
+  if (h->wmv && h->head.per_mb_table) {
     int own = 0;
     if (cbp != 0) own = svdt_bits_read1(b) == 0 ? 0 : 1 + static_cast<int>(svdt_bits_read1(b));
     set_y = set_c = own;

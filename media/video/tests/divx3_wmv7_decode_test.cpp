@@ -275,8 +275,9 @@ TEST(DivxWmvRobustness, TruncatedAndFlipped) {
   auto ok = [](int rc) { return rc == 0 || rc == -3 || rc == -6 || rc == -7 || rc == -100; };
   for (const Fixture &f : fixtures()) {
     SCOPED_TRACE(f.name);
-    std::vector<uint8_t> data = access_unit(f.width, f.height, {frame_of(f.name)});
-    Decoder d(f.wmv7());
+    std::vector<uint8_t> data = access_unit(f.width, f.height, {frame_of(f.name)},
+                                            f.wmv8() ? slh_of(f.name) : std::vector<uint8_t>{});
+    Decoder d(f.kind());
     for (size_t len = 1; len < data.size(); len += 1 + data.size() / 61) {
       std::vector<uint8_t> cut(data.begin(), data.begin() + len);
       EXPECT_TRUE(ok(d.decode(cut))) << len;

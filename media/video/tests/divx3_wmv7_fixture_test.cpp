@@ -1,7 +1,9 @@
-// DivX 3 and WMV7 pictures of ffmpeg's encoders against ffmpeg's decodes:
-// the coefficients each macroblock hands to the transform equal ffmpeg's
-// dump brought to the same stage, and the planes (whose transform differs
-// from ffmpeg's) stay within 1 at 60 dB or more.
+// DivX 3, WMV7 and WMV8 pictures of ffmpeg's encoders against ffmpeg's
+// decodes. DivX 3 and WMV7: the coefficients each macroblock hands to the
+// transform equal ffmpeg's dump brought to the same stage, and the planes
+// (whose transform differs from ffmpeg's) stay within 1 at 60 dB or more.
+// WMV8: the planes are equal, but where the loop filter runs (ffmpeg filters
+// these pictures otherwise): 40 dB or more.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -62,14 +64,29 @@ TEST_P(DivxWmvFixture, CoefficientsAndPlanes) {
   std::vector<uint8_t> frame = read_file(f.name + ".bin");
   std::vector<uint8_t> ref = read_file(f.name + ".yuv");
   ASSERT_FALSE(frame.empty());
-  Decoder d(f.wmv7());
+  Decoder d(f.kind());
   Capture cap;
   d->hook = capture;
   d->hook_ctx = &cap;
   sthmbcd_out out{};
-  ASSERT_EQ(d.decode(access_unit(f.width, f.height, {frame}), &out), 0);
+  std::vector<uint8_t> slh = f.wmv8() ? slh_of(f.name) : std::vector<uint8_t>{};
+  ASSERT_EQ(d.decode(access_unit(f.width, f.height, {frame}, slh), &out), 0);
   EXPECT_EQ(out.frame_width, (f.width + 15) / 16 * 16);
   EXPECT_EQ(out.frame_height, (f.height + 15) / 16 * 16);
+  if (f.wmv8()) {
+    std::vector<uint8_t> got = planes(&*d.operator->(), f.width, f.height);
+    ASSERT_EQ(got.size(), ref.size());
+    if (!d->slh_loopfilter) {
+      size_t first = 0;
+      while (first < got.size() && got[first] == ref[first]) ++first;
+      EXPECT_EQ(first, got.size()) << "first difference at " << first;
+    } else {
+      double se = 0;
+      for (size_t i = 0; i < got.size(); ++i) se += (got[i] - ref[i]) * (got[i] - ref[i]);
+      EXPECT_GE(se == 0 ? 99 : 10 * log10(255.0 * 255.0 * got.size() / se), 40.0);
+    }
+    return;
+  }
   auto want = reference(f);
   ASSERT_EQ(want.size(), cap.blocks.size());
   int wrong = 0;

@@ -26,6 +26,8 @@ struct Fixture {
   std::string codec, name;
   int width, height, quant;
   bool wmv7() const { return codec == "wmv1"; }
+  bool wmv8() const { return codec == "wmv2"; }
+  int kind() const { return wmv8() ? 2 : wmv7() ? 1 : 0; }
 };
 
 inline std::vector<Fixture> fixtures() {
@@ -36,11 +38,14 @@ inline std::vector<Fixture> fixtures() {
   return out;
 }
 
-// The size header (width, height) and one length record per frame.
+// The size header (width, height), WMV8's sequence header when slh is
+// given, and one length record per frame.
 inline std::vector<uint8_t> access_unit(int width, int height,
-                                        const std::vector<std::vector<uint8_t>> &frames) {
+                                        const std::vector<std::vector<uint8_t>> &frames,
+                                        const std::vector<uint8_t> &slh = {}) {
   std::vector<uint8_t> d = {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
                             static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)};
+  d.insert(d.end(), slh.begin(), slh.end());
   for (const auto &f : frames) {
     uint32_t n = static_cast<uint32_t>(f.size());
     for (int i = 3; i >= 0; --i) d.push_back(static_cast<uint8_t>(n >> (8 * i)));
@@ -49,12 +54,25 @@ inline std::vector<uint8_t> access_unit(int width, int height,
   return d;
 }
 
+// The codec private data of a WMV8 fixture (hex in its .slh file).
+inline std::vector<uint8_t> slh_of(const std::string &name) {
+  std::vector<uint8_t> hex = read_file(name + ".slh"), out;
+  for (size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2)
+    out.push_back(static_cast<uint8_t>(
+        std::stoi(std::string(hex.begin() + i, hex.begin() + i + 2), nullptr, 16)));
+  return out;
+}
+
+// DivX 3 (kind 0), WMV7 (1) or WMV8 (2).
 struct Decoder {
-  bool wmv7;
+  int kind;
   void *h;
-  explicit Decoder(bool w)
-      : wmv7(w), h(w ? swmv7td_create(3, nullptr) : sdiv3td_create(3, nullptr)) {}
-  ~Decoder() { wmv7 ? swmv7td_delete(h) : sdiv3td_delete(h); }
+  explicit Decoder(int k)
+      : kind(k),
+        h(k == 2   ? swmv8td_create(4, nullptr)
+          : k == 1 ? swmv7td_create(3, nullptr)
+                   : sdiv3td_create(3, nullptr)) {}
+  ~Decoder() { kind == 2 ? swmv8td_delete(h) : kind == 1 ? swmv7td_delete(h) : sdiv3td_delete(h); }
   sdwtd *operator->() const { return static_cast<sdwtd *>(h); }
   int decode(const std::vector<uint8_t> &data, sthmbcd_out *out = nullptr,
              sthmbc_dbuf *dst = nullptr) {
@@ -62,7 +80,8 @@ struct Decoder {
     au.data = const_cast<uint8_t *>(data.data());
     au.length = static_cast<int64_t>(data.size());
     sthmbcd_info info{};
-    return wmv7 ? swmv7td_decode(h, &au, &info, dst, out) : sdiv3td_decode(h, &au, &info, dst, out);
+    auto fn = kind == 2 ? swmv8td_decode : kind == 1 ? swmv7td_decode : sdiv3td_decode;
+    return fn(h, &au, &info, dst, out);
   }
 };
 

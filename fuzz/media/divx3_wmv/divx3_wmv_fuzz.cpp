@@ -1,5 +1,6 @@
-// The access unit as the front end builds it (size header, length records),
-// decoded into a small destination and then without one.
+// The access unit as the front end builds it (size header, WMV8 sequence
+// header, length records), decoded into a small destination and then
+// without one.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -7,15 +8,20 @@
 
 #include "sthmb/sthmb_video.h"
 
-#if FUZZ_WMV7
+#if FUZZ_KIND == 2
+#define DECODER(name) swmv8td_##name
+#define MODE 4
+#elif FUZZ_KIND == 1
 #define DECODER(name) swmv7td_##name
+#define MODE 3
 #else
 #define DECODER(name) sdiv3td_##name
+#define MODE 3
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> unit(data, data + size);
-  void *h = DECODER(create)(3, nullptr);
+  void *h = DECODER(create)(MODE, nullptr);
   if (h == nullptr) return 0;
   bitb au{};
   au.data = unit.data();

@@ -100,7 +100,6 @@ int dec_frm(sdwtd *h, svdt_mb *mb) {
     // missing bits read as 0) and ends the picture; WMV8 reads zeros to the
     // last macroblock.
     if (sdwtd_vld_mb(h, mb) != 0 && (h->wmv8 || !h->br.over)) return -1;
-    if (!h->wmv) sdiv3t_dq_mb(mb->coef, h->quant);
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
     sdwtd_idct_recon_mb(h, mb);
     ++mb->mb_index;

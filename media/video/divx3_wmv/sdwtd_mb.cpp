@@ -119,7 +119,8 @@ inline bool read_event(sdwtd *h, int s, int *run, int *level, int *last) {
 }
 
 // Block k: DC with its prediction, AC levels, AC prediction; saves the
-// block for its neighbours. WMV7 dequantises the AC levels here.
+// block's levels for its neighbours and leaves it dequantised (DivX 3's
+// dequantisation after the parse and WMV's during it give the same values).
 inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, int set,
                          const sdwtd_pred &top, const sdwtd_pred &left, const sdwtd_pred &diag,
                          sdwtd_pred *save) {
@@ -138,6 +139,7 @@ inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, in
   const uint8_t(*scans)[64] = h->wmv ? swmv7t_tbl_scan : sdiv3t_tbl_scan;
   const uint8_t *scan = scans[acpred ? (from_top ? 2 : 1) : 0];
   const int q2 = 2 * h->quant, r = (h->quant & 1) ? h->quant : h->quant - 1;
+  bool ac = false;
   if (coded) {
     int pos = 1, last = 0;
     while (!last) {
@@ -146,8 +148,13 @@ inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, in
       pos += run;
       if (pos > 63) return false;
       int at = scan[pos];
+      // Off the first row and column the level is final: dequantised here
+      // (a level of 0 stays 0 in DivX 3).
       bool edge = at < 8 || (at & 15) == 0;
-      blk[at] = static_cast<int16_t>(h->wmv && !edge ? dq_wmv(level, q2, r, h->wmv8) : level);
+      int16_t v = static_cast<int16_t>(level);
+      if (!edge && (h->wmv || level != 0)) v = dq_wmv(level, q2, r, h->wmv8);
+      blk[at] = v;
+      ac |= v != 0;
       ++pos;
     }
   }
@@ -163,12 +170,17 @@ inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, in
     save->row[i - 1] = blk[i];
     save->col[i - 1] = blk[16 * i];
   }
-  if (h->wmv) {
-    for (int i = 1; i < 8; ++i) {
-      if (blk[i] != 0) blk[i] = dq_wmv(blk[i], q2, r, false);
-      if (blk[16 * i] != 0) blk[16 * i] = dq_wmv(blk[16 * i], q2, r, false);
+  for (int i = 1; i < 8; ++i) {
+    if (blk[i] != 0) {
+      blk[i] = dq_wmv(blk[i], q2, r, false);
+      ac = true;
+    }
+    if (blk[16 * i] != 0) {
+      blk[16 * i] = dq_wmv(blk[16 * i], q2, r, false);
+      ac = true;
     }
   }
+  mb->dc_only[k] = !ac;
   return true;
 }
 
@@ -230,7 +242,8 @@ int sdwtd_vld_mb(sdwtd *h, svdt_mb *mb) {
 }
 
 // Every non-zero coefficient but the DC: sign x (2q |level| + r), r = q
-// when q is odd, q - 1 when even.
+// when q is odd, q - 1 when even. (The parse dequantises as it goes; this
+// is the same step over a macroblock of levels.)
 void sdiv3t_dq_mb(int16_t *coef, int quant) {
   const int q2 = 2 * quant, r = (quant & 1) ? quant : quant - 1;
   for (int k = 0; k < 6; ++k) {

@@ -30,7 +30,14 @@ void swmv7t_recon_mb_cpy8x8_coef(const int16_t *coef, uint8_t *dst, int pitch) {
 // All six blocks are transformed (intra), then copied at the macroblock's
 // place.
 void sdwtd_idct_recon_mb(sdwtd *h, svdt_mb *mb) {
-  for (int k = 0; k < 6; ++k) s263t_idct_blk_in_mb(mb->coef + s263t_tbl_blk_off_pel[k]);
+  for (int k = 0; k < 6; ++k) {
+    int16_t *b = mb->coef + s263t_tbl_blk_off_pel[k];
+    if (mb->dc_only[k]) {
+      s263t_idct_mset_blk_in_mb(b, static_cast<int16_t>((b[0] * 8 + 32) >> 6));
+    } else {
+      s263t_idct_blk_in_mb(b);
+    }
+  }
   svdt_recon_mb(&h->frame, mb);
 }
 

@@ -143,7 +143,6 @@ int decode_picture(svc1td *h) {
       if (row > 0 && col + 1 < h->mb_cols) av |= SVC1_AV_TOPRIGHT;
       mb->avail = av;
       if (svc1td_vld_mb(h, mb) != 0 || h->br.over) return SVDT_ERR_SYNTAX;
-      svc1td_dq_mb(mb->coef, mb->pquant, 0x3F, mb->halfqp, mb->uniform, mb->dc_step);
       if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
       svc1td_itrans_mb(h, mb);
       svc1td_recon_mb(h, mb);

@@ -46,7 +46,7 @@ struct svc1td_acdc {
 };
 
 struct svc1td_mb {
-  int16_t coef[6][64];  // levels, then dequantised coefficients (natural order)
+  int16_t coef[6][64];  // dequantised coefficients (natural order)
   int16_t out[6][64];   // transform output
   uint8_t scratch[384];
   int32_t index, col, row;
@@ -54,6 +54,7 @@ struct svc1td_mb {
   uint8_t avail;
   uint8_t acpred;
   uint8_t cbp;  // bit 5 block 0 ... bit 0 block 5, after prediction
+  uint8_t ac[6];  // the block has AC coefficients
   int32_t dc_step;
 };
 

@@ -124,8 +124,17 @@ inline bool read_dc(svc1td *h, int k, int step, int *diff) {
   return !b->over;
 }
 
-// Parses block k into coef: DC, AC levels in natural order, AC prediction.
-// top, left and diag are the neighbour blocks; saves the block into save.
+// A non-zero AC level dequantised: uniform v x scale, non-uniform one more
+// PQUANT away from 0 (scale = 2 PQUANT + HALFQP).
+inline int16_t dq(int v, int scale, int pquant, int uniform) {
+  int q = v * scale;
+  if (!uniform) q += v > 0 ? pquant : -pquant;
+  return static_cast<int16_t>(q);
+}
+
+// Parses block k into coef: DC, AC levels in natural order, AC prediction;
+// saves the block's levels into save and leaves the block dequantised.
+// top, left and diag are the neighbour blocks.
 inline bool decode_block(svc1td *h, svc1td_mb *mb, int k, int coded, const svc1td_pred &top,
                          const svc1td_pred &left, const svc1td_pred &diag, svc1td_pred *save) {
   int16_t *c = mb->coef[k];
@@ -135,8 +144,10 @@ inline bool decode_block(svc1td *h, svc1td_mb *mb, int k, int coded, const svc1t
   int dir = abs(left.dc - diag.dc) < abs(top.dc - diag.dc) ? PRED_TOP : PRED_LEFT;
   int dc = diff + (dir == PRED_TOP ? top.dc : left.dc);
   c[0] = static_cast<int16_t>(dc);
+  bool ac = false;
   if (coded) {
     const uint8_t *scan = svc1t_tbl_scan[mb->acpred ? (dir == PRED_LEFT ? 2 : 1) : 0];
+    const int scale = 2 * mb->pquant + mb->halfqp, pq = mb->pquant, uniform = mb->uniform;
     int s = k < 4 ? h->set_y : h->set_c;
     int pos = 1, last = 0;
     while (!last) {
@@ -144,7 +155,10 @@ inline bool decode_block(svc1td *h, svc1td_mb *mb, int k, int coded, const svc1t
       if (!read_event(h, s, &run, &level, &last)) return false;
       pos += run;
       if (pos > 63) return false;
-      c[scan[pos]] = static_cast<int16_t>(level);
+      const int at = scan[pos];
+      // Levels off the first row and column are final: dequantised here.
+      c[at] = static_cast<int16_t>(at >= 8 && (at & 7) ? dq(level, scale, pq, uniform) : level);
+      ac = true;
       ++pos;
     }
   }
@@ -156,10 +170,21 @@ inline bool decode_block(svc1td *h, svc1td_mb *mb, int k, int coded, const svc1t
     }
   }
   save->dc = c[0];
+  const int scale = 2 * mb->pquant + mb->halfqp;
   for (int i = 1; i < 8; ++i) {
     save->row[i - 1] = c[i];
     save->col[i - 1] = c[i * 8];
+    if (c[i]) {
+      c[i] = dq(c[i], scale, mb->pquant, mb->uniform);
+      ac = true;
+    }
+    if (c[i * 8]) {
+      c[i * 8] = dq(c[i * 8], scale, mb->pquant, mb->uniform);
+      ac = true;
+    }
   }
+  c[0] = static_cast<int16_t>(c[0] * mb->dc_step);
+  mb->ac[k] = ac;
   save->coded = static_cast<int16_t>(coded);
   return !h->br.over;
 }
@@ -214,6 +239,8 @@ int svc1td_vld_mb(svc1td *h, svc1td_mb *mb) {
   return b->over ? -1 : 0;
 }
 
+// The dequantisation of whole macroblocks of levels; the parse above gives
+// the same values block by block as it places them.
 void svc1td_dq_mb(int16_t (*coef)[64], int pquant, int mask, int halfqp, int uniform, int dc_step) {
   const int scale = 2 * pquant + halfqp;
   for (int k = 0; k < 6; ++k) {

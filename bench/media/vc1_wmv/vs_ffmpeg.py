@@ -10,7 +10,6 @@ taken from a file of the same picture repeated, which leaves the start-up
 out; and that cost with ffmpeg's SIMD code switched off (-cpuflags 0)."""
 import json
 import os
-import resource
 import struct
 import subprocess
 import sys
@@ -19,21 +18,12 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 STREAMS = os.path.join(HERE, "streams")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "media", "video", "tests", "fixtures", "divx3_wmv"))
+sys.path.insert(0, os.path.join(HERE, "..", "h264"))
 import msmp_writer  # noqa: E402  (its AVI builder)
+from h264_vs_reference import cpu_ms  # noqa: E402
 
 REPEAT = 30
 FOURCC = {"div3": b"DIV3", "wmv1": b"WMV1", "wmv2": b"WMV2"}
-
-
-def cpu_ms(cmd, runs):
-    best = None
-    for _ in range(runs):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        subprocess.run(cmd, check=True)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        ms = ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000
-        best = ms if best is None else min(best, ms)
-    return best
 
 
 def files(tmp, codec, size, n):

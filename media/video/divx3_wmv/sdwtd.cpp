@@ -46,7 +46,7 @@ sdwtd *handle_of(void *p, uint32_t tag) {
 
 void free_sized(sdwtd *h) {
   sthmbc_frmbuf_free(&h->frame);
-  sdwtd_acdc_delete(&h->acdc);
+  svdt_acdc_delete(&h->acdc);
   sthmb_free(h->cbp_map);
   h->cbp_map = nullptr;
   h->framep = nullptr;
@@ -65,15 +65,12 @@ int alloc_sized(sdwtd *h, int cols, int rows) {
   free_sized(h);
   size_t map = static_cast<size_t>(cols + 1) * (rows + 1);
   if (sthmbc_frmbuf_alloc(&h->frame, cols * 16, rows * 16) != 0 ||
-      sdwtd_acdc_create(&h->acdc, cols) != 0 ||
+      svdt_acdc_create(&h->acdc, cols) != 0 ||
       (h->cbp_map = static_cast<uint16_t *>(sthmb_calloc(map * sizeof(uint16_t)))) == nullptr) {
     free_sized(h);
     return SVDT_ERR_MEMORY;
   }
-  // Macroblocks the data do not reach show no stale memory.
-  memset(h->frame.y, 0, static_cast<size_t>(h->frame.luma_pitch) * h->frame.luma_height);
-  memset(h->frame.u, 0, static_cast<size_t>(h->frame.chroma_pitch) * h->frame.chroma_height);
-  memset(h->frame.v, 0, static_cast<size_t>(h->frame.chroma_pitch) * h->frame.chroma_height);
+  svdt_frame_clear(&h->frame);
   h->framep = &h->frame;
   h->pictures = 0;
   h->mb_cols = static_cast<uint8_t>(cols);
@@ -93,8 +90,11 @@ int dec_frm(sdwtd *h, svdt_mb *mb) {
   while (mb->mb_index < h->mb_count) {
     if (mb->mb_x == 0) {
       bool fresh = h->wmv ? mb->mb_y == 0 : h->row_in_slice == 0;
-      if (fresh) sdwtd_acdc_default_frm(&h->acdc, h->dc_scale_y, h->dc_scale_c);
-      sdwtd_acdc_default_line(&h->acdc);
+      if (fresh) {
+        svdt_acdc_flush(&h->acdc, static_cast<int16_t>((1024 + h->dc_scale_y / 2) / h->dc_scale_y),
+                        static_cast<int16_t>((1024 + h->dc_scale_c / 2) / h->dc_scale_c));
+      }
+      svdt_acdc_line(&h->acdc);
     }
     // A macroblock cut off by the end of the data is kept as read (the
     // missing bits read as 0) and ends the picture; WMV8 reads zeros to the

@@ -8,32 +8,13 @@
 #include <stdint.h>
 
 #include "sthmb/sthmb_codec.h"
+#include "svdt/svdt_acdc.h"
 #include "svdt/svdt_bits.h"
 #include "svdt/svdt_conv.h"
 
 constexpr uint32_t SDIV3TD_TAG = 0x44563344;
 constexpr uint32_t SWMV7TD_TAG = 0x574D5637;
 constexpr uint32_t SWMV8TD_TAG = 0x57563844;
-
-// What a block leaves for the blocks right of and below it: its DC level
-// and the levels of its first row and column (after prediction, before
-// dequantisation).
-struct sdwtd_pred {
-  int16_t dc;
-  int16_t row[7];
-  int16_t col[7];
-};
-
-// Prediction store: per 8x8 block column the bottom block decoded so far
-// (entry 0 the border), the left neighbours of the current macroblock and
-// the blocks above-left of its blocks 0, 4 and 5.
-struct sdwtd_acdc {
-  sdwtd_pred *top_y, *top_u, *top_v;
-  sdwtd_pred left_y[2], left_u, left_v;
-  sdwtd_pred diag_y, diag_u, diag_v;
-  sdwtd_pred none_y, none_c;  // neighbours that are not available
-  int32_t cols;
-};
 
 struct sdwtd_head {
   uint8_t seven;  // WMV8
@@ -56,7 +37,7 @@ struct sdwtd {
   svdt_bits br;
   sdwtd_head head;
   int32_t width, height;
-  sdwtd_acdc acdc;
+  svdt_acdc acdc;
   sthmbc_frmbuf frame;
   sthmbc_frmbuf *framep;
   uint16_t *cbp_map;  // (columns + 1) x (rows + 1), border row and column 0
@@ -92,11 +73,6 @@ int swmv8td_vld_plh(sdwtd *h);
 int sdiv3td_dq_dc_scaler(int quant, int luma);
 int swmv7td_dq_dc_scaler(int quant, int luma);
 void sdiv3td_vld_end_frm(svdt_bits *b, uint8_t *frame_rate, uint16_t *bit_rate, uint8_t *rounding);
-
-int sdwtd_acdc_create(sdwtd_acdc *s, int cols);
-void sdwtd_acdc_delete(sdwtd_acdc *s);
-void sdwtd_acdc_default_line(sdwtd_acdc *s);
-void sdwtd_acdc_default_frm(sdwtd_acdc *s, int scale_y, int scale_c);
 
 // One macroblock into h->mb (dequantised); 0 or -1.
 int sdwtd_vld_mb(sdwtd *h, svdt_mb *mb);

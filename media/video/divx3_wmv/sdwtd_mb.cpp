@@ -10,43 +10,6 @@
 #include "sdwtd_int.h"
 #include "svdt/svdt_idct.h"
 
-int sdwtd_acdc_create(sdwtd_acdc *s, int cols) {
-  memset(s, 0, sizeof *s);
-  size_t n = static_cast<size_t>(cols);
-  s->top_y = static_cast<sdwtd_pred *>(sthmb_calloc((2 * n + 1) * sizeof(sdwtd_pred)));
-  s->top_u = static_cast<sdwtd_pred *>(sthmb_calloc((n + 1) * sizeof(sdwtd_pred)));
-  s->top_v = static_cast<sdwtd_pred *>(sthmb_calloc((n + 1) * sizeof(sdwtd_pred)));
-  if (s->top_y == nullptr || s->top_u == nullptr || s->top_v == nullptr) {
-    sdwtd_acdc_delete(s);
-    return -1;
-  }
-  s->cols = cols;
-  return 0;
-}
-
-void sdwtd_acdc_delete(sdwtd_acdc *s) {
-  sthmb_free(s->top_y);
-  sthmb_free(s->top_u);
-  sthmb_free(s->top_v);
-  s->top_y = s->top_u = s->top_v = nullptr;
-  s->cols = 0;
-}
-
-void sdwtd_acdc_default_line(sdwtd_acdc *s) {
-  s->left_y[0] = s->left_y[1] = s->diag_y = s->none_y;
-  s->left_u = s->left_v = s->diag_u = s->diag_v = s->none_c;
-}
-
-void sdwtd_acdc_default_frm(sdwtd_acdc *s, int scale_y, int scale_c) {
-  memset(&s->none_y, 0, sizeof s->none_y);
-  memset(&s->none_c, 0, sizeof s->none_c);
-  s->none_y.dc = static_cast<int16_t>((1024 + scale_y / 2) / scale_y);
-  s->none_c.dc = static_cast<int16_t>((1024 + scale_c / 2) / scale_c);
-  for (int i = 0; i < 2 * s->cols + 1; ++i) s->top_y[i] = s->none_y;
-  for (int i = 0; i < s->cols + 1; ++i) s->top_u[i] = s->top_v[i] = s->none_c;
-  sdwtd_acdc_default_line(s);
-}
-
 namespace {
 
 // A level of 0 (from the fixed escape) becomes +r in WMV7, -r in WMV8.
@@ -122,8 +85,8 @@ inline bool read_event(sdwtd *h, int s, int *run, int *level, int *last) {
 // block's levels for its neighbours and leaves it dequantised (DivX 3's
 // dequantisation after the parse and WMV's during it give the same values).
 inline bool decode_block(sdwtd *h, svdt_mb *mb, int k, int coded, int acpred, int set,
-                         const sdwtd_pred &top, const sdwtd_pred &left, const sdwtd_pred &diag,
-                         sdwtd_pred *save) {
+                         const svdt_pred &top, const svdt_pred &left, const svdt_pred &diag,
+                         svdt_pred *save) {
   svdt_bits *b = &h->br;
   int16_t *blk = mb->coef + s263t_tbl_blk_off_pel[k];
   const bool luma = k < 4;
@@ -212,32 +175,21 @@ int sdwtd_vld_mb(sdwtd *h, svdt_mb *mb) {
     set_y = set_c = own;
   }
   memset(mb->coef, 0, sizeof mb->coef);
-  sdwtd_acdc *s = &h->acdc;
+  svdt_acdc *s = &h->acdc;
   const int c = mb->mb_x;
-  sdwtd_pred blk[4];
-  const sdwtd_pred *tops[4] = {&s->top_y[2 * c + 1], &s->top_y[2 * c + 2], &blk[0], &blk[1]};
-  const sdwtd_pred *lefts[4] = {&s->left_y[0], &blk[0], &s->left_y[1], &blk[2]};
-  const sdwtd_pred *diags[4] = {&s->diag_y, &s->top_y[2 * c + 1], &s->left_y[0], &blk[0]};
+  svdt_pred blk[4];
   for (int k = 0; k < 4; ++k) {
-    if (!decode_block(h, mb, k, bit(cbp, k), acpred, set_y, *tops[k], *lefts[k], *diags[k],
-                      &blk[k]))
-      return -1;
+    const svdt_pred *top, *left, *diag;
+    svdt_acdc_luma(s, c, k, blk, &top, &left, &diag);
+    if (!decode_block(h, mb, k, bit(cbp, k), acpred, set_y, *top, *left, *diag, &blk[k])) return -1;
   }
-  sdwtd_pred cb, cr;
+  svdt_pred cb, cr;
   if (!decode_block(h, mb, 4, bit(cbp, 4), acpred, 3 + set_c, s->top_u[c + 1], s->left_u, s->diag_u,
                     &cb) ||
       !decode_block(h, mb, 5, bit(cbp, 5), acpred, 3 + set_c, s->top_v[c + 1], s->left_v, s->diag_v,
                     &cr))
     return -1;
-  s->diag_y = s->top_y[2 * c + 2];
-  s->top_y[2 * c + 1] = blk[2];
-  s->top_y[2 * c + 2] = blk[3];
-  s->left_y[0] = blk[1];
-  s->left_y[1] = blk[3];
-  s->diag_u = s->top_u[c + 1];
-  s->diag_v = s->top_v[c + 1];
-  s->top_u[c + 1] = s->left_u = cb;
-  s->top_v[c + 1] = s->left_v = cr;
+  svdt_acdc_update(s, c, blk, cb, cr);
   return 0;
 }
 

@@ -21,7 +21,7 @@ uint32_t le32(const uint8_t *p) {
 }
 
 void free_sized(svc1td *h) {
-  svc1td_acdc_delete(&h->acdc);
+  svdt_acdc_delete(&h->acdc);
   sthmbc_frmbuf_free(&h->frame);
   sthmb_free(h->mb_flags);
   sthmb_free(h->mb_cbp);
@@ -41,7 +41,7 @@ int alloc_sized(svc1td *h, int cols, int rows) {
   if (h->framep != nullptr && h->alloc_cols == cols && h->alloc_rows == rows) return SVDT_OK;
   free_sized(h);
   size_t n = static_cast<size_t>(cols) * rows;
-  if (svc1td_acdc_create(&h->acdc, cols) != 0 ||
+  if (svdt_acdc_create(&h->acdc, cols) != 0 ||
       sthmbc_frmbuf_alloc(&h->frame, cols * 16, rows * 16) != 0 ||
       (h->mb_flags = static_cast<uint32_t *>(sthmb_calloc(n * sizeof(uint32_t)))) == nullptr ||
       (h->mb_cbp = static_cast<uint8_t *>(sthmb_calloc(n))) == nullptr ||
@@ -51,10 +51,7 @@ int alloc_sized(svc1td *h, int cols, int rows) {
     free_sized(h);
     return SVDT_ERR_MEMORY;
   }
-  // Pictures whose data end early show no stale memory.
-  memset(h->frame.y, 0, static_cast<size_t>(h->frame.luma_pitch) * h->frame.luma_height);
-  memset(h->frame.u, 0, static_cast<size_t>(h->frame.chroma_pitch) * h->frame.chroma_height);
-  memset(h->frame.v, 0, static_cast<size_t>(h->frame.chroma_pitch) * h->frame.chroma_height);
+  svdt_frame_clear(&h->frame);
   h->framep = &h->frame;
   h->alloc_cols = cols;
   h->alloc_rows = rows;
@@ -116,7 +113,7 @@ void setup_picture(svc1td *h) {
   if (!(h->overlap && h->pquant >= 9)) {
     h->dc_default = static_cast<int16_t>((step / 2 + 1024) / step);
   }
-  svc1td_acdc_flush(&h->acdc, h->dc_default);
+  svdt_acdc_flush(&h->acdc, h->dc_default, h->dc_default);
   memset(h->mb_flags, 0, static_cast<size_t>(h->mb_count) * sizeof(uint32_t));
   svc1td_mb *mb = h->mb;
   mb->pquant = h->pquant;
@@ -150,7 +147,7 @@ int decode_picture(svc1td *h) {
       h->mb_flags[index] |= SVC1_MB_DECODED;
       --h->mb_left;
     }
-    svc1td_acdc_mb_default(&h->acdc);
+    svdt_acdc_line(&h->acdc);
     h->parity ^= 1;
   }
   h->parity ^= 1;

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "sthmb/sthmb_codec.h"
+#include "svdt/svdt_acdc.h"
 #include "svdt/svdt_bits.h"
 
 constexpr uint32_t SVC1TD_TAG = 0x43315444;
@@ -22,29 +23,6 @@ enum : uint32_t {
   SVC1_MB_DECODED = 1u << 30
 };
 
-// What a block leaves for the blocks right of and below it: its quantised
-// DC, the first row and first column of its AC levels after prediction, and
-// its coded bit. Entries of neighbours that are not available hold the
-// default DC predictor and zeros.
-struct svc1td_pred {
-  int16_t dc;
-  int16_t row[7];
-  int16_t col[7];
-  int16_t coded;
-};
-
-// AC/DC prediction store: for every 8x8 block column the bottom block
-// decoded so far (luma 2 x columns, chroma columns; entry 0 is the border),
-// the left neighbours of the current macroblock (luma top and bottom half,
-// Cb, Cr) and the blocks above-left of its blocks 0, 4 and 5.
-struct svc1td_acdc {
-  svc1td_pred *top_y, *top_u, *top_v;
-  svc1td_pred left_y[2], left_u, left_v;
-  svc1td_pred diag_y, diag_u, diag_v;
-  svc1td_pred none;  // a neighbour that is not available
-  int32_t cols;
-};
-
 struct svc1td_mb {
   int16_t coef[6][64];  // dequantised coefficients (natural order)
   int16_t out[6][64];   // transform output
@@ -53,7 +31,7 @@ struct svc1td_mb {
   int32_t pquant, qs, halfqp, uniform;  // qs = 2 * PQUANT + HALFQP - 1
   uint8_t avail;
   uint8_t acpred;
-  uint8_t cbp;  // bit 5 block 0 ... bit 0 block 5, after prediction
+  uint8_t cbp;    // bit 5 block 0 ... bit 0 block 5, after prediction
   uint8_t ac[6];  // the block has AC coefficients
   int32_t dc_step;
 };
@@ -74,7 +52,7 @@ struct svc1td {
   // STRUCT_C
   uint8_t profile, frmrtq_postproc, bitrtq_postproc, loopfilter, multires, fastuvmc, extended_mv,
       dquant, vstransform, overlap, syncmarker, rangered, maxbframes, quantizer, finterpflag;
-  svc1td_acdc acdc;
+  svdt_acdc acdc;
   int16_t dc_default;
   // picture layer
   uint8_t interpfrm, frmcnt, rangeredfrm, ptype, pqindex, bfraction, mvrange, respic;
@@ -106,11 +84,6 @@ struct svc1td {
 enum : uint8_t { SVC1_I = 0, SVC1_BI = 1, SVC1_P = 2, SVC1_B = 3 };
 
 int svc1td_vld_plh(svc1td *h);
-
-int svc1td_acdc_create(svc1td_acdc *s, int cols);
-void svc1td_acdc_delete(svc1td_acdc *s);
-void svc1td_acdc_flush(svc1td_acdc *s, int16_t dc_default);
-void svc1td_acdc_mb_default(svc1td_acdc *s);
 
 int svc1td_vld_mb(svc1td *h, svc1td_mb *mb);
 void svc1td_dq_mb(int16_t (*coef)[64], int pquant, int mask, int halfqp, int uniform, int dc_step);

@@ -8,41 +8,6 @@
 #include "svc1t_tables.h"
 #include "svc1td_int.h"
 
-int svc1td_acdc_create(svc1td_acdc *s, int cols) {
-  memset(s, 0, sizeof *s);
-  size_t n = static_cast<size_t>(cols);
-  s->top_y = static_cast<svc1td_pred *>(sthmb_calloc((2 * n + 1) * sizeof(svc1td_pred)));
-  s->top_u = static_cast<svc1td_pred *>(sthmb_calloc((n + 1) * sizeof(svc1td_pred)));
-  s->top_v = static_cast<svc1td_pred *>(sthmb_calloc((n + 1) * sizeof(svc1td_pred)));
-  if (s->top_y == nullptr || s->top_u == nullptr || s->top_v == nullptr) {
-    svc1td_acdc_delete(s);
-    return -1;
-  }
-  s->cols = cols;
-  return 0;
-}
-
-void svc1td_acdc_delete(svc1td_acdc *s) {
-  sthmb_free(s->top_y);
-  sthmb_free(s->top_u);
-  sthmb_free(s->top_v);
-  s->top_y = s->top_u = s->top_v = nullptr;
-  s->cols = 0;
-}
-
-void svc1td_acdc_flush(svc1td_acdc *s, int16_t dc_default) {
-  memset(&s->none, 0, sizeof s->none);
-  s->none.dc = dc_default;
-  for (int i = 0; i < 2 * s->cols + 1; ++i) s->top_y[i] = s->none;
-  for (int i = 0; i < s->cols + 1; ++i) s->top_u[i] = s->top_v[i] = s->none;
-  svc1td_acdc_mb_default(s);
-}
-
-void svc1td_acdc_mb_default(svc1td_acdc *s) {
-  s->left_y[0] = s->left_y[1] = s->left_u = s->left_v = s->none;
-  s->diag_y = s->diag_u = s->diag_v = s->none;
-}
-
 namespace {
 
 enum { PRED_TOP = 0, PRED_LEFT = 1 };
@@ -135,8 +100,8 @@ inline int16_t dq(int v, int scale, int pquant, int uniform) {
 // Parses block k into coef: DC, AC levels in natural order, AC prediction;
 // saves the block's levels into save and leaves the block dequantised.
 // top, left and diag are the neighbour blocks.
-inline bool decode_block(svc1td *h, svc1td_mb *mb, int k, int coded, const svc1td_pred &top,
-                         const svc1td_pred &left, const svc1td_pred &diag, svc1td_pred *save) {
+inline bool decode_block(svc1td *h, svc1td_mb *mb, int k, int coded, const svdt_pred &top,
+                         const svdt_pred &left, const svdt_pred &diag, svdt_pred *save) {
   int16_t *c = mb->coef[k];
   memset(c, 0, 64 * sizeof(int16_t));
   int diff;
@@ -190,7 +155,7 @@ inline bool decode_block(svc1td *h, svc1td_mb *mb, int k, int coded, const svc1t
 }
 
 // The luma coded bit predicted from the left, top and top-left blocks.
-inline int cbp_pred(const svc1td_pred &left, const svc1td_pred &top, const svc1td_pred &diag) {
+inline int cbp_pred(const svdt_pred &left, const svdt_pred &top, const svdt_pred &diag) {
   return diag.coded == top.coded ? left.coded : top.coded;
 }
 
@@ -201,35 +166,24 @@ int svc1td_vld_mb(svc1td *h, svc1td_mb *mb) {
   int cbpcy = svdt_bits_vlc(b, svc1t_vlc_cbpcy);
   if (cbpcy < 0) return -1;
   mb->acpred = static_cast<uint8_t>(svdt_bits_read1(b));
-  svc1td_acdc *s = &h->acdc;
+  svdt_acdc *s = &h->acdc;
   const int c = mb->col;
-  svc1td_pred blk[4];
+  svdt_pred blk[4];
   int cbp = 0;
-  // Luma blocks 0-3 with their neighbours.
-  const svc1td_pred *tops[4] = {&s->top_y[2 * c + 1], &s->top_y[2 * c + 2], &blk[0], &blk[1]};
-  const svc1td_pred *lefts[4] = {&s->left_y[0], &blk[0], &s->left_y[1], &blk[2]};
-  const svc1td_pred *diags[4] = {&s->diag_y, &s->top_y[2 * c + 1], &s->left_y[0], &blk[0]};
   for (int k = 0; k < 4; ++k) {
-    int coded = ((cbpcy >> (5 - k)) & 1) ^ cbp_pred(*lefts[k], *tops[k], *diags[k]);
+    const svdt_pred *top, *left, *diag;
+    svdt_acdc_luma(s, c, k, blk, &top, &left, &diag);
+    int coded = ((cbpcy >> (5 - k)) & 1) ^ cbp_pred(*left, *top, *diag);
     blk[k].coded = static_cast<int16_t>(coded);  // read by the next block's prediction
     cbp |= coded << (5 - k);
-    if (!decode_block(h, mb, k, coded, *tops[k], *lefts[k], *diags[k], &blk[k])) return -1;
+    if (!decode_block(h, mb, k, coded, *top, *left, *diag, &blk[k])) return -1;
   }
-  svc1td_pred cb, cr;
+  svdt_pred cb, cr;
   int coded_u = (cbpcy >> 1) & 1, coded_v = cbpcy & 1;
   if (!decode_block(h, mb, 4, coded_u, s->top_u[c + 1], s->left_u, s->diag_u, &cb)) return -1;
   if (!decode_block(h, mb, 5, coded_v, s->top_v[c + 1], s->left_v, s->diag_v, &cr)) return -1;
   cbp |= coded_u << 1 | coded_v;
-  // Update the store for the blocks to come.
-  s->diag_y = s->top_y[2 * c + 2];
-  s->top_y[2 * c + 1] = blk[2];
-  s->top_y[2 * c + 2] = blk[3];
-  s->left_y[0] = blk[1];
-  s->left_y[1] = blk[3];
-  s->diag_u = s->top_u[c + 1];
-  s->diag_v = s->top_v[c + 1];
-  s->top_u[c + 1] = s->left_u = cb;
-  s->top_v[c + 1] = s->left_v = cr;
+  svdt_acdc_update(s, c, blk, cb, cr);
   mb->cbp = static_cast<uint8_t>(cbp);
   h->mb_flags[mb->index] |=
       SVC1_MB_SAMPLES | SVC1_MB_INTRA | (static_cast<uint32_t>(cbp) << SVC1_MB_CBP_SHIFT);

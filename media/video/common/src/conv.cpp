@@ -39,6 +39,12 @@ void svdt_mb_free(svdt_mb *mb) {
   scmn_mfree_align32(mb);
 }
 
+void svdt_frame_clear(const sthmbc_frmbuf *f) {
+  memset(f->y, 0, static_cast<size_t>(f->luma_pitch) * f->luma_height);
+  memset(f->u, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
+  memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
+}
+
 void svdt_frame_view(const sthmbc_frmbuf *f, int width, int height, sthmbc_dbuf *view) {
   memset(view, 0, sizeof *view);
   view->width[0] = width;

@@ -5,6 +5,9 @@ of the low byte set, the offset of a subtable (bits 8-31) and its index
 width (bits 0-6). 0 marks a bit pattern that is no code.
 """
 
+import json
+import os
+
 ROOT_BITS = 9
 SUB_BITS = 6
 
@@ -42,3 +45,9 @@ def emit_vlc(out, name, codes, prefix="static const"):
     maxlen = max(len(b) for b, _ in codes)
     out.append("%s uint32_t %s_e[%d] = {%s};" % (prefix, name, len(table), ", ".join(map(str, table))))
     return "{%s_e, %d, %d}" % (name, ROOT_BITS, maxlen)
+
+
+def load(folder, name):
+    """The values of one table of the numeric table pack."""
+    with open(os.path.join(folder, name + ".json")) as f:
+        return json.load(f)["values"]

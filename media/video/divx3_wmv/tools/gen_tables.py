@@ -6,17 +6,11 @@ Usage: gen_tables.py <msmpeg4 table folder> <output .cpp>
 Variable-length codes become the multi-level lookups of
 ../common/tools/vlc_table.py.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "tools"))
-from vlc_table import emit_vlc  # noqa: E402
-
-
-def load(folder, name):
-    with open(os.path.join(folder, name + ".json")) as f:
-        return json.load(f)["values"]
+from vlc_table import emit_vlc, load  # noqa: E402
 
 
 def arr(values):

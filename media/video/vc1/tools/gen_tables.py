@@ -5,17 +5,11 @@ Usage: gen_tables.py <table folder> <output .cpp>
 Variable-length codes become the multi-level lookups of
 ../common/tools/vlc_table.py.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "tools"))
-from vlc_table import emit_vlc  # noqa: E402
-
-
-def load(folder, name):
-    with open(os.path.join(folder, name + ".json")) as f:
-        return json.load(f)["values"]
+from vlc_table import emit_vlc, load  # noqa: E402
 
 
 AC_FILES = ["ac_set0_high_motion_intra", "ac_set1_high_motion_inter", "ac_set2_low_motion_intra",

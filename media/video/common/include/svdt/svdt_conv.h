@@ -48,6 +48,10 @@ typedef struct svdt_mb {
 STHMB_HIDDEN svdt_mb *svdt_mb_alloc(void);
 STHMB_HIDDEN void svdt_mb_free(svdt_mb *mb);
 
+/* Clears the three planes (pictures whose data end early show no stale
+ * memory). */
+STHMB_HIDDEN void svdt_frame_clear(const sthmbc_frmbuf *frame);
+
 /* The view of a frame buffer as planar 4:2:0 of width x height (chroma
  * halved), with the buffer's pitches and allocated rows; owns nothing. */
 STHMB_HIDDEN void svdt_frame_view(const sthmbc_frmbuf *frame, int width, int height,

@@ -173,7 +173,9 @@ int decode(sdwtd *h, const bitb *au, sthmbcd_info *info, sthmbc_dbuf *dst, sthmb
   if (rc != SVDT_OK) return rc;
   rc = decode_record(h, rec, rec_len);
   if (rc != SVDT_OK) return rc;
-  svdt_deliver(&h->frame, cols * 16, rows * 16, info, dst, out);
+  // The view has the size of the size header; the result reports the
+  // frame's macroblock-aligned size.
+  svdt_deliver_as(&h->frame, h->width, h->height, cols * 16, rows * 16, info, dst, out);
   return SVDT_OK;
 }
 

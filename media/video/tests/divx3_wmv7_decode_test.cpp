@@ -224,6 +224,27 @@ TEST(DivxWmvContract, ArgumentsAndDestination) {
   }
 }
 
+TEST(DivxWmvContract, ViewHasTheCodedSize) {
+  // A 98 x 58 picture placed into 98 x 58: the picture itself, not the
+  // 112 x 64 frame squeezed.
+  Decoder d(0);
+  sthmbc_dbuf dst{};
+  ASSERT_EQ(sthmbc_dbuf_alloc_yuv(98, 58, SIMGP_CS_YUV420, &dst), 0);
+  sthmbcd_out out{};
+  out.placed_width = 98;
+  out.placed_height = 58;
+  ASSERT_EQ(d.decode(access_unit(98, 58, {frame_of("div3_98x58")}), &out, &dst), 0);
+  EXPECT_EQ(out.frame_width, 112);
+  EXPECT_EQ(out.frame_height, 64);
+  int worst = 0;
+  for (int y = 0; y < 58; ++y)
+    for (int x = 0; x < 98; ++x)
+      worst = std::max(
+          worst, abs(dst.plane[0][y * dst.pitch[0] + x] - d->frame.y[y * d->frame.luma_pitch + x]));
+  EXPECT_LE(worst, 2);
+  sthmbc_dbuf_free(&dst);
+}
+
 TEST(DivxWmvContract, EachAllocationFailing) {
   for (bool wmv7 : {false, true}) {
     SCOPED_TRACE(wmv7);

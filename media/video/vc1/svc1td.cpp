@@ -221,16 +221,9 @@ int svc1td_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf 
   if (h->respic != 0) return SVDT_ERR_UNSUPPORTED;
   rc = decode_picture(h);
   if (rc != SVDT_OK) return rc;
-  if (dst != nullptr) {
-    sthmbc_dbuf view;
-    svdt_frame_view(&h->frame, h->row_y, rows * 16, &view);
-    sthmbcd_rsz(&view, info, dst, out);
-  }
-  if (out != nullptr) {
-    out->frame_width = h->width;
-    out->frame_height = h->height;
-    out->word = 1;
-  }
+  // The view is the macroblock-aligned frame; the result reports the
+  // sequence layer's size.
+  svdt_deliver_as(&h->frame, h->row_y, rows * 16, h->width, h->height, info, dst, out);
   return SVDT_OK;
 }
 

@@ -62,6 +62,11 @@ STHMB_HIDDEN void svdt_frame_view(const sthmbc_frmbuf *frame, int width, int hei
 STHMB_HIDDEN void svdt_deliver(const sthmbc_frmbuf *frame, int width, int height,
                                sthmbcd_info *info, sthmbc_dbuf *dst, sthmbcd_out *out);
 
+/* The same with a view of view_w x view_h and out_w x out_h reported. */
+STHMB_HIDDEN void svdt_deliver_as(const sthmbc_frmbuf *frame, int view_w, int view_h, int out_w,
+                                  int out_h, sthmbcd_info *info, sthmbc_dbuf *dst,
+                                  sthmbcd_out *out);
+
 STHMB_END_DECLS
 
 #endif

@@ -225,3 +225,26 @@ function(handset_write_image_manifest)
   list(JOIN entries "\n" text)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/image_manifest.txt CONTENT "${text}\n")
 endfunction()
+
+# The build stamp the media libraries report, in the compiler's __DATE__ and
+# __TIME__ forms ("Dec  7 2026", "17:13:07", UTC): the time of the commit
+# built, or SOURCE_DATE_EPOCH when the packager sets it, so that two builds of
+# one tree are the same to the byte.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE handset_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE handset_git_rc ERROR_QUIET)
+  if(handset_git_rc EQUAL 0 AND handset_commit_time MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${handset_commit_time})
+  endif()
+endif()
+string(TIMESTAMP HANDSET_BUILD_DATE "%b %d %Y" UTC)
+string(REGEX REPLACE " 0([1-9]) " "  \\1 " HANDSET_BUILD_DATE "${HANDSET_BUILD_DATE}")
+string(TIMESTAMP HANDSET_BUILD_TIME "%H:%M:%S" UTC)
+
+# Gives the sources the build stamp as HANDSET_BUILD_DATE and HANDSET_BUILD_TIME.
+function(handset_build_stamp)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_DEFINITIONS
+               "HANDSET_BUILD_DATE=\"${HANDSET_BUILD_DATE}\""
+               "HANDSET_BUILD_TIME=\"${HANDSET_BUILD_TIME}\"")
+endfunction()

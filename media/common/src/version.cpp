@@ -3,7 +3,7 @@
 
 namespace {
 // Built once at compile time: callers on any thread may hold the pointer.
-constexpr char kVersion[] = __DATE__ " " __TIME__ "\n";
+constexpr char kVersion[] = HANDSET_BUILD_DATE " " HANDSET_BUILD_TIME "\n";
 }  // namespace
 
 extern "C" const char *scmn_version(void) {

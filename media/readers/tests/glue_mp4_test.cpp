@@ -9,6 +9,7 @@
 
 #include "sthmb/sthmb.h"
 #include "sthmb/sthmb_ctx.h"
+#include "sthmb/sthmb_piece.h"
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 
@@ -103,6 +104,10 @@ void s263td_delete(void *h) {
 }
 }
 
+STHMB_VIDEO_PIECE(s264td);
+STHMB_VIDEO_PIECE(smp4vtd);
+STHMB_VIDEO_PIECE(s263td);
+
 namespace {
 std::string fixture(const char *name) {
   return std::string(READERS_FIXTURES) + "/" + name;
@@ -124,7 +129,7 @@ struct image {
 };
 
 TEST(GlueMp4, DetailsOfVideoAndAudio) {
-  // The front end binds the glue weakly; this call also links it in from the
+  // The front end serves the glue linked in; this call links it in from the
   // archive. Releasing an empty unit does nothing.
   bitb none{};
   sthmb_mp4_release(nullptr, &none);

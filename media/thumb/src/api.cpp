@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "format_table.h"
+#include "media_kind.h"
 #include "mem.h"
 #include "qorvcmn/scmn_mt.h"
 #include "sthmb/sthmb_codec.h"
@@ -37,11 +38,6 @@ mfal_ops make_table(void *(*open)(const mfal_ops *, int), void (*close)(void *),
   return t;
 }
 
-int decoder_mode(int codec) {
-  if (codec == MT_VID_WMV7 || codec == MT_VID_DIV3) return 3;
-  if (codec == MT_VID_WMV8) return 4;
-  return 0;
-}
 }  // namespace
 
 extern "C" {
@@ -147,14 +143,15 @@ int sthmb_extract(sthmb_ctx *ctx, const sthmb_req *req, sthmbc_dbuf *dst, int64_
   if (rc == 0) {
     int w = 0, h = 0;
     bool decode = true;
-    if (au.type >= 100 && au.type <= 299) {
+    sthmb_media_kind_t kind = sthmb_media_kind(au.type);
+    if (kind == STHMB_KIND_VIDEO) {
       if (req->index < 0 || req->index >= ctx->details.video_count) {
         rc = STHMB_ERR_ARG;
       } else {
         w = ctx->details.video[req->index].width;
         h = ctx->details.video[req->index].height;
       }
-    } else if (au.type >= 500 && au.type <= 699) {
+    } else if (kind == STHMB_KIND_PICTURE) {
       if (req->index < 0 || req->index >= STHMB_MAX_PICTURES) {
         rc = STHMB_ERR_ARG;
       } else {
@@ -165,7 +162,7 @@ int sthmb_extract(sthmb_ctx *ctx, const sthmb_req *req, sthmbc_dbuf *dst, int64_
       decode = false;
     }
     if (rc == 0 && decode) {
-      sthmbcd *cd = sthmbcd_create(au.type, decoder_mode(au.type), nullptr);
+      sthmbcd *cd = sthmbcd_create(au.type, sthmb_decoder_mode(au.type), nullptr);
       if (cd == nullptr) {
         rc = STHMB_ERR_PARSE;
       } else {
@@ -198,7 +195,7 @@ void sthmb_close(sthmb_ctx *ctx) {
 }
 
 const char *sthmb_version(void) {
-  static const char text[] = __DATE__ " " __TIME__ "\n";
+  static const char text[] = HANDSET_BUILD_DATE " " HANDSET_BUILD_TIME "\n";
   return text;
 }
 }

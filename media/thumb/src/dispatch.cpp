@@ -1,28 +1,23 @@
 // The codec dispatcher: binds a decoder by identifier, runs it on one access
 // unit and delivers the picture in the caller's colour format, through an
 // intermediate buffer in the decoder's own format when the two differ.
+#include "media_kind.h"
 #include "mem.h"
 #include "qorvcmn/scmn_mt.h"
 #include "qorvcmn/simgp_csc.h"
 #include "qorvcmn/simgp_dither.h"
-#include "sthmb/sthmb_still.h"
+#include "sthmb/sthmb_piece.h"
 #include "sthmb/sthmb_tag.h"
-#include "sthmb/sthmb_video.h"
-
-#define STHMB_STR(x) #x
-#define STHMB_WEAK_DECODER(prefix)                                                  \
-  _Pragma(STHMB_STR(weak prefix##_create)) _Pragma(STHMB_STR(weak prefix##_decode)) \
-      _Pragma(STHMB_STR(weak prefix##_delete))
-
-STHMB_WEAK_DECODER(smp4vtd)
-STHMB_WEAK_DECODER(s263td)
-STHMB_WEAK_DECODER(s264td)
-STHMB_WEAK_DECODER(swmv7td)
-STHMB_WEAK_DECODER(swmv8td)
-STHMB_WEAK_DECODER(svc1td)
-STHMB_WEAK_DECODER(sdiv3td)
 
 #define STHMB_TAG_THMD 0x54484D44u
+
+// Each video decoder's descriptor, null until the decoder is linked in.
+#define STHMB_VIDEO(type, decoder, mode)                                  \
+  extern "C" STHMB_HIDDEN const sthmb_video_piece *sthmb_piece_##decoder; \
+  extern "C" {                                                            \
+  __attribute__((weak)) const sthmb_video_piece *sthmb_piece_##decoder;   \
+  }
+#include "media_list.def"
 
 struct sthmbcd {
   uint32_t tag;
@@ -33,52 +28,30 @@ struct sthmbcd {
 };
 
 namespace {
-#define VIDEO(prefix)                                                                           \
-  sthmbc_codec {                                                                                \
-    prefix##_create, prefix##_decode, prefix##_delete, sthmbc_dbuf_alloc_yuv, sthmbc_dbuf_free, \
-        nullptr, SIMGP_CS_YUV420                                                                \
-  }
-
-// The slots for an identifier; false when it is not one the dispatcher serves.
+// The slots for an identifier; false when it is not one the dispatcher
+// serves. A video decoder not linked in leaves its slots empty.
 bool bind(int codec, sthmbc_codec *c) {
   switch (codec) {
-    case MT_VID_MPEG4:
-      *c = VIDEO(smp4vtd);
-      return true;
-    case MT_VID_H263:
-      *c = VIDEO(s263td);
-      return true;
-    case MT_VID_H264:
-      *c = VIDEO(s264td);
-      return true;
-    case MT_VID_WMV7:
-      *c = VIDEO(swmv7td);
-      return true;
-    case MT_VID_WMV8:
-      *c = VIDEO(swmv8td);
-      return true;
-    case MT_VID_VC1:
-      *c = VIDEO(svc1td);
-      return true;
-    case MT_VID_DIV3:
-      *c = VIDEO(sdiv3td);
-      return true;
-    case MT_IMG_BMP:
-      *c = sthmbc_codec{sbmptd_create,    sbmptd_decode, sbmptd_delete,  sthmbc_dbuf_alloc_rgb,
-                        sthmbc_dbuf_free, nullptr,       SIMGP_CS_RGB888};
-      return true;
-    case MT_IMG_JPEG:
-      *c = sthmbc_codec{sjpgtd_create,    sjpgtd_decode, sjpgtd_delete, sthmbc_dbuf_alloc_yuv,
-                        sthmbc_dbuf_free, sjpgtd_get_cs, STHMBCD_CS_ASK};
-      return true;
-    case MT_IMG_GIF:
-      *c = sthmbc_codec{sgiftd_create,    sgiftd_decode, sgiftd_delete,  sthmbc_dbuf_alloc_rgb,
-                        sthmbc_dbuf_free, nullptr,       SIMGP_CS_RGB888};
-      return true;
-    case MT_IMG_PNG:
-      *c = sthmbc_codec{spngtd_create,    spngtd_decode, spngtd_delete, sthmbc_dbuf_alloc_rgb,
-                        sthmbc_dbuf_free, spngtd_get_cs, STHMBCD_CS_ASK};
-      return true;
+#define STHMB_VIDEO(type, decoder, mode)                                                    \
+  case type:                                                                                \
+    if (const sthmb_video_piece *p = sthmb_piece_##decoder) {                               \
+      *c = sthmbc_codec{p->create,        p->decode, p->del,         sthmbc_dbuf_alloc_yuv, \
+                        sthmbc_dbuf_free, nullptr,   SIMGP_CS_YUV420};                      \
+    } else {                                                                                \
+      *c = sthmbc_codec{};                                                                  \
+    }                                                                                       \
+    return true;
+#define STHMB_PICTURE(type, adapter, tag, library, decoder, buffer, colours, native) \
+  case type:                                                                         \
+    *c = sthmbc_codec{adapter##_create,                                              \
+                      adapter##_decode,                                              \
+                      adapter##_delete,                                              \
+                      sthmbc_dbuf_alloc_##buffer,                                    \
+                      sthmbc_dbuf_free,                                              \
+                      colours,                                                       \
+                      native};                                                       \
+    return true;
+#include "media_list.def"
     default:
       return false;
   }
@@ -133,6 +106,32 @@ void narrow_views(const sthmbcd_out &placed, const sthmbcd_info *info, sthmbc_db
   }
 }
 }  // namespace
+
+sthmb_media_kind_t sthmb_media_kind(int type) {
+  switch (type) {
+#define STHMB_VIDEO(type, decoder, mode) case type:
+#define STHMB_VIDEO_NONE(type) case type:
+#include "media_list.def"
+    return STHMB_KIND_VIDEO;
+#define STHMB_PICTURE(type, adapter, tag, library, decoder, buffer, colours, native) case type:
+#define STHMB_PICTURE_NONE(type) case type:
+#include "media_list.def"
+    return STHMB_KIND_PICTURE;
+    default:
+      return STHMB_KIND_OTHER;
+  }
+}
+
+int sthmb_decoder_mode(int type) {
+  switch (type) {
+#define STHMB_VIDEO(type, decoder, mode) \
+  case type:                             \
+    return mode;
+#include "media_list.def"
+    default:
+      return 0;
+  }
+}
 
 extern "C" {
 

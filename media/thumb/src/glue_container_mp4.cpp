@@ -7,6 +7,7 @@
 #include "mem.h"
 #include "qorvcmn/scmn_mt.h"
 #include "sreaders/smp4fd.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 smp4fd *reader(const sthmb_ctx *ctx) {
@@ -134,3 +135,5 @@ void sthmb_mp4_close(sthmb_ctx *ctx) {
   ctx->reader = nullptr;
 }
 }
+
+STHMB_FORMAT_PIECE(mp4);

@@ -1,26 +1,21 @@
 // Adapters that put the JPEG, BMP/WBMP, PNG/APNG and GIF decoders behind the
-// dispatcher's decoder interface. The decoders are referred to weakly: one
-// that is not linked in answers as a failed init does (-100).
+// dispatcher's decoder interface. A decoder that is not linked in answers as
+// a failed init does (-100).
 #include <string.h>
 
 #include "mem.h"
+#include "qorvcmn/scmn_mt.h"
+#include "sthmb/sthmb_piece.h"
 #include "still_adapter.h"
 
-#define STHMB_STR(x) #x
-#define STHMB_WEAK_STILL(lib, dec)                                                \
-  _Pragma(STHMB_STR(weak lib##_init)) _Pragma(STHMB_STR(weak lib##_deinit))       \
-      _Pragma(STHMB_STR(weak dec##_create)) _Pragma(STHMB_STR(weak dec##_decode)) \
-          _Pragma(STHMB_STR(weak dec##_delete))
-
-STHMB_WEAK_STILL(sjpg, sjpgd)
-STHMB_WEAK_STILL(sbmp, sbmpd)
-STHMB_WEAK_STILL(spng, spngd)
-STHMB_WEAK_STILL(sgif, sgifd)
+// Each decoder's descriptor, null until the decoder is linked in.
+#define STHMB_PICTURE(type, adapter, tag, library, decoder, buffer, colours, native) \
+  extern "C" {                                                                       \
+  __attribute__((weak)) const sthmb_still_piece_##decoder *sthmb_piece_##decoder;    \
+  }
+#include "media_list.def"
 
 namespace {
-#define LINKED(lib, dec)                                                          \
-  (lib##_init != nullptr && lib##_deinit != nullptr && dec##_create != nullptr && \
-   dec##_decode != nullptr && dec##_delete != nullptr)
 
 int create_failure(int err, int memory_code) {
   return err == memory_code ? STHMB_ERR_MEMORY : STHMB_ERR_PARSE;
@@ -68,48 +63,39 @@ int decode_simple(Init init, void (*deinit)(),
 
 extern "C" {
 
-void *sjpgtd_create(int mode, int *err) {
-  return sthmb_still_adapter_create(STHMB_TAG_JPTD, mode, err);
-}
-void sjpgtd_delete(void *handle) {
-  sthmb_still_adapter_delete(handle, STHMB_TAG_JPTD);
-}
+// Every adapter's handle: created whatever decoder is linked in.
+#define STHMB_PICTURE(type, adapter, tag, library, decoder, buffer, colours, native) \
+  void *adapter##_create(int mode, int *err) {                                       \
+    return sthmb_still_adapter_create(STHMB_TAG_##tag, mode, err);                   \
+  }                                                                                  \
+  void adapter##_delete(void *handle) {                                              \
+    sthmb_still_adapter_delete(handle, STHMB_TAG_##tag);                             \
+  }
+#include "media_list.def"
 
 int sjpgtd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf *dst,
                   sthmbcd_out *out) {
   if (!sthmb_still_adapter_ok(handle, STHMB_TAG_JPTD)) return STHMB_ERR_ARG;
-  if (!LINKED(sjpg, sjpgd)) return STHMB_ERR_PARAM;
-  return decode_simple(sjpg_init, sjpg_deinit, sjpgd_create, sjpgd_decode, sjpgd_delete, picture,
-                       dst, out);
-}
-
-void *sbmptd_create(int mode, int *err) {
-  return sthmb_still_adapter_create(STHMB_TAG_BMTD, mode, err);
-}
-void sbmptd_delete(void *handle) {
-  sthmb_still_adapter_delete(handle, STHMB_TAG_BMTD);
+  const sthmb_still_piece_sjpgd *p = sthmb_piece_sjpgd;
+  if (p == nullptr) return STHMB_ERR_PARAM;
+  return decode_simple(p->init, p->deinit, p->create, p->decode, p->del, picture, dst, out);
 }
 
 int sbmptd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf *dst,
                   sthmbcd_out *out) {
   if (!sthmb_still_adapter_ok(handle, STHMB_TAG_BMTD)) return STHMB_ERR_ARG;
-  if (!LINKED(sbmp, sbmpd)) return STHMB_ERR_PARAM;
-  return decode_simple([] { return sbmp_init(nullptr, nullptr, nullptr, nullptr); }, sbmp_deinit,
-                       sbmpd_create, sbmpd_decode, sbmpd_delete, picture, dst, out);
-}
-
-void *spngtd_create(int mode, int *err) {
-  return sthmb_still_adapter_create(STHMB_TAG_PNTD, mode, err);
-}
-void spngtd_delete(void *handle) {
-  sthmb_still_adapter_delete(handle, STHMB_TAG_PNTD);
+  const sthmb_still_piece_sbmpd *p = sthmb_piece_sbmpd;
+  if (p == nullptr) return STHMB_ERR_PARAM;
+  return decode_simple([p] { return p->init(nullptr, nullptr, nullptr, nullptr); }, p->deinit,
+                       p->create, p->decode, p->del, picture, dst, out);
 }
 
 int spngtd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf *dst,
                   sthmbcd_out *out) {
   if (!sthmb_still_adapter_ok(handle, STHMB_TAG_PNTD)) return STHMB_ERR_ARG;
-  if (!LINKED(spng, spngd) || picture == nullptr) return STHMB_ERR_PARAM;
-  if (spng_init() != 0) return STHMB_ERR_PARAM;
+  const sthmb_still_piece_spngd *p = sthmb_piece_spngd;
+  if (p == nullptr || picture == nullptr) return STHMB_ERR_PARAM;
+  if (p->init() != 0) return STHMB_ERR_PARAM;
   // The decoder rewrites its source while it parses: it gets a copy, so the
   // lent picture can be extracted again.
   int32_t len = static_cast<int32_t>(static_cast<uint32_t>(picture->length));
@@ -117,7 +103,7 @@ int spngtd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
                       ? static_cast<uint8_t *>(sthmb_malloc(static_cast<size_t>(len)))
                       : nullptr;
   if (copy == nullptr) {
-    spng_deinit();
+    p->deinit();
     return len > 0 && picture->data != nullptr ? STHMB_ERR_MEMORY : STHMB_ERR_PARSE;
   }
   memcpy(copy, picture->data, static_cast<size_t>(len));
@@ -129,35 +115,29 @@ int spngtd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
     rc = STHMB_ERR_MEMORY;
   } else {
     int err = 0;
-    void *dec = spngd_create(&src, info, &err);
+    void *dec = p->create(&src, info, &err);
     if (dec == nullptr) {
       rc = create_failure(err, -1);
     } else {
       sthmb_still_result res{};
-      rc = spngd_decode(dec, 0, dst, &res);
+      rc = p->decode(dec, 0, dst, &res);
       rc = decode_status(rc, res.done);
       if (rc == 0) report(out, res.width, res.height, info->format);
-      spngd_delete(dec);
+      p->del(dec);
     }
     sthmb_free(info);
   }
   sthmb_free(copy);
-  spng_deinit();
+  p->deinit();
   return rc;
-}
-
-void *sgiftd_create(int mode, int *err) {
-  return sthmb_still_adapter_create(STHMB_TAG_GFTD, mode, err);
-}
-void sgiftd_delete(void *handle) {
-  sthmb_still_adapter_delete(handle, STHMB_TAG_GFTD);
 }
 
 int sgiftd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf *dst,
                   sthmbcd_out *out) {
   if (!sthmb_still_adapter_ok(handle, STHMB_TAG_GFTD)) return STHMB_ERR_ARG;
-  if (!LINKED(sgif, sgifd) || picture == nullptr) return STHMB_ERR_PARAM;
-  if (sgif_init(nullptr, nullptr, nullptr, nullptr) != 0) return STHMB_ERR_PARAM;
+  const sthmb_still_piece_sgifd *p = sthmb_piece_sgifd;
+  if (p == nullptr || picture == nullptr) return STHMB_ERR_PARAM;
+  if (p->init(nullptr, nullptr, nullptr, nullptr) != 0) return STHMB_ERR_PARAM;
   sthmb_still_src src{*picture, 0};
   auto *info = static_cast<sgifd_info *>(sthmb_calloc(sizeof(sgifd_info)));
   int rc;
@@ -165,7 +145,7 @@ int sgiftd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
     rc = STHMB_ERR_MEMORY;
   } else {
     int err = 0;
-    void *dec = sgifd_create(&src.picture, info, &err);
+    void *dec = p->create(&src.picture, info, &err);
     if (dec == nullptr) {
       rc = create_failure(err, STHMB_ERR_MEMORY);
     } else {
@@ -173,15 +153,15 @@ int sgiftd_decode(void *handle, const bitb *picture, sthmbcd_info *, sthmbc_dbuf
         rc = STHMB_ERR_PARAM;
       } else {
         int32_t done = 0;
-        rc = sgifd_decode(dec, 0, dst, &done);
+        rc = p->decode(dec, 0, dst, &done);
         rc = decode_status(rc, done);
         if (rc == 0) report(out, info->word[2], info->word[3], info->word[0]);
       }
-      sgifd_delete(dec);
+      p->del(dec);
     }
     sthmb_free(info);
   }
-  sgif_deinit(nullptr);
+  p->deinit(nullptr);
   return rc;
 }
 }

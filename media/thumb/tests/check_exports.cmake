@@ -25,3 +25,19 @@ endforeach()
 if(front LESS 21)
   message(FATAL_ERROR "only ${front} sthmb_ functions exported")
 endif()
+
+# What it leaves weak and unbound: only the C runtime's own hooks. A weak
+# reference to a piece of the tree would let any library of the calling
+# process that defines the name stand in for it at load time.
+execute_process(COMMAND ${NM} -D --undefined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIB}")
+endif()
+set(runtime_weak "^(__gmon_start__|_ITM_deregisterTMCloneTable|_ITM_registerTMCloneTable|__cxa_finalize(@.*)?)$")
+string(REPLACE "\n" ";" lines "${out}")
+foreach(line ${lines})
+  string(REGEX MATCH "[^ ]+$" name "${line}")
+  if(line MATCHES " [wv] " AND NOT name MATCHES "${runtime_weak}")
+    message(SEND_ERROR "left weak and unbound: ${name}")
+  endif()
+endforeach()

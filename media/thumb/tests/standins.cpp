@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "qorvcmn/scmn_mt.h"
+#include "sthmb/sthmb_piece.h"
 #include "sthmb/sthmb_still.h"
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
@@ -211,3 +212,7 @@ void sgifd_delete(void *handle) {
   free(handle);
 }
 }
+
+STHMB_VIDEO_PIECE(s264td);
+STHMB_STILL_PIECE(sjpg, sjpgd);
+STHMB_STILL_PIECE(sgif, sgifd);

@@ -10,6 +10,7 @@
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 #include "svdt/svdt_conv.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 
@@ -304,3 +305,5 @@ void s264td_delete(void *handle) {
 }
 
 }  // extern "C"
+
+STHMB_VIDEO_PIECE(s264td);

@@ -76,6 +76,17 @@ TncList *smldsVCalGetList(char *text);
 TncList *smldsVCardGetList(char *text);
 void smldsVItemFreeList(TncList *list);
 
+// True when the n bytes at name, letter case ignored, are the whole of the
+// upper-case table name. Called for every row of a table per word: inline.
+inline bool smldsVItemSameName(const char *name, uint32_t n, const char *tableName) {
+  for (uint32_t i = 0; i < n; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != tableName[i]) return false;  // also stops at the table name's end
+  }
+  return tableName[n] == '\0';
+}
+
 // Copies the next component of text into buffer (capacity bytes, always
 // terminated); returns where to go on, or NULL when the text is used up.
 const char *smldsVItemSplit(const char *text, const char *separators, char *buffer,

@@ -104,7 +104,9 @@ tVCardGroup *groupOf(tVCardData *card) {
 uint32_t smldsVItemGetParts(const tVItemEntry *entry, uint16_t **parts, uint32_t count) {
   const char *value = entry->pValue;
   uint32_t length = tncStrLen(value);
-  char *part = static_cast<char *>(tncMemAlloc(length + 1));
+  // Most values are short: their parts are cut into a buffer on the stack.
+  char small[512];
+  char *part = length < sizeof small ? small : static_cast<char *>(tncMemAlloc(length + 1));
   if (!part) return 0;
   tVItemSplitMode mode = {1, smldsVItemGetCharset(entry->pName),
                           smldsVItemGetEncoding(entry->pName)};
@@ -129,7 +131,7 @@ uint32_t smldsVItemGetParts(const tVItemEntry *entry, uint16_t **parts, uint32_t
     if (!next) break;
     p = next;
   }
-  tncMemFree(part);
+  if (part != small) tncMemFree(part);
   return filled;
 }
 
@@ -141,8 +143,9 @@ void smldsVCardGetTypes(const char *nameAndParameters, uint32_t *types) {
     p += strspn(p, kSeparators);
     uint32_t n = static_cast<uint32_t>(strcspn(p, kSeparators));
     if (n == 0) break;
+    char first = p[0] >= 'a' && p[0] <= 'z' ? static_cast<char>(p[0] - 'a' + 'A') : p[0];
     for (const tVItemFlag *row = SMLDS_VCARD_TYPE; row->pName; ++row) {
-      if (tncStrLen(row->pName) == n && tncStrNICmp(p, row->pName, n) == 0) {
+      if (row->pName[0] == first && smldsVItemSameName(p, n, row->pName)) {
         types[count++] = row->nValue;
         break;
       }

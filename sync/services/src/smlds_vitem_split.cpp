@@ -36,19 +36,6 @@ uint32_t lineEndLength(const char *p) {
   return (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
 }
 
-inline char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Case-insensitive comparison of a name of n bytes with a whole table name
-// (the tables' names are upper case).
-bool sameName(const char *name, uint32_t n, const char *tableName) {
-  for (uint32_t i = 0; i < n; ++i) {
-    if (upper(name[i]) != tableName[i]) return false;  // also stops at the table name's end
-  }
-  return tableName[n] == '\0';
-}
-
 // Bytes the entry reader stops at; every other byte is copied as it is.
 struct StopBytes {
   bool stop[256] = {};
@@ -189,7 +176,10 @@ TncList *smldsVItemGetList(char *text, const tVItemTag *table) {
     while (*n == ';' || *n == ' ') ++n;
     uint32_t length = static_cast<uint32_t>(strcspn(n, "; "));
     const tVItemTag *row = table;
-    while (row->pName && !sameName(n, length, row->pName)) ++row;
+    char first = n[0] >= 'a' && n[0] <= 'z' ? static_cast<char>(n[0] - 'a' + 'A') : n[0];
+    while (row->pName && (row->pName[0] != first || !smldsVItemSameName(n, length, row->pName))) {
+      ++row;
+    }
     if (!row->pName) {
       tncLogPrint("[smldsVItemGetList]Discard by not supported tag[%.*s]\n",
                   static_cast<int>(length), n);

@@ -5,6 +5,7 @@
 #include "bmp_dec.h"
 #include "qorvcmn/scmn_mem.h"
 #include "sthmb/sthmb_tag.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 
@@ -188,3 +189,5 @@ STHMB_API void sbmpd_delete(void *handle) {
 }
 
 }  // extern "C"
+
+STHMB_STILL_PIECE(sbmp, sbmpd);

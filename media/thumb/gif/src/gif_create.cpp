@@ -5,6 +5,7 @@
 #include "gif_dec.h"
 #include "qorvcmn/scmn_mem.h"
 #include "sthmb/sthmb_tag.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace sgif {
 namespace {
@@ -236,3 +237,5 @@ STHMB_API void sgifd_delete(void *handle) {
 }
 
 }  // extern "C"
+
+STHMB_STILL_PIECE(sgif, sgifd);

@@ -42,8 +42,8 @@ struct sthmb_ctx {
 
 /* The format functions of each file type, named sthmb_<word>_open, _close,
  * _extract and _release (words: mp123 flac aac amr wav jpg bmp png gif; avi
- * mp4 wmf flv mkv ogg). Referred to weakly: a type whose four functions are
- * not all linked in is refused at open with STHMB_ERR_UNSUPPORTED. */
+ * mp4 wmf flv mkv ogg). A type whose glue is not linked in (sthmb_piece.h)
+ * is refused at open with STHMB_ERR_UNSUPPORTED. */
 #define STHMB_DECLARE_FORMAT(word)                                                     \
   int sthmb_##word##_open(sthmb_ctx *ctx, sthmb_details *details);                     \
   STHMB_API void sthmb_##word##_close(sthmb_ctx *ctx);                                 \

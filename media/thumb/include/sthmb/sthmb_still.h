@@ -1,8 +1,8 @@
 /* Still-image decoders behind the dispatcher: the adapters (exported) and
  * what the adapters require of the JPEG, BMP/WBMP, PNG/APNG and GIF decoders.
  *
- * As with the video decoders, the adapters refer to the decoders' names
- * weakly: a format whose decoder is not linked in answers -100 (as a failed
+ * As with the video decoders, a decoder serves the adapters once it is linked
+ * in (sthmb_piece.h); a format whose decoder is not answers -100 (as a failed
  * init would). */
 #ifndef STHMB_STHMB_STILL_H
 #define STHMB_STHMB_STILL_H

@@ -1,11 +1,11 @@
 /* The video key-frame decoders, as the dispatcher binds them by media type.
  *
- * The dispatcher refers to these names weakly: a decoder is served exactly
- * when its definitions are linked in; until then its identifier answers
+ * A decoder is served exactly when it is linked in and registered with one
+ * STHMB_VIDEO_PIECE line (sthmb_piece.h); until then its identifier answers
  * "no decoder" (-3 from sthmbcd_create). libsthmb.so takes every media
  * folder's objects whole, so a decoder linked there is always found. A test
  * that reaches a decoder through the dispatcher links the object libraries
- * (not the archives, whose members a weak reference does not pull in).
+ * (nothing pulls a decoder's member out of an archive).
  *
  * The decoders are internal to the library (hidden).
  *

@@ -5,6 +5,7 @@
 
 #include "qorvcmn/scmn_mem.h"
 #include "sjpg/sjpgd.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace {
 
@@ -295,3 +296,5 @@ void sjpgd_delete(void *handle) {
 }
 
 }  // extern "C"
+
+STHMB_STILL_PIECE(sjpg, sjpgd);

@@ -5,6 +5,7 @@
 #include "png_dec.h"
 #include "qorvcmn/scmn_mem.h"
 #include "sthmb/sthmb_tag.h"
+#include "sthmb/sthmb_piece.h"
 
 namespace spng {
 namespace {
@@ -340,3 +341,5 @@ STHMB_API void spngd_delete(void *handle) {
 }
 
 }  // extern "C"
+
+STHMB_STILL_PIECE(spng, spngd);

@@ -6,6 +6,7 @@
 
 #include "mem.h"
 #include "sdwtd_int.h"
+#include "sthmb/sthmb_piece.h"
 #include "sthmb/sthmb_video.h"
 #include "svdt/svdt_idct.h"
 
@@ -226,3 +227,7 @@ void swmv7td_delete(void *handle) {
 }
 
 }  // extern "C"
+
+STHMB_VIDEO_PIECE(sdiv3td);
+STHMB_VIDEO_PIECE(swmv7td);
+STHMB_VIDEO_PIECE(swmv8td);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "mem.h"
+#include "sthmb/sthmb_piece.h"
 #include "sthmb/sthmb_video.h"
 #include "svc1t_tables.h"
 #include "svc1td_int.h"
@@ -228,3 +229,5 @@ int svc1td_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf 
 }
 
 }  // extern "C"
+
+STHMB_VIDEO_PIECE(svc1td);

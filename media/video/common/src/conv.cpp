@@ -55,6 +55,12 @@ int svdt_handle_alloc(size_t handle_size, size_t work_size, void **handle, void 
   return SVDT_OK;
 }
 
+void svdt_frame_clear(const sthmbc_frmbuf *f) {
+  memset(f->y, 0, static_cast<size_t>(f->luma_pitch) * f->luma_height);
+  memset(f->u, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
+  memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
+}
+
 void svdt_frame_view(const sthmbc_frmbuf *f, int width, int height, sthmbc_dbuf *view) {
   memset(view, 0, sizeof *view);
   view->width[0] = width;
@@ -71,18 +77,23 @@ void svdt_frame_view(const sthmbc_frmbuf *f, int width, int height, sthmbc_dbuf 
   view->format = SIMGP_CS_YUV420;
 }
 
-void svdt_deliver(const sthmbc_frmbuf *frame, int width, int height, sthmbcd_info *info,
-                  sthmbc_dbuf *dst, sthmbcd_out *out) {
+void svdt_deliver_as(const sthmbc_frmbuf *frame, int view_w, int view_h, int out_w, int out_h,
+                     sthmbcd_info *info, sthmbc_dbuf *dst, sthmbcd_out *out) {
   if (dst != nullptr) {
     sthmbc_dbuf view;
-    svdt_frame_view(frame, width, height, &view);
+    svdt_frame_view(frame, view_w, view_h, &view);
     sthmbcd_rsz(&view, info, dst, out);
   }
   if (out != nullptr) {
-    out->frame_width = width;
-    out->frame_height = height;
+    out->frame_width = out_w;
+    out->frame_height = out_h;
     out->word = 1;
   }
+}
+
+void svdt_deliver(const sthmbc_frmbuf *frame, int width, int height, sthmbcd_info *info,
+                  sthmbc_dbuf *dst, sthmbcd_out *out) {
+  svdt_deliver_as(frame, width, height, width, height, info, dst, out);
 }
 
 }  // extern "C"

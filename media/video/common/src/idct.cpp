@@ -153,6 +153,14 @@ void smp4vt_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uint8_t *dst) {
   copy<8>(coef, pitch, dst);
 }
 
+void svdt_idct_row(int16_t *b) {
+  row(b);
+}
+
+void svdt_idct_col(int16_t *b) {
+  col(b);
+}
+
 void svdt_recon_mb(const sthmbc_frmbuf *f, const svdt_mb *mb) {
   int r = mb->mb_y, c = mb->mb_x;
   s263t_recon_mb_cpy16x16_coef(mb->coef, f->luma_pitch, f->y + (r * 16) * f->luma_pitch + c * 16);

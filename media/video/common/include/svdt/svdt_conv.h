@@ -53,6 +53,9 @@ STHMB_HIDDEN void svdt_mb_free(svdt_mb *mb);
  * aligned; 0, or -2 with both null when memory is exhausted. */
 STHMB_HIDDEN int svdt_handle_alloc(size_t handle_size, size_t work_size, void **handle,
                                    void **work);
+/* Clears the three planes (pictures whose data end early show no stale
+ * memory). */
+STHMB_HIDDEN void svdt_frame_clear(const sthmbc_frmbuf *frame);
 
 /* The view of a frame buffer as planar 4:2:0 of width x height (chroma
  * halved), with the buffer's pitches and allocated rows; owns nothing. */
@@ -63,6 +66,11 @@ STHMB_HIDDEN void svdt_frame_view(const sthmbc_frmbuf *frame, int width, int hei
  * frame size and 1 into the result record when that is given. */
 STHMB_HIDDEN void svdt_deliver(const sthmbc_frmbuf *frame, int width, int height,
                                sthmbcd_info *info, sthmbc_dbuf *dst, sthmbcd_out *out);
+
+/* The same with a view of view_w x view_h and out_w x out_h reported. */
+STHMB_HIDDEN void svdt_deliver_as(const sthmbc_frmbuf *frame, int view_w, int view_h, int out_w,
+                                  int out_h, sthmbcd_info *info, sthmbc_dbuf *dst,
+                                  sthmbcd_out *out);
 
 STHMB_END_DECLS
 

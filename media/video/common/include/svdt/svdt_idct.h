@@ -24,6 +24,11 @@ STHMB_HIDDEN void s263t_idct_mb(int16_t *coef, const uint8_t dc_only[6]);
 /* Block i transformed when bit 5 - i of cbp is set or all is non-zero. */
 STHMB_HIDDEN void smp4vt_idct_mb(int16_t *coef, int cbp, int all);
 
+/* The row pass (8 values) and the column pass (8 values 16 apart) of the
+ * transform, for the decoders' sub-block transforms. */
+STHMB_HIDDEN void svdt_idct_row(int16_t *row);
+STHMB_HIDDEN void svdt_idct_col(int16_t *col);
+
 /* Clamped to 0..255; source rows 16 values apart. */
 STHMB_HIDDEN void s263t_recon_mb_cpy16x16_coef(const int16_t *coef, int pitch, uint8_t *dst);
 STHMB_HIDDEN void s263t_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uint8_t *dst);

@@ -1,5 +1,6 @@
 // Progressive decode: scans of spectral selection and successive
-// approximation into whole coefficient planes, reconstructed at EOI.
+// approximation into whole coefficient planes, reconstructed at EOI at the
+// reduced scale the destination needs.
 #include <cstdlib>
 #include <cstring>
 
@@ -168,34 +169,60 @@ int sjpgd_vld_ac_prog_refine(sjpgd_bs *bs, const sjpgd_htbl *t, int ss, int se, 
 }
 
 int sjpgd_rec_img_prog(sjpgd *h, sthmbc_dbuf *dst) {
+  typedef void (*IdctFn)(int16_t *, int, uint8_t *);
   const bool exact = h->fh.width == dst->width[0] && h->fh.height == dst->height[0];
+  // Reconstructed at the reduced scale the resizer then starts from, as the
+  // sequential path does: n x n samples per block from its n x n lowest
+  // coefficients.
+  const int d =
+      exact ? 1 : sjpgd_choose_divisor(h->fh.width, h->fh.height, dst->width[0], dst->height[0]);
+  int n = 8;
+  IdctFn idct = sjpgd_idct8, idct_dc = sjpgd_idct8_dc;
+  if (d == 2) {
+    n = 4;
+    idct = sjpgd_idct4;
+    idct_dc = sjpgd_idct4_dc;
+  } else if (d == 4) {
+    n = 2;
+    idct = sjpgd_idct2;
+    idct_dc = sjpgd_idct2_dc;
+  } else if (d == 8) {
+    n = 1;
+    idct = idct_dc = sjpgd_idct1;
+  }
   for (int i = 0; i < h->fh.count; ++i) {
     const sjpgd_comp &c = h->comp[i];
     const sjpgd_qtbl &qt = h->qt[h->fh.tq[i]];
-    const int32_t pitch = c.bw * 8;
+    const int32_t pitch = c.bw * n;
     auto *plane = static_cast<uint8_t *>(
-        std::malloc(static_cast<size_t>(pitch) * static_cast<size_t>(c.bh) * 8));
+        std::malloc(static_cast<size_t>(pitch) * static_cast<size_t>(c.bh) * n));
     if (plane == nullptr) return SJPGD_ERR_MEMORY;
     int32_t q[64];  // the quantisation table in raster order
     for (int j = 0; j < 64; ++j) q[j] = qt.zz[sjpg_tbl_ras_to_zig[j]];
-    int16_t blk[64];
+    int16_t blk[64] = {};
     for (int32_t by = 0; by < c.bh; ++by) {
-      for (int32_t bx = 0; bx < c.bw; ++bx) {
-        const int16_t *src = c.coef + (static_cast<size_t>(by) * c.gbw + bx) * 64;
+      uint8_t *row = plane + static_cast<size_t>(by) * n * pitch;
+      const int16_t *src = c.coef + static_cast<size_t>(by) * c.gbw * 64;
+      for (int32_t bx = 0; bx < c.bw; ++bx, src += 64) {
+        if (n == 1) {
+          const int32_t v = src[0] * q[0];
+          blk[0] = static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v));
+          idct(blk, pitch, row + bx);
+          continue;
+        }
         int32_t ac = 0;
-        for (int j = 0; j < 64; ++j) {
-          const int32_t v = src[j] * q[j];
-          if (j > 0) ac |= v;
-          blk[j] = static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v));
-        }
-        uint8_t *at = plane + static_cast<size_t>(by) * 8 * pitch + bx * 8;
-        if (ac == 0) {
-          sjpgd_idct8_dc(blk, pitch, at);
-        } else {
-          sjpgd_idct8(blk, pitch, at);
-        }
+        for (int j = 1; j < 64; ++j) ac |= src[j];
+        for (int r = 0; r < n; ++r)
+          for (int k = 0; k < n; ++k) {
+            const int j = r * 8 + k;
+            const int32_t v = src[j] * q[j];
+            blk[j] = static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v));
+          }
+        (ac == 0 ? idct_dc : idct)(blk, pitch, row + static_cast<size_t>(bx) * n);
       }
     }
+    const int32_t src_w = exact ? c.width : sjpgd_scaled_size(c.width, d);
+    const int32_t src_h = exact ? c.height : sjpgd_scaled_size(c.height, d);
     if (exact) {
       const int32_t w = c.width < dst->width[i] ? c.width : dst->width[i];
       const int32_t rows = c.height < dst->height[i] ? c.height : dst->height[i];
@@ -206,10 +233,10 @@ int sjpgd_rec_img_prog(sjpgd *h, sthmbc_dbuf *dst) {
       ScmnIrszParam p;
       p.format = SCMN_IRSZ_8B;
       p.mode = SCMN_IRSZ_FULL;
-      p.src_width = c.width;
-      p.src_height = c.height;
+      p.src_width = src_w;
+      p.src_height = src_h;
       p.src_pitch = pitch;
-      p.lines_per_strip = c.height;
+      p.lines_per_strip = src_h;
       p.dst_width = dst->width[i];
       p.dst_height = dst->height[i];
       p.dst_pitch = dst->pitch[i];
@@ -220,7 +247,7 @@ int sjpgd_rec_img_prog(sjpgd *h, sthmbc_dbuf *dst) {
         std::free(plane);
         return SJPGD_ERR_MEMORY;
       }
-      scmn_irsz(rsz, plane, 0, c.height);
+      scmn_irsz(rsz, plane, 0, src_h);
       scmn_irsz_delete(rsz);
     }
     std::free(plane);

@@ -167,6 +167,11 @@ TEST(JpegCorpus, ProgressiveCopyGivesTheBaselineThumbnails) {
       ASSERT_EQ(sjpgd_decode(db.h, &xb.d, nullptr), 0);
       EXPECT_TRUE(xb.guards_intact());
       for (int i = 0; i < xa.planes; ++i) EXPECT_EQ(xa.packed(i), xb.packed(i)) << "plane " << i;
+      // A second decode on the same handle starts from no coefficients.
+      Dest again(db.info.format, w, h, 2);
+      ASSERT_EQ(sjpgd_decode(db.h, &again.d, nullptr), 0);
+      for (int i = 0; i < xa.planes; ++i)
+        EXPECT_EQ(xa.packed(i), again.packed(i)) << "again, plane " << i;
     }
   }
 }

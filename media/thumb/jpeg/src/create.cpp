@@ -194,17 +194,14 @@ int sjpgd_ready(sjpgd *h) {
     c.strip_pitch = c.gbw * 8;
     c.strip_lines = fh.v[i] * 8;
     total += h->info.progressive
-                 ? uint64_t{128} * static_cast<uint64_t>(c.gbw) * static_cast<uint64_t>(c.gbh)
+                 ? uint64_t{128 + 8} * static_cast<uint64_t>(c.gbw) * static_cast<uint64_t>(c.gbh)
                  : static_cast<uint64_t>(c.strip_pitch) * static_cast<uint64_t>(c.strip_lines);
   }
   if (total > SJPGD_MAX_BUFFER_BYTES) return SJPGD_ERR_MEMORY;
   for (int i = 0; i < fh.count; ++i) {
     sjpgd_comp &c = h->comp[i];
-    if (h->info.progressive) {
-      c.coef = static_cast<int16_t *>(
-          std::calloc(static_cast<size_t>(c.gbw) * static_cast<size_t>(c.gbh), 128));
-      if (c.coef == nullptr) return SJPGD_ERR_MEMORY;
-    } else {
+    // Progressive coefficients are kept by each decode, at its scale.
+    if (!h->info.progressive) {
       c.strip = static_cast<uint8_t *>(
           std::malloc(static_cast<size_t>(c.strip_pitch) * static_cast<size_t>(c.strip_lines)));
       if (c.strip == nullptr) return SJPGD_ERR_MEMORY;
@@ -217,8 +214,10 @@ void sjpgd_flush(sjpgd *h) {
   for (sjpgd_comp &c : h->comp) {
     std::free(c.strip);
     std::free(c.coef);
+    std::free(c.nz);
     c.strip = nullptr;
     c.coef = nullptr;
+    c.nz = nullptr;
   }
   if (h->block != nullptr) scmn_mfree_fast_align32(h->block);
   h->block = nullptr;

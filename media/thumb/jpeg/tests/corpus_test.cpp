@@ -145,4 +145,35 @@ TEST(JpegCorpus, ProgressiveCopyOfABaselinePictureGivesTheSamePlanes) {
   }
 }
 
+// The progressive copy holds the same coefficients, so its thumbnails at the
+// reduced scales and through the resizer are the baseline picture's.
+TEST(JpegCorpus, ProgressiveCopyGivesTheBaselineThumbnails) {
+  const char *pairs[][2] = {
+      {"b420_q75", "t420_prog"}, {"b420_q75", "t420_scans"}, {"grey_q85", "tgrey_prog"}};
+  const int divisors[] = {2, 3, 4, 5, 8};
+  for (auto &p : pairs) {
+    std::vector<uint8_t> a = read_file(std::string("corpus/") + p[0] + ".jpg");
+    std::vector<uint8_t> b = read_file(std::string("corpus/") + p[1] + ".jpg");
+    for (int d : divisors) {
+      SCOPED_TRACE(std::string(p[1]) + " 1/" + std::to_string(d));
+      Decoder da(a), db(b);
+      ASSERT_NE(da.h, nullptr);
+      ASSERT_NE(db.h, nullptr);
+      const int w = (da.info.width + d - 1) / d;
+      const int h = (da.info.height + d - 1) / d;
+      Dest xa(da.info.format, w, h, 2);
+      Dest xb(db.info.format, w, h, 2);
+      ASSERT_EQ(sjpgd_decode(da.h, &xa.d, nullptr), 0);
+      ASSERT_EQ(sjpgd_decode(db.h, &xb.d, nullptr), 0);
+      EXPECT_TRUE(xb.guards_intact());
+      for (int i = 0; i < xa.planes; ++i) EXPECT_EQ(xa.packed(i), xb.packed(i)) << "plane " << i;
+      // A second decode on the same handle starts from no coefficients.
+      Dest again(db.info.format, w, h, 2);
+      ASSERT_EQ(sjpgd_decode(db.h, &again.d, nullptr), 0);
+      for (int i = 0; i < xa.planes; ++i)
+        EXPECT_EQ(xa.packed(i), again.packed(i)) << "again, plane " << i;
+    }
+  }
+}
+
 }  // namespace

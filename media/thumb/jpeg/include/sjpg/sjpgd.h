@@ -183,7 +183,8 @@ typedef struct sjpgd_comp {
   int32_t strip_pitch;
   int32_t strip_lines;
   uint8_t *strip; /* sequential: one MCU row of samples */
-  int16_t *coef;  /* progressive: gbw x gbh blocks of 64 */
+  int16_t *coef;  /* progressive: gbw x gbh blocks of the kept coefficients */
+  uint64_t *nz;   /* progressive: per block, bit k set once zigzag k is non-zero */
 } sjpgd_comp;
 
 typedef struct sjpgd_block {
@@ -219,6 +220,8 @@ struct sjpgd {
   sjpgd_comp comp[4];
   int32_t mcux; /* MCUs per row and rows of the interleaved grid */
   int32_t mcuy;
+  int32_t keep_n;   /* progressive: the n x n lowest coefficients kept per block */
+  uint8_t slot[64]; /* progressive: zigzag position to kept place, or SJPGD_NOT_KEPT */
   sjpgd_block *block;
   sjpgd_app *apps;
   sjpgd_dec_fn dec_seq;
@@ -250,10 +253,13 @@ int sjpgd_vld_ac1(sjpgd_bs *bs, const sjpgd_qtbl *qt, const sjpgd_htbl *t, sjpgd
 /* Progressive coefficient decoders for one block; eobrun carried over. */
 int sjpgd_vld_dc_prog(sjpgd_bs *bs, const sjpgd_htbl *t, int32_t *pred, int al, int16_t *blk);
 void sjpgd_vld_dc_prog_refine(sjpgd_bs *bs, int al, int16_t *blk);
+/* blk holds the kept coefficients, slot[k] the place of zigzag k in it or
+ * SJPGD_NOT_KEPT; nz the block's non-zero bits. */
+#define SJPGD_NOT_KEPT 0xFF
 int sjpgd_vld_ac_prog(sjpgd_bs *bs, const sjpgd_htbl *t, int ss, int se, int al, int32_t *eobrun,
-                      int16_t *blk);
+                      int16_t *blk, uint64_t *nz, const uint8_t *slot);
 int sjpgd_vld_ac_prog_refine(sjpgd_bs *bs, const sjpgd_htbl *t, int ss, int se, int al,
-                             int32_t *eobrun, int16_t *blk);
+                             int32_t *eobrun, int16_t *blk, uint64_t *nz, const uint8_t *slot);
 
 /* Scale choice: the divisor 1, 2, 4 or 8 for a picture of w x h into a
  * destination of dw x dh. */

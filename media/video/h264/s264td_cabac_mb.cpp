@@ -16,8 +16,8 @@ constexpr int kMaxCoeff[6] = {16, 15, 16, 4, 15, 64};
 struct dec {
   s264td_bs *bs;
   s264td_cabac *c;
-  int bin(int ctx) { return s264td_cabac_bin(bs, c, ctx); }
-  int bypass() { return s264td_cabac_bypass(bs, c); }
+  S264TD_ALWAYS_INLINE int bin(int ctx) { return s264td_cabac_bin(bs, c, ctx); }
+  S264TD_ALWAYS_INLINE int bypass() { return s264td_cabac_bypass(bs, c); }
 };
 
 // A run of bins on a local copy of the engine's registers, written back
@@ -36,12 +36,15 @@ struct local_engine {
   S264TD_ALWAYS_INLINE int bypass() { return s264td_cabac_bypass(bs, &e); }
 };
 
-// One residual block of category CAT; coefficients go to coef[scan[i + start]]
-// (category 3: coef[16 * i]). Returns the coefficient count, or -1.
+// One residual block of category CAT behind its coded_block_flag (context
+// increment cbf_inc; none when negative); coefficients go to
+// coef[scan[i + start]] (category 3: coef[16 * i]). Returns the coefficient
+// count (0: not coded), or -1.
 template <int CAT>
-int block(dec &d, int32_t *coef, const uint8_t *scan, int start) {
+int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start) {
   constexpr int n = kMaxCoeff[CAT];
   local_engine le(d);
+  if (cbf_inc >= 0 && !le.bin(d.c->ctx + 85 + 4 * CAT + cbf_inc)) return 0;
   s264td_cabac_ctx *sig = d.c->ctx + (CAT == 5 ? 402 : 105 + kSigOff[CAT]);
   s264td_cabac_ctx *last = d.c->ctx + (CAT == 5 ? 417 : 166 + kSigOff[CAT]);
   uint8_t pos[64];
@@ -91,10 +94,6 @@ int block(dec &d, int32_t *coef, const uint8_t *scan, int start) {
   return cnt;
 }
 
-int cbf(dec &d, int cat, int a, int b) {
-  return d.bin(85 + 4 * cat + a + 2 * b);
-}
-
 // coded_block_flag context term of a 4x4 block's neighbour (1 when the
 // neighbouring macroblock is unavailable).
 int nz_term(const s264td *h, const s264td_mb *mb, int plane, int bx, int by, bool left) {
@@ -119,18 +118,20 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   uint8_t *nz = h->nz + 24 * mb->mb_addr;
   const s264td_mbinfo *A = s264td_nb_left(h, mb), *B = s264td_nb_up(h, mb);
   if (mb->kind == S264_I16x16) {
-    if (cbf(d, 0, dc_term(A, 0), dc_term(B, 0))) {
-      int32_t dc[16] = {};
-      if (block<0>(d, dc, s264t_tbl_zigzag4x4, 0) < 0) return -1;
+    int32_t dc[16] = {};
+    int t = block<0>(d, dc_term(A, 0) + 2 * dc_term(B, 0), dc, s264t_tbl_zigzag4x4, 0);
+    if (t < 0) return -1;
+    if (t > 0) {
       for (int i = 0; i < 16; ++i) mb->coef_y[16 * i] = dc[i];
       mb->dc_coded |= 1;
     }
     if (mb->cbp_luma) {
       for (int n = 0; n < 16; ++n) {
         int ras = s264t_blk_ras(n), bx = ras & 3, by = ras >> 2;
-        if (!cbf(d, 1, nz_term(h, mb, 0, bx, by, true), nz_term(h, mb, 0, bx, by, false))) continue;
-        int t = block<1>(d, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
+        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
+        int t = block<1>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
         if (t < 0) return -1;
+        if (t == 0) continue;
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -138,7 +139,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   } else if (mb->kind == S264_I8x8) {
     for (int b8 = 0; b8 < 4; ++b8) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
-      int t = block<5>(d, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0);
+      int t = block<5>(d, -1, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0);
       if (t < 0) return -1;
       int ras = s264t_blk_ras(4 * b8);
       nz[ras] = nz[ras + 1] = nz[ras + 4] = nz[ras + 5] = static_cast<uint8_t>(t);
@@ -148,9 +149,10 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
       for (int i = 0; i < 4; ++i) {
         int ras = s264t_blk_ras(4 * b8 + i), bx = ras & 3, by = ras >> 2;
-        if (!cbf(d, 2, nz_term(h, mb, 0, bx, by, true), nz_term(h, mb, 0, bx, by, false))) continue;
-        int t = block<2>(d, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
+        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
+        int t = block<2>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
         if (t < 0) return -1;
+        if (t == 0) continue;
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -158,9 +160,9 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   }
   if (mb->cbp_chroma) {
     for (int p = 0; p < 2; ++p) {
-      if (!cbf(d, 3, dc_term(A, 1 + p), dc_term(B, 1 + p))) continue;
-      int t = block<3>(d, mb->coef_c[p], nullptr, 0);
+      int t = block<3>(d, dc_term(A, 1 + p) + 2 * dc_term(B, 1 + p), mb->coef_c[p], nullptr, 0);
       if (t < 0) return -1;
+      if (t == 0) continue;
       mb->chroma_dc_nz[p] = static_cast<uint8_t>(t);
       mb->dc_coded |= static_cast<uint8_t>(2 << p);
     }
@@ -168,10 +170,10 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
       for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 4; ++i) {
           int bx = i & 1, by = i >> 1;
-          if (!cbf(d, 4, nz_term(h, mb, p + 1, bx, by, true), nz_term(h, mb, p + 1, bx, by, false)))
-            continue;
-          int t = block<4>(d, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
+          int inc = nz_term(h, mb, p + 1, bx, by, true) + 2 * nz_term(h, mb, p + 1, bx, by, false);
+          int t = block<4>(d, inc, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
           if (t < 0) return -1;
+          if (t == 0) continue;
           nz[16 + 4 * p + i] = static_cast<uint8_t>(t);
         }
       }

@@ -47,7 +47,7 @@ void filt_luma(uint8_t *q, int pitch, const params &pr) {
     int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
     int p2 = q[-3 * across], q2 = q[2 * across];
     int d0 = p0 - q0;
-    int on = mask((iabs(d0) < alpha) & (iabs(p1 - p0) < beta) & (iabs(q1 - q0) < beta));
+    int on = mask(iabs(d0) < alpha) & mask(iabs(p1 - p0) < beta) & mask(iabs(q1 - q0) < beta);
     int ap = mask(iabs(p2 - p0) < beta) & on, aq = mask(iabs(q2 - q0) < beta) & on;
     if (!BS4) {
       int tc = tc0 - ap - aq;
@@ -88,7 +88,7 @@ void filt_chroma(uint8_t *q, int pitch, const params &pr) {
   const int alpha = pr.alpha, beta = pr.beta, tc = pr.tc0 + 1;
   for (int l = 0; l < 8; ++l, q += along) {
     int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
-    int on = mask((iabs(p0 - q0) < alpha) & (iabs(p1 - p0) < beta) & (iabs(q1 - q0) < beta));
+    int on = mask(iabs(p0 - q0) < alpha) & mask(iabs(p1 - p0) < beta) & mask(iabs(q1 - q0) < beta);
     if (BS4) {
       q[-across] = static_cast<uint8_t>(p0 + ((((2 * p1 + p0 + q1 + 2) >> 2) - p0) & on));
       q[0] = static_cast<uint8_t>(q0 + ((((2 * q1 + q0 + p1 + 2) >> 2) - q0) & on));

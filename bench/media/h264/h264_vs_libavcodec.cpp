@@ -165,8 +165,12 @@ int main(int argc, char **argv) {
   if (paths.empty())
     for (const char *s : kStreams) paths.push_back(std::string(H264_BENCH_STREAMS) + "/" + s);
   av_log_set_level(AV_LOG_ERROR);
-  printf("thread CPU ms per picture, median of %d interleaved rounds; ratio = ours / peer\n",
-         rounds);
+  printf(
+      "ours: create, decode to planar 4:2:0, delete; lavc: send, receive, flush on a decoder\n"
+      "opened once, 1 thread; 'C': av_force_cpu_flags(0) (its built-in inline assembly of the\n"
+      "CABAC reader stays), 'SIMD': the CPU's flags. Thread CPU ms per picture, median of %d\n"
+      "interleaved rounds; ratio = ours / peer (below 1: ours is faster)\n",
+      rounds);
   printf("%-26s %8s | %9s %6s | %9s %6s | %s\n", "stream", "ours", "lavc C", "ratio", "lavc SIMD",
          "ratio", "output");
   int failed = 0;

@@ -39,6 +39,10 @@ void decode(benchmark::State &state, const char *name) {
 
 BENCHMARK_CAPTURE(decode, cavlc_1920x1080, "cavlc_1920x1080.264")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, cabac_1920x1080, "cabac_1920x1080.264")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, cavlc_cam_1920x1080, "cavlc_cam_1920x1080.264")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, cabac_cam_1920x1080, "cabac_cam_1920x1080.264")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, cavlc_640x360, "cavlc_640x360.264")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, cabac_640x360, "cabac_640x360.264")->Unit(benchmark::kMillisecond);
 

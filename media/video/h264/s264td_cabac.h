@@ -8,13 +8,26 @@
 #include "s264t_tables.h"
 #include "s264td_int.h"
 
-inline void s264td_cabac_refill(s264td_bs *bs, s264td_cabac *c) {
+// The engine functions work on any record with the registers range, value
+// and k: the decoder's s264td_cabac, or a local copy of its registers that
+// a run of bins keeps in machine registers (s264td_cabac_regs).
+struct s264td_cabac_regs {
+  uint32_t range;
+  uint32_t value;
+  int32_t k;
+};
+
+#define S264TD_ALWAYS_INLINE inline __attribute__((always_inline))
+
+template <class E>
+S264TD_ALWAYS_INLINE void s264td_cabac_refill(s264td_bs *bs, E *c) {
   c->value = (c->value << 16) | s264td_bs_read(bs, 16);
   c->k += 16;
 }
 
 // Brings range back to 9 bits (range is never 0).
-inline void s264td_cabac_renorm(s264td_bs *bs, s264td_cabac *c) {
+template <class E>
+S264TD_ALWAYS_INLINE void s264td_cabac_renorm(s264td_bs *bs, E *c) {
   int n = __builtin_clz(c->range) - 23;
   if (n <= 0) return;
   c->range <<= n;
@@ -22,26 +35,37 @@ inline void s264td_cabac_renorm(s264td_bs *bs, s264td_cabac *c) {
   if (c->k < 0) s264td_cabac_refill(bs, c);
 }
 
-inline int s264td_cabac_bin(s264td_bs *bs, s264td_cabac *c, int ctx) {
-  uint8_t st = c->ctx[ctx].state;
-  int s = st >> 1, mps = st & 1;
+template <class E>
+S264TD_ALWAYS_INLINE int s264td_cabac_bin(s264td_bs *bs, E *c, s264td_cabac_ctx *cx) {
+  uint32_t st = cx->state;
+  uint32_t s = st >> 1, mps = st & 1;
   uint32_t lps = s264t_tbl_range_lps[4 * s + ((c->range >> 6) & 3)];
-  c->range -= lps;
-  if (c->value < (c->range << c->k)) {
-    c->ctx[ctx].state = static_cast<uint8_t>((s264t_tbl_trans_mps[s] << 1) | mps);
-    if (c->range < 256) s264td_cabac_renorm(bs, c);
-    return mps;
+  uint32_t range = c->range - lps;
+  uint32_t scaled = range << c->k;
+  if (c->value < scaled) {
+    cx->state = static_cast<uint8_t>((s264t_tbl_trans_mps[s] << 1) | mps);
+    c->range = range;
+    if (range < 256) {
+      c->range = range << 1;  // after an MPS range is at least 128
+      if (--c->k < 0) s264td_cabac_refill(bs, c);
+    }
+    return static_cast<int>(mps);
   }
-  c->value -= c->range << c->k;
+  c->value -= scaled;
   c->range = lps;
-  int bin = 1 - mps;
+  uint32_t bin = 1 - mps;
   if (s == 0) mps = 1 - mps;
-  c->ctx[ctx].state = static_cast<uint8_t>((s264t_tbl_trans_lps[s] << 1) | mps);
+  cx->state = static_cast<uint8_t>((s264t_tbl_trans_lps[s] << 1) | mps);
   s264td_cabac_renorm(bs, c);
-  return bin;
+  return static_cast<int>(bin);
 }
 
-inline int s264td_cabac_bypass(s264td_bs *bs, s264td_cabac *c) {
+S264TD_ALWAYS_INLINE int s264td_cabac_bin(s264td_bs *bs, s264td_cabac *c, int ctx) {
+  return s264td_cabac_bin(bs, c, &c->ctx[ctx]);
+}
+
+template <class E>
+S264TD_ALWAYS_INLINE int s264td_cabac_bypass(s264td_bs *bs, E *c) {
   if (--c->k < 0) s264td_cabac_refill(bs, c);
   uint32_t r = c->range << c->k;
   if (c->value >= r) {
@@ -51,7 +75,8 @@ inline int s264td_cabac_bypass(s264td_bs *bs, s264td_cabac *c) {
   return 0;
 }
 
-inline int s264td_cabac_term(s264td_bs *bs, s264td_cabac *c) {
+template <class E>
+S264TD_ALWAYS_INLINE int s264td_cabac_term(s264td_bs *bs, E *c) {
   c->range -= 2;
   if (c->value >= (c->range << c->k)) return 1;
   if (c->range < 256) s264td_cabac_renorm(bs, c);

@@ -16,46 +16,67 @@ constexpr int kMaxCoeff[6] = {16, 15, 16, 4, 15, 64};
 struct dec {
   s264td_bs *bs;
   s264td_cabac *c;
-  int bin(int ctx) { return s264td_cabac_bin(bs, c, ctx); }
-  int bypass() { return s264td_cabac_bypass(bs, c); }
+  S264TD_ALWAYS_INLINE int bin(int ctx) { return s264td_cabac_bin(bs, c, ctx); }
+  S264TD_ALWAYS_INLINE int bypass() { return s264td_cabac_bypass(bs, c); }
 };
 
-// One residual block of category cat; coefficients go to coef[scan[i + start]]
-// (cat 3: coef[16 * i]). Returns the coefficient count, or -1.
-int block(dec &d, int cat, int32_t *coef, const uint8_t *scan, int start) {
-  int n = kMaxCoeff[cat];
+// A run of bins on a local copy of the engine's registers, written back
+// when the run ends.
+struct local_engine {
+  s264td_cabac_regs e;
+  s264td_bs *bs;
+  s264td_cabac *c;
+  explicit local_engine(const dec &d) : e{d.c->range, d.c->value, d.c->k}, bs(d.bs), c(d.c) {}
+  ~local_engine() {
+    c->range = e.range;
+    c->value = e.value;
+    c->k = e.k;
+  }
+  S264TD_ALWAYS_INLINE int bin(s264td_cabac_ctx *cx) { return s264td_cabac_bin(bs, &e, cx); }
+  S264TD_ALWAYS_INLINE int bypass() { return s264td_cabac_bypass(bs, &e); }
+};
+
+// One residual block of category CAT behind its coded_block_flag (context
+// increment cbf_inc; none when negative); coefficients go to
+// coef[scan[i + start]] (category 3: coef[16 * i]). Returns the coefficient
+// count (0: not coded), or -1.
+template <int CAT>
+int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start) {
+  constexpr int n = kMaxCoeff[CAT];
+  local_engine le(d);
+  if (cbf_inc >= 0 && !le.bin(d.c->ctx + 85 + 4 * CAT + cbf_inc)) return 0;
+  s264td_cabac_ctx *sig = d.c->ctx + (CAT == 5 ? 402 : 105 + kSigOff[CAT]);
+  s264td_cabac_ctx *last = d.c->ctx + (CAT == 5 ? 417 : 166 + kSigOff[CAT]);
   uint8_t pos[64];
   int cnt = 0;
-  int sig_base = cat == 5 ? 402 : 105 + kSigOff[cat];
-  int last_base = cat == 5 ? 417 : 166 + kSigOff[cat];
   int i = 0;
   for (; i < n - 1; ++i) {
-    int si = cat == 5 ? s264t_tbl_sig8x8[i] : cat == 3 ? (i < 2 ? i : 2) : i;
-    if (!d.bin(sig_base + si)) continue;
+    int si = CAT == 5 ? s264t_tbl_sig8x8[i] : CAT == 3 ? (i < 2 ? i : 2) : i;
+    if (!le.bin(sig + si)) continue;
     pos[cnt++] = static_cast<uint8_t>(i);
-    int li = cat == 5 ? s264t_tbl_last8x8[i] : cat == 3 ? (i < 2 ? i : 2) : i;
-    if (d.bin(last_base + li)) break;
+    int li = CAT == 5 ? s264t_tbl_last8x8[i] : CAT == 3 ? (i < 2 ? i : 2) : i;
+    if (le.bin(last + li)) break;
   }
   if (i == n - 1) pos[cnt++] = static_cast<uint8_t>(n - 1);
-  int abs_base = cat == 5 ? 426 : 227 + kAbsOff[cat];
+  s264td_cabac_ctx *abs = d.c->ctx + (CAT == 5 ? 426 : 227 + kAbsOff[CAT]);
+  constexpr int gt1_max = CAT == 3 ? 3 : 4;
   int gt1 = 0, eq1 = 0;
-  int gt1_max = cat == 3 ? 3 : 4;
   for (int k = cnt - 1; k >= 0; --k) {
     int inc0 = gt1 ? 0 : (eq1 + 1 < 4 ? eq1 + 1 : 4);
     int32_t v = 1;
-    if (d.bin(abs_base + inc0)) {
-      int ctx = abs_base + 5 + (gt1 < gt1_max ? gt1 : gt1_max);
+    if (le.bin(abs + inc0)) {
+      s264td_cabac_ctx *cx = abs + 5 + (gt1 < gt1_max ? gt1 : gt1_max);
       int prefix = 1;
-      while (prefix < 14 && d.bin(ctx)) ++prefix;
+      while (prefix < 14 && le.bin(cx)) ++prefix;
       int32_t absm1 = prefix;
       if (prefix == 14) {
         int e = 0;
-        while (d.bypass()) {
+        while (le.bypass()) {
           absm1 += 1 << e;
           if (++e > 16) return -1;
         }
         int32_t suf = 0;
-        while (e-- > 0) suf |= d.bypass() << e;
+        while (e-- > 0) suf |= le.bypass() << e;
         absm1 += suf;
       }
       v = absm1 + 1;
@@ -63,18 +84,14 @@ int block(dec &d, int cat, int32_t *coef, const uint8_t *scan, int start) {
     } else {
       ++eq1;
     }
-    if (d.bypass()) v = -v;
+    if (le.bypass()) v = -v;
     int p = pos[k];
-    if (cat == 3)
+    if (CAT == 3)
       coef[16 * p] = v;
     else
       coef[scan[p + start]] = v;
   }
   return cnt;
-}
-
-int cbf(dec &d, int cat, int a, int b) {
-  return d.bin(85 + 4 * cat + a + 2 * b);
 }
 
 // coded_block_flag context term of a 4x4 block's neighbour (1 when the
@@ -101,18 +118,20 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   uint8_t *nz = h->nz + 24 * mb->mb_addr;
   const s264td_mbinfo *A = s264td_nb_left(h, mb), *B = s264td_nb_up(h, mb);
   if (mb->kind == S264_I16x16) {
-    if (cbf(d, 0, dc_term(A, 0), dc_term(B, 0))) {
-      int32_t dc[16] = {};
-      if (block(d, 0, dc, s264t_tbl_zigzag4x4, 0) < 0) return -1;
+    int32_t dc[16] = {};
+    int t = block<0>(d, dc_term(A, 0) + 2 * dc_term(B, 0), dc, s264t_tbl_zigzag4x4, 0);
+    if (t < 0) return -1;
+    if (t > 0) {
       for (int i = 0; i < 16; ++i) mb->coef_y[16 * i] = dc[i];
       mb->dc_coded |= 1;
     }
     if (mb->cbp_luma) {
       for (int n = 0; n < 16; ++n) {
         int ras = s264t_blk_ras(n), bx = ras & 3, by = ras >> 2;
-        if (!cbf(d, 1, nz_term(h, mb, 0, bx, by, true), nz_term(h, mb, 0, bx, by, false))) continue;
-        int t = block(d, 1, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
+        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
+        int t = block<1>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
         if (t < 0) return -1;
+        if (t == 0) continue;
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -120,7 +139,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   } else if (mb->kind == S264_I8x8) {
     for (int b8 = 0; b8 < 4; ++b8) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
-      int t = block(d, 5, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0);
+      int t = block<5>(d, -1, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0);
       if (t < 0) return -1;
       int ras = s264t_blk_ras(4 * b8);
       nz[ras] = nz[ras + 1] = nz[ras + 4] = nz[ras + 5] = static_cast<uint8_t>(t);
@@ -130,9 +149,10 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
       for (int i = 0; i < 4; ++i) {
         int ras = s264t_blk_ras(4 * b8 + i), bx = ras & 3, by = ras >> 2;
-        if (!cbf(d, 2, nz_term(h, mb, 0, bx, by, true), nz_term(h, mb, 0, bx, by, false))) continue;
-        int t = block(d, 2, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
+        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
+        int t = block<2>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
         if (t < 0) return -1;
+        if (t == 0) continue;
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -140,9 +160,9 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   }
   if (mb->cbp_chroma) {
     for (int p = 0; p < 2; ++p) {
-      if (!cbf(d, 3, dc_term(A, 1 + p), dc_term(B, 1 + p))) continue;
-      int t = block(d, 3, mb->coef_c[p], nullptr, 0);
+      int t = block<3>(d, dc_term(A, 1 + p) + 2 * dc_term(B, 1 + p), mb->coef_c[p], nullptr, 0);
       if (t < 0) return -1;
+      if (t == 0) continue;
       mb->chroma_dc_nz[p] = static_cast<uint8_t>(t);
       mb->dc_coded |= static_cast<uint8_t>(2 << p);
     }
@@ -150,10 +170,10 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
       for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 4; ++i) {
           int bx = i & 1, by = i >> 1;
-          if (!cbf(d, 4, nz_term(h, mb, p + 1, bx, by, true), nz_term(h, mb, p + 1, bx, by, false)))
-            continue;
-          int t = block(d, 4, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
+          int inc = nz_term(h, mb, p + 1, bx, by, true) + 2 * nz_term(h, mb, p + 1, bx, by, false);
+          int t = block<4>(d, inc, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
           if (t < 0) return -1;
+          if (t == 0) continue;
           nz[16 + 4 * p + i] = static_cast<uint8_t>(t);
         }
       }

@@ -6,17 +6,60 @@
 
 namespace {
 
-// One code of a leading-zero indexed table; -1 for a pattern that is no code.
-inline int vlc_get(s264td_bs *bs, const s264t_vlc *t) {
-  uint32_t p = s264td_bs_peek(bs, 16) << 16;
-  int lz = p != 0 ? scmn_bsr_clz_in_code(p) : 32;
+// The entry (length << 8 | value) of the code at the top of the 32-bit
+// window p in a leading-zero indexed table; length 0 for a pattern that is
+// no code.
+uint16_t vlc_entry(const s264t_vlc *t, uint32_t p) {
+  int lz = p != 0 ? __builtin_clz(p) : 32;
   if (lz > t->maxlz) lz = t->maxlz + 1;
   // maxlz is at most 16 in every table; the cap keeps a corrupt table inside too
   if (lz >= static_cast<int>(sizeof t->sufbits)) lz = sizeof t->sufbits - 1;
   int sb = t->sufbits[lz];
   uint32_t rest = lz < 31 ? p << (lz + 1) : 0;
   uint32_t idx = sb > 0 ? rest >> (32 - sb) : 0;
-  uint16_t e = t->entries[t->base[lz] + idx];
+  return t->entries[t->base[lz] + idx];
+}
+
+// Codes of up to kFastBits bits are looked up in one step by the next
+// kFastBits bits of the stream; longer ones take the leading-zero path.
+constexpr int kFastBits = 7;
+
+struct fast_vlc {
+  const s264t_vlc *t;
+  uint16_t lut[1 << kFastBits];  // entry, or 0 when the code is longer
+};
+
+struct fast_tables {
+  fast_vlc token[4], token_dc, zeros[16], zeros_dc[4], run[7];
+  static void build(fast_vlc *f, const s264t_vlc *t) {
+    f->t = t;
+    for (uint32_t v = 0; v < (1u << kFastBits); ++v) {
+      uint16_t e = t != nullptr ? vlc_entry(t, v << (32 - kFastBits)) : 0;
+      f->lut[v] = (e >> 8) <= kFastBits ? e : 0;
+    }
+  }
+  fast_tables() {
+    build(&token[0], &s264t_vlc_coeff_token0);
+    build(&token[1], &s264t_vlc_coeff_token1);
+    build(&token[2], &s264t_vlc_coeff_token2);
+    build(&token_dc, &s264t_vlc_coeff_token_dc);
+    for (int i = 0; i < 16; ++i) build(&zeros[i], s264t_vlc_total_zeros[i]);
+    for (int i = 0; i < 4; ++i) build(&zeros_dc[i], s264t_vlc_total_zeros_dc[i]);
+    for (int i = 0; i < 7; ++i) build(&run[i], s264t_vlc_run_before[i]);
+  }
+};
+
+// Built once, on the first residual block of the process.
+const fast_tables &fast() {
+  static const fast_tables tables;
+  return tables;
+}
+
+// One code; -1 for a pattern that is no code.
+inline int vlc_get(s264td_bs *bs, const fast_vlc *f) {
+  uint32_t w = s264td_bs_peek(bs, 16);
+  uint16_t e = f->lut[w >> (16 - kFastBits)];
+  if (e == 0) e = vlc_entry(f->t, w << 16);
   int len = e >> 8;
   if (len == 0) return -1;
   s264td_bs_skip(bs, len);
@@ -30,18 +73,16 @@ constexpr int kMaxLevelPrefix = 19;  // beyond it a level leaves the 16-bit rang
 
 int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan,
                        int start) {
+  const fast_tables &ft = fast();
   int tok;
   if (nc < 0) {
-    tok = vlc_get(bs, &s264t_vlc_coeff_token_dc);
+    tok = vlc_get(bs, &ft.token_dc);
   } else if (nc >= 8) {
     uint16_t e = s264t_tbl_coeff_token_flc[s264td_bs_read(bs, 6)];
     tok = e != 0 ? e & 0xFF : -1;
   } else {
-    static const s264t_vlc *const kTok[8] = {&s264t_vlc_coeff_token0, &s264t_vlc_coeff_token0,
-                                             &s264t_vlc_coeff_token1, &s264t_vlc_coeff_token1,
-                                             &s264t_vlc_coeff_token2, &s264t_vlc_coeff_token2,
-                                             &s264t_vlc_coeff_token2, &s264t_vlc_coeff_token2};
-    tok = vlc_get(bs, kTok[nc]);
+    static const uint8_t kTok[8] = {0, 0, 1, 1, 2, 2, 2, 2};
+    tok = vlc_get(bs, &ft.token[kTok[nc]]);
   }
   if (tok < 0) return -1;
   int total = tok >> 2, t1 = tok & 3;
@@ -58,7 +99,7 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
     for (;;) {
       uint32_t p = s264td_bs_peek(bs, 16);
       if (p != 0) {
-        int lz = scmn_bsr_clz_in_code(p << 16);
+        int lz = __builtin_clz(p << 16);
         prefix += lz;
         s264td_bs_skip(bs, lz + 1);
         break;
@@ -82,8 +123,7 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
   }
   int zeros = 0;
   if (total < max_coeff) {
-    zeros = vlc_get(
-        bs, max_coeff == 4 ? s264t_vlc_total_zeros_dc[total] : s264t_vlc_total_zeros[total]);
+    zeros = vlc_get(bs, max_coeff == 4 ? &ft.zeros_dc[total] : &ft.zeros[total]);
     if (zeros < 0 || total + zeros > max_coeff) return -1;
   }
   int pos = total + zeros - 1;
@@ -91,7 +131,7 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
     coef[scan[start + pos]] = level[i];
     int run = 0;
     if (zeros > 0) {
-      run = vlc_get(bs, s264t_vlc_run_before[(zeros < 7 ? zeros : 7) - 1]);
+      run = vlc_get(bs, &ft.run[(zeros < 7 ? zeros : 7) - 1]);
       if (run < 0 || run > zeros) return -1;
     }
     zeros -= run;

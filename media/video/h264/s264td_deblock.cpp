@@ -30,31 +30,37 @@ params derive(int qp_p, int qp_q, int off_a, int off_b, int bs) {
   return p;
 }
 
-// One edge of `lines` lines. Vertical edges (V true) step one byte from q0
+// All-ones when c holds, else zero: edges of a noisy picture pass or fail
+// the sample tests at random, so the filters select with masks, not jumps.
+inline int mask(bool c) {
+  return -static_cast<int>(c);
+}
+
+// One luma edge of 16 lines. Vertical edges (V true) step one byte from q0
 // to q1 and a pitch to the next line; horizontal ones the other way round.
-template <bool V>
-void filt_luma(uint8_t *q, int pitch, int lines, int bs, const params &pr) {
+// BS4: the macroblock edge's strong filter; else the normal filter of bS 3.
+template <bool V, bool BS4>
+void filt_luma(uint8_t *q, int pitch, const params &pr) {
   const int across = V ? 1 : pitch, along = V ? pitch : 1;
   const int alpha = pr.alpha, beta = pr.beta, tc0 = pr.tc0;
-  for (int l = 0; l < lines; ++l, q += along) {
-    int p0 = q[-across], q0 = q[0];
-    int d0 = p0 - q0;
-    if (iabs(d0) >= alpha) continue;
-    int p1 = q[-2 * across], q1 = q[across];
-    if (iabs(p1 - p0) >= beta || iabs(q1 - q0) >= beta) continue;
+  for (int l = 0; l < 16; ++l, q += along) {
+    int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
     int p2 = q[-3 * across], q2 = q[2 * across];
-    bool ap = iabs(p2 - p0) < beta, aq = iabs(q2 - q0) < beta;
-    if (bs < 4) {
-      int tc = tc0 + ap + aq;
-      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+    int d0 = p0 - q0;
+    int on = mask(iabs(d0) < alpha) & mask(iabs(p1 - p0) < beta) & mask(iabs(q1 - q0) < beta);
+    int ap = mask(iabs(p2 - p0) < beta) & on, aq = mask(iabs(q2 - q0) < beta) & on;
+    if (!BS4) {
+      int tc = tc0 - ap - aq;
+      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
       q[-across] = clip1(p0 + d);
       q[0] = clip1(q0 - d);
       int avg = (p0 + q0 + 1) >> 1;
-      if (ap)
-        q[-2 * across] = static_cast<uint8_t>(p1 + clip3(-tc0, tc0, (p2 + avg - (p1 << 1)) >> 1));
-      if (aq) q[across] = static_cast<uint8_t>(q1 + clip3(-tc0, tc0, (q2 + avg - (q1 << 1)) >> 1));
+      q[-2 * across] =
+          static_cast<uint8_t>(p1 + (clip3(-tc0, tc0, (p2 + avg - (p1 << 1)) >> 1) & ap));
+      q[across] = static_cast<uint8_t>(q1 + (clip3(-tc0, tc0, (q2 + avg - (q1 << 1)) >> 1) & aq));
       continue;
     }
+    if (!on) continue;
     bool strong = iabs(d0) < ((alpha >> 2) + 2);
     if (ap && strong) {
       int p3 = q[-4 * across];
@@ -75,22 +81,21 @@ void filt_luma(uint8_t *q, int pitch, int lines, int bs, const params &pr) {
   }
 }
 
-template <bool V>
-void filt_chroma(uint8_t *q, int pitch, int lines, int bs, const params &pr) {
+// One chroma edge of 8 lines, branch-free.
+template <bool V, bool BS4>
+void filt_chroma(uint8_t *q, int pitch, const params &pr) {
   const int across = V ? 1 : pitch, along = V ? pitch : 1;
-  for (int l = 0; l < lines; ++l, q += along) {
-    int p0 = q[-across], q0 = q[0];
-    if (iabs(p0 - q0) >= pr.alpha) continue;
-    int p1 = q[-2 * across], q1 = q[across];
-    if (iabs(p1 - p0) >= pr.beta || iabs(q1 - q0) >= pr.beta) continue;
-    if (bs < 4) {
-      int tc = pr.tc0 + 1;
-      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+  const int alpha = pr.alpha, beta = pr.beta, tc = pr.tc0 + 1;
+  for (int l = 0; l < 8; ++l, q += along) {
+    int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
+    int on = mask(iabs(p0 - q0) < alpha) & mask(iabs(p1 - p0) < beta) & mask(iabs(q1 - q0) < beta);
+    if (BS4) {
+      q[-across] = static_cast<uint8_t>(p0 + ((((2 * p1 + p0 + q1 + 2) >> 2) - p0) & on));
+      q[0] = static_cast<uint8_t>(q0 + ((((2 * q1 + q0 + p1 + 2) >> 2) - q0) & on));
+    } else {
+      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
       q[-across] = clip1(p0 + d);
       q[0] = clip1(q0 - d);
-    } else {
-      q[-across] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
-      q[0] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
     }
   }
 }
@@ -107,10 +112,12 @@ void mb_dir(const s264td *h, const s264td_mbinfo *cur, const s264td_mbinfo *nb, 
   for (int e = 0; e < 4; ++e) {
     if (e == 0 && nb == nullptr) continue;
     if (t8 && (e & 1)) continue;
-    int bs = e == 0 ? 4 : 3;
     params pr = e == 0 ? derive(nb->qp, cur->qp, cur->df_a, cur->df_b, 4) : inner;
     if (pr.alpha == 0 || pr.beta == 0) continue;
-    filt_luma<V>(y + e * step_y, py, 16, bs, pr);
+    if (e == 0)
+      filt_luma<V, true>(y, py, pr);
+    else
+      filt_luma<V, false>(y + e * step_y, py, pr);
   }
   for (int p = 0; p < 2; ++p) {
     uint8_t *c = (p ? h->pic.v : h->pic.u) + 8 * my * pc + 8 * mx;
@@ -121,7 +128,10 @@ void mb_dir(const s264td *h, const s264td_mbinfo *cur, const s264td_mbinfo *nb, 
       int qpp = e == 0 ? s264td_qpc(nb->qp, cur->cqp[p]) : qq;
       params pr = derive(qpp, qq, cur->df_a, cur->df_b, bs);
       if (pr.alpha == 0 || pr.beta == 0) continue;
-      filt_chroma<V>(c + e * (V ? 4 : 4 * pc), pc, 8, bs, pr);
+      if (e == 0)
+        filt_chroma<V, true>(c, pc, pr);
+      else
+        filt_chroma<V, false>(c + (V ? 4 : 4 * pc), pc, pr);
     }
   }
 }

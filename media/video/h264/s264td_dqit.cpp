@@ -11,6 +11,15 @@ inline int32_t sat16(int64_t v) {
   return v < -32768 ? -32768 : v > 32767 ? 32767 : static_cast<int32_t>(v);
 }
 
+// c * scale rounded by 2^shift and saturated; zero stays zero, so whole
+// blocks are scaled without a test per coefficient.
+inline void scale_block(int32_t *c, int from, int n, const int16_t *ls, int q6, int shift) {
+  const int64_t round = static_cast<int64_t>(1) << (shift - 1);
+  for (int i = from; i < n; ++i)
+    c[i] =
+        sat16((static_cast<int64_t>(c[i]) * (static_cast<int32_t>(ls[i]) << q6) + round) >> shift);
+}
+
 inline uint8_t clip1(int32_t v) {
   return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
@@ -136,17 +145,13 @@ void s264td_mb_dqit(s264td *h, s264td_mb *mb) {
     const int16_t *l8 = h->level_scale8x8[m];
     for (int b = 0; b < 4; ++b) {
       if (!(mb->cbp_luma & (1 << b))) continue;
-      int32_t *c = mb->coef_y + 64 * b;
-      for (int i = 0; i < 64; ++i)
-        if (c[i]) c[i] = sat16(((static_cast<int64_t>(c[i]) * l8[i] * (1 << q6)) + 32) >> 6);
+      scale_block(mb->coef_y + 64 * b, 0, 64, l8, q6, 6);
     }
   } else {
     bool i16 = mb->kind == S264_I16x16;
     for (int b = 0; b < 16; ++b) {
       if (!(mb->coded & (1u << b))) continue;
-      int32_t *c = mb->coef_y + 16 * b;
-      for (int i = i16 ? 1 : 0; i < 16; ++i)
-        if (c[i]) c[i] = sat16(((static_cast<int64_t>(c[i]) * ls[i] * (1 << q6)) + 8) >> 4);
+      scale_block(mb->coef_y + 16 * b, i16 ? 1 : 0, 16, ls, q6, 4);
     }
     if (i16) {
       int32_t d[16];
@@ -181,11 +186,7 @@ void s264td_mb_dqit(s264td *h, s264td_mb *mb) {
       int32_t f[4] = {c0 + c1 + c2 + c3, c0 - c1 + c2 - c3, c0 + c1 - c2 - c3, c0 - c1 - c2 + c3};
       for (int b = 0; b < 4; ++b) {
         c[16 * b] = sat16((static_cast<int64_t>(f[b]) * lc[0] * (1 << c6)) >> 5);
-        if (mb->cbp_chroma == 2)
-          for (int i = 1; i < 16; ++i)
-            if (c[16 * b + i])
-              c[16 * b + i] =
-                  sat16(((static_cast<int64_t>(c[16 * b + i]) * lc[i] * (1 << c6)) + 8) >> 4);
+        if (mb->cbp_chroma == 2) scale_block(c + 16 * b, 1, 16, lc, c6, 4);
       }
     }
   }

@@ -166,13 +166,13 @@ TEST_F(ServedLink, DisconnectAnswerEndsTheLinkBeforeTheAgentCloses) {
   pc_sends("\x81\x00\x03"s);
   ASSERT_EQ(agent_reads(3), "\x81\x00\x03"s);
   agent_says("\xA0"s);
-  // Nothing marks a link that rightly stays up: give a wrong end time to
-  // show. A loaded machine can only hide such a fault, never fail the check.
-  usleep(20000);
+  // The router has taken the head once it has passed it on: the link is
+  // still up.
+  std::string answer = usb_reads(1);
   EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
   agent_says("\x00\x03"s);
   serving.join();
-  EXPECT_EQ(usb.drain(), "\xA0\x00\x03"s);
+  EXPECT_EQ(answer + usb.drain(), "\xA0\x00\x03"s);
   EXPECT_EQ(ql_info.state, QL_STATE_COMMAND);
   EXPECT_EQ(ql_info.pcsyncSock, -1);
   wait_until([&] { return signals.stops() == stops + 1; });
@@ -237,7 +237,7 @@ TEST_F(ServedLink, ResponsesBeforeTheDisconnectAreNotItsAnswer) {
   usb_reads(10);
   pc_sends("\x81\x00\x03"s);
   agent_says("\x00\x03"s);
-  usleep(20000);  // as above: time for a wrong end to show
+  usb_reads(2);  // as above: taken once passed on
   EXPECT_EQ(ql_info.state, QL_STATE_PCSYNC);
   agent_says("\xA0\x00\x03"s);
   serving.join();

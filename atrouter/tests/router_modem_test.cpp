@@ -96,7 +96,7 @@ class RouterModem : public RouterProcess {
   // The escape and the hang-up; the line is back in command mode once the
   // router has announced the end.
   void hang_up() {
-    usleep(200000);  // the guard time before the escape
+    ASSERT_TRUE(modem->wait_quiet(kWait));  // the guard time before the escape
     ASSERT_TRUE(pc->send("+++"));
     EXPECT_EQ(printable(pc->read_exact(6, kWait)), printable("\r\nOK\r\n"));
     size_t before = modem->oem_records().size();

@@ -41,15 +41,15 @@ int SpyLower(const VRKRC *, const INKC *, STROKEFET *, int s, int m) {
   Note("lower", s, m);
   return 0;
 }
-int SpySpec(const VRKRC *, const INKC *, STROKEFET *, int s, int m) {
-  Note("spec", s, m);
+int SpySymbol(const VRKRC *, const INKC *, STROKEFET *, int s, int m) {
+  Note("symbol", s, m);
   return 0;
 }
 int SpyNumSym(const VRKRC *, const INKC *, STROKEFET *, int s, int m) {
   Note("numsym", s, m);
   return 0;
 }
-const AlnumGroups kSpies = {SpyLowUpper, SpyNum, SpyUpper, SpyLower, SpySpec, SpyNumSym};
+const AlnumGroups kSpies = {SpyLowUpper, SpyNum, SpyUpper, SpyLower, SpySymbol, SpyNumSym};
 
 // A c on a circle, counter-clockwise from its upper right.
 STROKEFET RoundC() {
@@ -127,9 +127,9 @@ TEST_F(AlnumStage, GroupOrder) {
       {"small letters alone, u", 0x80, 'u', 1, 0x01, 0, "case/1/1 lower/1/1"},
       {"user character set", 0xC0, 'a', 1, 0x01, 1, "lower/1/1"},
       {"digits", 0x100, '3', 1, 0x01, 0, "num/1/1"},
-      {"digits and symbols", 0x300, '(', 1, 0x02, 0, "num/1/2 spec/1/2 numsym/1/2"},
-      {"second symbol class", 0x2000000, '!', 2, 0x04, 0, "spec/2/4"},
-      {"digit under all classes", 0x3C0, '5', 1, 0x01, 0, "case/1/1 num/1/1 spec/1/1 numsym/1/1"},
+      {"digits and symbols", 0x300, '(', 1, 0x02, 0, "num/1/2 symbol/1/2 numsym/1/2"},
+      {"second symbol class", 0x2000000, '!', 2, 0x04, 0, "symbol/2/4"},
+      {"digit under all classes", 0x3C0, '5', 1, 0x01, 0, "case/1/1 num/1/1 symbol/1/1 numsym/1/1"},
       {"U without letter classes", 0x100, 'U', 1, 0x01, 0, "case/1/1 num/1/1"},
       {"less-than sign stops", 0x80, '<', 1, 0x01, 0, ""},
       {"left square bracket stops", 0x40, '[', 1, 0x01, 0, ""},

@@ -180,7 +180,7 @@ int AlnumPairWiseRecognition(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
   } else if (lower) {
     g_alnumGroups.lower(rc, ink, fet, strokes, marks);
   }
-  if (mode & RM_SYMBOLS) g_alnumGroups.spec(rc, ink, fet, strokes, marks);
+  if (mode & RM_SYMBOLS) g_alnumGroups.symbol(rc, ink, fet, strokes, marks);
   if ((mode & RM_DIGIT) && (mode & RM_SYMBOL)) g_alnumGroups.numSym(rc, ink, fet, strokes, marks);
   return 1;
 }

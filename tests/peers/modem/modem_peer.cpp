@@ -176,6 +176,18 @@ bool Modem::wait(int timeout_ms, F f) const {
   return changed_.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return f(); });
 }
 
+bool Modem::wait_quiet(int timeout_ms) const {
+  long long until = now_ms() + timeout_ms;
+  std::unique_lock<std::mutex> l(lock_);
+  for (;;) {
+    long long now = now_ms();
+    long long left = last_byte_ms_ + options_.guard_ms - now;
+    if (left <= 0) return true;
+    if (now >= until) return false;
+    changed_.wait_for(l, std::chrono::milliseconds(left < until - now ? left : until - now));
+  }
+}
+
 bool Modem::wait_data_port_opens(int count, int timeout_ms) const {
   return wait(timeout_ms, [&] { return opens_ >= count; });
 }

@@ -73,6 +73,9 @@ class Modem {
   std::string take_data();
   size_t data_size() const;
   bool wait_data_size(size_t n, int timeout_ms) const;
+  // Until the guard time has passed since the last byte the modem received
+  // (the silence an escape needs before it); false after timeout_ms.
+  bool wait_quiet(int timeout_ms) const;
 
   // --- the radio
   // The next n connections are closed at once (refused).

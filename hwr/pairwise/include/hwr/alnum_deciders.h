@@ -16,7 +16,7 @@ struct AlnumGroups {
   int (*num)(const INKC *, STROKEFET *, int, int);
   int (*upper)(const VRKRC *, const INKC *, STROKEFET *, int, int);
   int (*lower)(const VRKRC *, const INKC *, STROKEFET *, int, int);
-  int (*spec)(const VRKRC *, const INKC *, STROKEFET *, int, int);
+  int (*symbol)(const VRKRC *, const INKC *, STROKEFET *, int, int);
   int (*numSym)(const VRKRC *, const INKC *, STROKEFET *, int, int);
 };
 extern AlnumGroups g_alnumGroups;

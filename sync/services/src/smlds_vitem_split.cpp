@@ -81,11 +81,20 @@ char *readEntry(char *p, char **name, char **value) {
   bool qp = false;
   for (;;) {
     // A run of ordinary bytes moves as one block (it stays put before the ':').
-    char *run = p;
-    p = skipOrdinary(p);
-    if (w && p != run) {
-      if (w != run) memmove(w, run, static_cast<size_t>(p - run));
-      w += p - run;
+    if (w && w != p) {
+      // Compacting: short runs (quoted-printable octets) are copied byte by
+      // byte, the rest of a long one in one move.
+      int i = 0;
+      for (; i < 16 && !kStop.stop[static_cast<uint8_t>(*p)]; ++i) *w++ = *p++;
+      if (i == 16) {
+        char *run = p;
+        p = skipOrdinary(p);
+        memmove(w, run, static_cast<size_t>(p - run));
+        w += p - run;
+      }
+    } else {
+      p = skipOrdinary(p);
+      if (w) w = p;  // nothing removed yet: the value stays where it is
     }
     char c = *p;
     if (c == '\0') {

@@ -63,6 +63,10 @@ std::string card(int n) {
 
 class MobexBackup : public MobexTest {
  protected:
+  // A provider whose entries are 24 characters wide, as the PC sends them.
+  MobexBackup() {
+    provider.withPhone([](phonedata::Phone &p) { p.backupWidth = 24; });
+  }
   void fillPhone() {
     provider.withPhone([](phonedata::Phone &p) {
       for (int i = 0; i < 3; ++i) p.contacts.add(card(i));

@@ -33,7 +33,7 @@ TEST_F(PimBackupTest, BackupMakesTheFoldersAndReadsTheEntries) {
   EXPECT_EQ(smldsConvertVcardToAppBackup(5, &header, entries.data(), 4), 0);
   EXPECT_EQ(lastRequest(), request("17000000005"));
   EXPECT_EQ(header.nNumber, 2);
-  EXPECT_EQ(header.nWidth, 24);
+  EXPECT_EQ(header.nWidth, 28);
   EXPECT_EQ(entries[0].nKind, 1u);
   EXPECT_EQ(entries[0].nCount, 2);
   EXPECT_EQ(entries[1].nKind, 4u);

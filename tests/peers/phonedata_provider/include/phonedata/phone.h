@@ -72,7 +72,9 @@ struct Phone {
   // the steps change only that copy, and restore finish (174) puts it in
   // place in one step. The end of the connection, or a new 176, drops it.
   std::string backupFolder;
-  uint32_t backupWidth = 24;  // entry text width the restore request is read with
+  // The entry text width the backup announces and the restore request is
+  // read with: room for counts of up to six digits.
+  uint32_t backupWidth = 28;
   struct Staged {
     Store contacts, groups, events, memos;
     std::vector<std::pair<uint32_t, uint32_t>> entries;  // kind, count staged by 173

@@ -48,21 +48,6 @@ std::string backupFileName(uint32_t kind) {
   }
 }
 
-Store *backupStore(Phone &phone, uint32_t kind) {
-  switch (kind) {
-    case 1:
-      return &phone.contacts;
-    case 2:
-      return &phone.groups;
-    case 4:
-      return &phone.events;
-    case 8:
-      return &phone.memos;
-    default:
-      return nullptr;
-  }
-}
-
 uint32_t crc32(const uint8_t *bytes, size_t n) {
   uint32_t c = 0xFFFFFFFFu;
   for (size_t i = 0; i < n; ++i) {

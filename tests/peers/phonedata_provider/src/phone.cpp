@@ -216,21 +216,6 @@ std::string backup(Phone &phone, uint32_t flags) {
   return backupReply(phone, entries);
 }
 
-Store *stagedStore(Phone::Staged &staged, uint32_t kind) {
-  switch (kind) {
-    case 1:
-      return &staged.contacts;
-    case 2:
-      return &staged.groups;
-    case 4:
-      return &staged.events;
-    case 8:
-      return &staged.memos;
-    default:
-      return nullptr;
-  }
-}
-
 // "<flags:8><entry:width>...": each backup kind named is staged from its
 // file, all of them or none; entries of other kinds are answered as they came.
 std::string restoreReady(Phone &phone, const std::string &arguments) {
@@ -244,7 +229,7 @@ std::string restoreReady(Phone &phone, const std::string &arguments) {
     std::string entry = arguments.substr(at, 24);
     uint32_t kind = static_cast<uint32_t>(number(entry.substr(0, 4)));
     uint32_t count = static_cast<uint32_t>(number(entry.substr(6, 2)));
-    if (Store *store = stagedStore(staged, kind)) {
+    if (Store *store = backupStore(staged, kind)) {
       std::optional<std::string> bytes = readBackupFile(folder + "/" + backupFileName(kind));
       std::optional<Store> read = bytes ? decodeBackupFile(kind, *bytes) : std::nullopt;
       if (!read) return fail();

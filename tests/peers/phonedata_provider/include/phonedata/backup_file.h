@@ -20,8 +20,22 @@ namespace phonedata {
 constexpr uint32_t kBackupKinds[] = {1, 2, 4, 8};
 // The file name of a kind ("contacts.pdbk", ...), or "" for another kind.
 std::string backupFileName(uint32_t kind);
-// The phone's store of a backup kind, or NULL.
-Store *backupStore(Phone &phone, uint32_t kind);
+// The store of a backup kind in a phone or a staged restore, or NULL.
+template <typename Stores>
+Store *backupStore(Stores &s, uint32_t kind) {
+  switch (kind) {
+    case 1:
+      return &s.contacts;
+    case 2:
+      return &s.groups;
+    case 4:
+      return &s.events;
+    case 8:
+      return &s.memos;
+    default:
+      return nullptr;
+  }
+}
 
 std::string encodeBackupFile(uint32_t kind, const Store &store);
 // The store a backup file holds (items and next identifier); nothing when

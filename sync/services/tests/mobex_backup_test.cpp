@@ -102,6 +102,9 @@ TEST_F(MobexBackup, BackupReadyAnswersTheEntriesAndOpensTheFiles) {
   std::ofstream(folder + "/.hidden") << "h";
   chmod((folder + "/.hidden").c_str(), 0600);
   mkdir((folder + "/sub").c_str(), 0700);
+  // A file the provider left with other permissions gets the backup mode.
+  std::ofstream(folder + "/older.pdbk") << "o";
+  chmod((folder + "/older.pdbk").c_str(), 0604);
 
   MobexResult r = put("m-obex/system/backup/ready", {}, be32(15));
   EXPECT_EQ(lastRequest(), request("17000000015"));
@@ -110,6 +113,7 @@ TEST_F(MobexBackup, BackupReadyAnswersTheEntriesAndOpensTheFiles) {
   EXPECT_EQ(r.body, expected);
   for (uint32_t kind : phonedata::kBackupKinds)
     EXPECT_EQ(fileMode(folder + "/" + phonedata::backupFileName(kind)), 0660u) << kind;
+  EXPECT_EQ(fileMode(folder + "/older.pdbk"), 0660u);
   EXPECT_EQ(fileMode(outside), 0600u);
   EXPECT_EQ(fileMode(folder + "/.hidden"), 0600u);
   EXPECT_EQ(fileMode(folder + "/sub"), 0700u);

@@ -1,5 +1,6 @@
 // pcsuite_client <device-path> [AT command... | --list-contacts | --list-sms |
-//                                --put FILE NAME | --get NAME FILE | --ls FOLDER]
+//                                --put FILE NAME | --get NAME FILE | --ls FOLDER |
+//                                --backup DIR | --restore DIR]
 // Stands in for the PC suite on the USB serial link: links a
 // pseudo-terminal at <device-path> (under HANDSET_ROOT when that is set),
 // waits for the phone to open it, sends each AT command and prints the
@@ -8,10 +9,19 @@
 // phone's contacts page by page, --list-sms the messages of the inbox,
 // outbox, drafts and sent box; --put uploads FILE as NAME into the
 // phone's user file area, --get reads NAME from it into FILE, --ls prints
-// the sub-folders and files of FOLDER ("/" for the root).
+// the sub-folders and files of FOLDER ("/" for the root). --backup backs up
+// the phone's contacts, groups, events and memos into DIR (the entry table
+// as "entries", contacts and groups as item records in "contacts" and
+// "groups", the backup folder's files under "files/"); --restore puts such
+// a backup back on the phone.
 #include <stdio.h>
 #include <string.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "backup_client.h"
 #include "handset/settings.h"
 #include "mobex_client.h"
 #include "usb_link.h"
@@ -167,6 +177,74 @@ int listSms(pcsuite::MobexClient &mobex, char **) {
   return rc;
 }
 
+bool writeBytes(const std::filesystem::path &path, const pcsuite::Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool readBytes(const std::filesystem::path &path, pcsuite::Bytes *bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+pcsuite::Bytes itemRecords(const std::vector<pcsuite::MobexItem> &items) {
+  pcsuite::Bytes out;
+  for (const pcsuite::MobexItem &item : items) {
+    pcsuite::Bytes one =
+        pcsuite::cat({pcsuite::u32(item.id), pcsuite::u32(static_cast<uint32_t>(item.text.size())),
+                      pcsuite::Bytes(item.text.begin(), item.text.end())});
+    out.insert(out.end(), one.begin(), one.end());
+  }
+  return out;
+}
+
+int backupTo(pcsuite::MobexClient &mobex, char **args) {
+  pcsuite::PhoneBackup b;
+  std::string error;
+  if (!pcsuite::backup(mobex, 15, &b, &error)) {
+    fprintf(stderr, "backup failed: %s\n", error.c_str());
+    return 1;
+  }
+  std::filesystem::path dir(args[0]);
+  std::filesystem::create_directories(dir / "files");
+  bool ok = writeBytes(dir / "entries", b.entries) &&
+            writeBytes(dir / "contacts", itemRecords(b.contacts)) &&
+            writeBytes(dir / "groups", itemRecords(b.groups));
+  for (const auto &[name, bytes] : b.files) ok = writeBytes(dir / "files" / name, bytes) && ok;
+  printf("backed up %zu contacts, %zu groups, %zu files into %s\n", b.contacts.size(),
+         b.groups.size(), b.files.size(), args[0]);
+  return ok ? 0 : 1;
+}
+
+int restoreFrom(pcsuite::MobexClient &mobex, char **args) {
+  std::filesystem::path dir(args[0]);
+  pcsuite::PhoneBackup b;
+  b.flags = 15;
+  pcsuite::Bytes contacts, groups;
+  if (!readBytes(dir / "entries", &b.entries) || !readBytes(dir / "contacts", &contacts) ||
+      !readBytes(dir / "groups", &groups) || !pcsuite::parseItems(contacts, &b.contacts) ||
+      !pcsuite::parseItems(groups, &b.groups)) {
+    fprintf(stderr, "%s holds no backup\n", args[0]);
+    return 1;
+  }
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(dir / "files", ec))
+    if (e.is_regular_file() && !readBytes(e.path(), &b.files[e.path().filename().string()]))
+      return 1;
+  std::string error;
+  if (!pcsuite::restore(mobex, b, &error)) {
+    fprintf(stderr, "restore failed: %s\n", error.c_str());
+    return 1;
+  }
+  printf("restored %zu contacts, %zu groups, %zu files\n", b.contacts.size(), b.groups.size(),
+         b.files.size());
+  return 0;
+}
+
 // --list-contacts --list-sms: both in one session.
 int listContactsAndSms(pcsuite::MobexClient &mobex, char **args) {
   int contacts = listContacts(mobex, args);
@@ -181,7 +259,7 @@ int main(int argc, char **argv) {
     fprintf(
         stderr,
         "usage: %s <device-path> [AT command... | --list-contacts | --list-sms | --put FILE NAME |"
-        " --get NAME FILE | --ls FOLDER]\n",
+        " --get NAME FILE | --ls FOLDER | --backup DIR | --restore DIR]\n",
         argv[0]);
     return 2;
   }
@@ -206,6 +284,10 @@ int main(int argc, char **argv) {
       return inSession(*link, getFile, argv + i + 1);
     if (strcmp(argv[i], "--ls") == 0 && i + 1 < argc)
       return inSession(*link, listFolder, argv + i + 1);
+    if (strcmp(argv[i], "--backup") == 0 && i + 1 < argc)
+      return inSession(*link, backupTo, argv + i + 1);
+    if (strcmp(argv[i], "--restore") == 0 && i + 1 < argc)
+      return inSession(*link, restoreFrom, argv + i + 1);
     std::string reply = link->at(argv[i], 5000);
     printf("%s -> %s\n", argv[i], pcsuite::printable(reply).c_str());
   }

@@ -263,15 +263,10 @@ TEST_F(SentenceTest, ManyWordsWithoutAllocationGrowth) {
   EXPECT_EQ(vrkAllocLive(), live);
 }
 
-TEST_F(SentenceTest, StandInsFindNothing) {
+TEST_F(SentenceTest, HangulAndBlockStandInsFindNothing) {
   g_wordRecognizers = kEngineWordRecognizers;
-  for (uint32_t mode : {0x30u, kLower, 0x200u}) {
+  for (uint32_t mode : {0x30u, kLower, 0x100u}) {
     EXPECT_EQ(Recognize(mode, 0, Row({2, 2}, 60)), 0) << std::hex << mode;
-  }
-  // Word by word, the space between two words stays.
-  for (uint32_t mode : {kWords | kLower, kWords | kLower | 0x30u}) {
-    const int n = Recognize(mode, 0, Row({2, 2}, 60));
-    EXPECT_EQ(Codes(out_, n), std::vector<uint16_t>{' '}) << std::hex << mode;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "hwr/onechar.h"
 #include "hwr/postproc.h"
 #include "hwr/preprocess.h"
+#include "hwr/runon.h"
 #include "hwr/word_seg.h"
 
 namespace hwr {
@@ -89,7 +90,7 @@ bool InkValid(const VRKINK *ink) {
 
 }  // namespace
 
-const WordRecognizers kEngineWordRecognizers = {NothingFound, NothingFound, LatinOnlyWord,
+const WordRecognizers kEngineWordRecognizers = {RUNON_WordRecognition, NothingFound, LatinOnlyWord,
                                                 NothingFound, NoSyllable};
 WordRecognizers g_wordRecognizers = kEngineWordRecognizers;
 

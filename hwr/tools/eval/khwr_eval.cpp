@@ -19,6 +19,7 @@
 
 #include "ink_file.h"
 #include "khwr.h"
+#include "words_eval.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ const char *const kPairs[] = {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && strcmp(argv[1], "--words") == 0) return WordsMain(argc - 1, argv + 1);
   if (argc < 2) {
     fprintf(stderr, "usage: khwr_eval <ink file> [<baseline>]\n");
     return 2;

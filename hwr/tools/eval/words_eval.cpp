@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "baseline_rows.h"
+#include "ink_file.h"
 #include "khwr.h"
 
 namespace {
@@ -45,14 +47,7 @@ bool Load(const char *path, std::vector<Item> *items) {
     std::istringstream cs(counts);
     std::string c;
     while (std::getline(cs, c, ',')) it.counts.push_back(atoi(c.c_str()));
-    for (int k = 0; k < n; k++) {
-      if (!std::getline(in, line)) return false;
-      std::istringstream ps(line);
-      std::vector<std::pair<int, int>> s;
-      int x = 0, y = 0;
-      while (ps >> x >> y) s.emplace_back(x, y);
-      it.strokes.push_back(s);
-    }
+    if (!ReadStrokes(in, n, &it.strokes)) return false;
     items->push_back(it);
   }
   return true;
@@ -258,15 +253,8 @@ int WordsMain(int argc, char **argv) {
     printf("%s %.1f %.1f\n", f.c_str(), Percent(s.exact, s.items), Percent(s.folded, s.letters));
   }
   if (argc < 3) return 0;
-  std::ifstream base(argv[2]);
-  std::string line;
-  bool in = false, regressed = false;
-  while (std::getline(base, line)) {
-    if (line == "baseline") {
-      in = true;
-      continue;
-    }
-    if (!in) continue;
+  bool regressed = false;
+  for (const std::string &line : BaselineRows(argv[2])) {
     std::istringstream ls(line);
     std::string face;
     double acc = 0, folded = 0;

@@ -169,3 +169,19 @@ TEST_F(RunOnTest, WholeWordDot) {
   ASSERT_EQ(RUNON_WordRecognition(&ctx, &dot, out_, 20), 1);
   EXPECT_EQ(out_[0].cand[0].code, 'o') << "dots disabled";
 }
+
+TEST_F(RunOnTest, RunsTooLongForTheCompactInkAreNoLetters) {
+  VRKRC ctx{};
+  ctx.nCand = 5;
+  ctx.recMode = 0xC0;
+  // Two strokes of 300 points: each fits the compact ink, both together
+  // do not, so the pair is no letter hypothesis.
+  VRKINK two = MakeInk({Line(0, 0, 0, 1, 300), Line(40, 0, 0, 1, 300)});
+  g_runs = {{{0, 1}, {{'l', 100}}}, {{1, 2}, {{'l', 100}}}, {{0, 2}, {{'u', 10}}}};
+  ASSERT_EQ(RUNON_WordRecognition(&ctx, &two, out_, 20), 2);
+  EXPECT_EQ(out_[1].cand[0].code, 'l');
+  for (auto [a, b] : g_asked) EXPECT_NE(b - a, 2);
+  // A stroke that fits no run leaves the word without a path.
+  VRKINK big = MakeInk({Line(0, 0, 0, 1, 40), Line(40, 0, 0, 1, 600)});
+  EXPECT_EQ(RUNON_WordRecognition(&ctx, &big, out_, 20), 0);
+}

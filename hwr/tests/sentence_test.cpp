@@ -288,6 +288,33 @@ TEST(SentenceSeparators, MedianFilterAndSort) {
   for (int i = 1; i < 10; i++) EXPECT_LE(values[i - 1], values[i]);
 }
 
+TEST(SentenceSeparators, BoundariesWithoutStrokesAreRemoved) {
+  // Three rows give two boundaries; stroke boxes that all lie in the top
+  // row reach neither. The zero-filled entry the second one leaves is
+  // removed, so the list names strokes of the ink only.
+  std::vector<Stroke> rows;
+  for (int r = 0; r < 3; r++) {
+    for (const Stroke &s : Row({3}, 0, 100 * r)) rows.push_back(s);
+  }
+  VRKINK ink = MakeInk(rows);
+  KRECT rects[kMaxWordStrokes] = {};
+  for (int s = 0; s < ink.nStroke; s++)
+    rects[s] = KRECT{0, static_cast<int16_t>(s), static_cast<int16_t>(s + 1), 40};
+  VRKRC ctx{};
+  ctx.recMode = kLines;
+  int16_t *lines = nullptr;
+  ASSERT_EQ(GetLineSeparate(&ctx, &ink, rects, &lines, 34), 1);
+  EXPECT_EQ(lines[0], 0);
+  EXPECT_EQ(lines[1], ink.nStroke);
+  vrkFree(lines);
+  // With the true boxes: the gap below the first row starts before N/5,
+  // where the scan begins, so only the second gap splits.
+  WORD_CharSizeEstimation(rects, &ink, nullptr, nullptr);
+  EXPECT_EQ(GetLineSeparate(&ctx, &ink, rects, &lines, 34), 2);
+  EXPECT_EQ(lines[1], 24);
+  vrkFree(lines);
+}
+
 TEST(SentenceSeparators, InkRangesAndEmptyWordLists) {
   VRKINK src = MakeInk({Line(0, 0, 1, 0, 3), Line(10, 0, 1, 0, 4), Line(20, 0, 1, 0, 2)});
   VRKINK dst = MakeInk({Line(5, 5, 1, 1, 7)});

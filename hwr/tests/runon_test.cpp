@@ -5,6 +5,7 @@
 #include "hwr/runon.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -52,7 +53,9 @@ class RunOnTest : public EngineTest {
     EngineTest::SetUp();
     g_runs.clear();
     g_asked.clear();
-    g_runOnSteps = RunOnSteps{FixedLetters, kEngineRunOnSteps.regulate, kEngineRunOnSteps.post};
+    // The path search alone: no word post-processing.
+    g_runOnSteps =
+        RunOnSteps{FixedLetters, kEngineRunOnSteps.regulate, [](VRKRC *, const VRKINK *, int) {}};
   }
   void TearDown() override {
     g_runOnSteps = kEngineRunOnSteps;
@@ -184,4 +187,98 @@ TEST_F(RunOnTest, RunsTooLongForTheCompactInkAreNoLetters) {
   // A stroke that fits no run leaves the word without a path.
   VRKINK big = MakeInk({Line(0, 0, 0, 1, 40), Line(40, 0, 0, 1, 600)});
   EXPECT_EQ(RUNON_WordRecognition(&ctx, &big, out_, 20), 0);
+}
+
+namespace {
+
+// Puts one string into row 0 of the path rows: its letters, one stroke
+// each unless given.
+void SetString(const char *codes, std::vector<int> strokes = {}) {
+  RUNON_AllocResult();
+  RUNON_InitResult(0, kRunOnRows - 1);
+  RUNONPATH &p = *_pppRes[0][0];
+  int i = 0;
+  for (; codes[i]; i++) {
+    p.codes[i] = static_cast<uint8_t>(codes[i]);
+    p.strokes[i] = static_cast<uint8_t>(i < static_cast<int>(strokes.size()) ? strokes[i] : 1);
+  }
+  p.codes[i] = 0;
+}
+
+std::string String() {
+  std::string s;
+  for (int i = 0; i < 20 && _pppRes[0][0]->codes[i] != 0; i++)
+    s.push_back(static_cast<char>(_pppRes[0][0]->codes[i]));
+  return s;
+}
+
+}  // namespace
+
+TEST(RunOnPost, PatternsOfStrings) {
+  struct Case {
+    const char *codes;
+    int pattern;
+    int split;
+  } cases[] = {
+      {"abd", 1, 0}, {"ABD", 2, 0}, {"Abd", 8, 0}, {"348", 3, 0}, {"ab34", 7, 2}, {"34ab", 14, 2},
+  };
+  for (const Case &c : cases) {
+    SetString(c.codes);
+    int16_t split[16] = {};
+    const int n = static_cast<int>(strlen(c.codes));
+    EXPECT_EQ(RUNON_GetPostPssInfo(split, 0, n), c.pattern) << c.codes;
+    if (c.split) {
+      EXPECT_EQ(split[c.pattern], c.split) << c.codes;
+    }
+  }
+  SetString("n");
+  EXPECT_EQ(RUNON_SetPostPssMode('n', 0, 0, 3), 50) << "a one-stroke n at the start";
+  EXPECT_EQ(RUNON_SetPostPssMode('n', 0, 1, 3), 54);
+  EXPECT_EQ(RUNON_SetPostPssMode(0xF6, 0, 1, 3), 53);
+  EXPECT_EQ(RUNON_SetPostPssMode(0xE9, 0, 1, 3), 50);
+  EXPECT_EQ(RUNON_SetPostPssMode(0x141, 0, 1, 3), 51);
+}
+
+TEST(RunOnPost, ConversionTables) {
+  struct Case {
+    void (*convert)(int, int, int);
+    const char *from, *to;
+    std::vector<int> strokes;
+  } cases[] = {
+      {RUNON_IntoLower, "1ZB7OT", "lzbnot", {}},
+      {RUNON_IntoUpper, "ilgoay", "IISOAY", {}},
+      {RUNON_IntoDigit, "lOsbnz", "10567z", {1, 1, 1, 1, 1, 2}},
+      {RUNON_IntoDigit, "zqe", "299", {}},
+  };
+  for (const Case &c : cases) {
+    SetString(c.from, c.strokes);
+    c.convert(0, 0, static_cast<int>(strlen(c.from)));
+    EXPECT_EQ(String(), c.to) << c.from;
+  }
+}
+
+TEST(RunOnPost, LetterHeightsAgainstTheWord) {
+  VRKRC ctx{};
+  ctx.nCand = 1;
+  ctx.recMode = 0xC0;
+  struct Case {
+    const char *codes;
+    std::vector<std::pair<int, int>> tops;  // top, bottom of each one-stroke letter
+    const char *want;
+  } cases[] = {
+      {"cat", {{0, 50}, {30, 50}, {10, 50}}, "Cat"},  // a tall first letter of a shared shape
+      {"cat", {{30, 50}, {30, 50}, {10, 50}}, "cat"},
+      {"BUS", {{0, 40}, {20, 40}, {20, 40}}, "Bus"},  // all capitals, the second starts low
+      {"BUS", {{0, 40}, {0, 40}, {0, 40}}, "BUS"},
+  };
+  for (const Case &c : cases) {
+    std::vector<Stroke> strokes;
+    for (size_t i = 0; i < c.tops.size(); i++)
+      strokes.push_back(Line(30 * static_cast<int>(i), c.tops[i].first, 1, 2,
+                             (c.tops[i].second - c.tops[i].first) / 2 + 1));
+    VRKINK ink = MakeInk(strokes);
+    SetString(c.codes);
+    RUNON_PostProcessing(&ctx, &ink);
+    EXPECT_EQ(String(), c.want) << c.codes;
+  }
 }

@@ -33,7 +33,9 @@ constexpr int kFloorStep = 35;
 constexpr int kLowerLetterPenalty = 750;
 
 void NoRegulation(VRKRC *, const INKC *, const VRKINK *, int, int, uint16_t, int) {}
-void NoPostProcessing(VRKRC *, const VRKINK *, int) {}
+void PostProcessing(VRKRC *ctx, const VRKINK *ink, int) {
+  RUNON_PostProcessing(ctx, ink);
+}
 
 int Cands(const VRKRC *ctx) {
   return ctx->nCand < 0 ? 0 : (ctx->nCand > kRunOnPaths ? kRunOnPaths : ctx->nCand);
@@ -69,7 +71,7 @@ bool Accented(uint16_t code) {
 
 }  // namespace
 
-const RunOnSteps kEngineRunOnSteps = {RUNON_MatchLetter, NoRegulation, NoPostProcessing};
+const RunOnSteps kEngineRunOnSteps = {RUNON_MatchLetter, NoRegulation, PostProcessing};
 RunOnSteps g_runOnSteps = kEngineRunOnSteps;
 
 int RUNON_AllocResult() {

@@ -66,6 +66,32 @@ struct RunOnSteps {
 extern RunOnSteps g_runOnSteps;
 extern const RunOnSteps kEngineRunOnSteps;
 
+// Word post-processing: the stroke bounds of the word and the case and
+// digit patterns of its strings.
+struct RUNONBOUND {
+  int16_t n;
+  int16_t left, top, right, bottom;
+  uint16_t cx, cy;
+};
+struct RUNONBOUNDS {
+  RUNONBOUND strokes[99];
+  int16_t left, top, right, bottom;
+  uint16_t cx, cy;
+};
+
+void RUNON_PostProcessing(VRKRC *ctx, const VRKINK *ink);
+int RUNON_GetPostPssInfo(int16_t split[16], int string, int n);
+int RUNON_SetPostPssMode(uint16_t code, int string, int letter, int n);
+void RUNON_IntoLower(int string, int first, int end);
+void RUNON_IntoUpper(int string, int first, int end);
+void RUNON_IntoDigit(int string, int first, int end);
+void RUNON_SetBoundData(const VRKINK *ink, RUNONBOUNDS *bounds);
+void RUNON_CorrectCases(const VRKRC *ctx, const RUNONBOUNDS *bounds, int pattern, int string,
+                        int split, int n);
+void RUNON_ChangeCase(const VRKRC *ctx, const RUNONBOUNDS *bounds, int string, int from, int to);
+void RUNON_GetLetterPosY(const RUNONBOUNDS *bounds, int string, int from, int to, const int *cum,
+                         int *top, int *middle, int *base);
+
 int RUNON_WordRecognition(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPositions);
 int RUNON_MatchLetter(VRKRC *ctx, INKC *inkc, RUNONPATH *cands, const VRKINK *ink, int first,
                       int end);

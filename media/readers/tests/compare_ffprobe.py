@@ -203,6 +203,82 @@ for name in ["wmv1_wmav2.wmv", "wmv1_noindex.wmv", "wmv2_small.wmv", "msmpeg4.as
     check_asf(name)
 
 
+def vorbiscomment_tags(path):
+    """The texts, year and track as the reader keeps them from `vorbiscomment
+    -l`: keys without regard to case, the later value of a key."""
+    tags = {}
+    if not os.path.exists(path):
+        return tags
+    for line in open(path, encoding="utf-8"):
+        key, _, value = line.rstrip("\n").partition("=")
+        key = key.upper()
+        if key in ("TITLE", "ARTIST", "ALBUM", "GENRE"):
+            tags[key.lower()] = value
+        elif key == "DATE":
+            tags["year"] = int(re.match(r"\d*", value).group() or 0)
+        elif key == "TRACKNUMBER":
+            tags["track"] = int(re.match(r"\d*", value).group() or 0)
+    return tags
+
+
+def check_ogg(name, streams, first_chain=None, duration=None):
+    """Ogg fixtures (fixtures/ogg): the streams read (FLAC, Vorbis, Theora;
+    Opus and Speex are not), the duration from the last granule position,
+    the tags, and per stream the packets: header packets first (their pages
+    carry granule 0), then ffprobe's packets in size, and the granule time of
+    each page equal to the end of the last packet that completes on it."""
+    stem = name.rsplit(".", 1)[0]
+    probe = json.load(open(f"{folder}/ogg/{stem}.json"))
+    mine = json.loads(subprocess.run([dump, f"{folder}/ogg/{name}"], capture_output=True,
+                                     text=True).stdout)
+    if not streams:
+        check(mine == {"error": -3}, f"{name} refused")
+        return
+    read = [s for s in probe["streams"] if s["codec_name"] in streams]
+    check(mine["tracks"] == len(read), f"{name} stream count")
+    if duration is None:
+        duration = max(float(s["duration"]) for s in read)
+    check(abs(mine["duration"] - duration * 1e7) < 1e4, f"{name} duration")
+    got = mine["tags"]
+    for field, value in vorbiscomment_tags(f"{folder}/ogg/{stem}.comments").items():
+        check(got.get(field) == value, f"{name} tag {field}")
+    for i, st in enumerate(read):
+        m = mine["streams"][i]
+        check(m["kind"] == st["codec_type"], f"{name} {i} kind")
+        if st["codec_type"] == "video":
+            check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
+        else:
+            check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
+            check(m["channels"] == st["channels"], f"{name} channels")
+        num, den = map(int, st["time_base"].split("/"))
+        pk = [p for p in probe["packets"] if p["stream_index"] == st["index"]]
+        if first_chain is not None:
+            pk = pk[:first_chain]
+        frames = m["frames"]
+        heads = 0
+        while heads < len(frames) and frames[heads]["end"] == 0:
+            heads += 1
+        data = [f for f in frames[heads:] if f["size"] > 0]
+        check(heads >= 1 and len(data) == len(pk), f"{name} {i} packet count")
+        for k, (p, fr) in enumerate(zip(pk, data)):
+            check(fr["size"] == int(p["size"]), f"{name} {i} packet {k} size")
+            last_on_page = k + 1 == len(data) or data[k + 1]["end"] != fr["end"]
+            if last_on_page:
+                end = (int(p["pts"]) + int(p["duration"])) * 10000000 * num // den
+                check(fr["end"] == end, f"{name} {i} packet {k} granule time")
+
+
+for name, streams in [("vorbis.ogg", ["vorbis"]), ("vorbis_mbp.ogg", ["vorbis"]),
+                      ("flac.oga", ["flac"]), ("ff_flac.oga", ["flac"]),
+                      ("theora_vorbis.ogv", ["theora", "vorbis"]),
+                      ("theora_opus.ogv", ["theora"]), ("long_comment.ogg", ["vorbis"]),
+                      ("huge_comment.ogg", []), ("opus.opus", []), ("speex.spx", [])]:
+    check_ogg(name, streams)
+# Only the first of two chained streams is read, to its own end (ffprobe
+# reports the last one's duration).
+check_ogg("chained.ogg", ["vorbis"], first_chain=88, duration=2.0)
+
+
 def fnv(b):
     h = 2166136261
     for c in b:

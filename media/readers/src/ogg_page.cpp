@@ -38,11 +38,15 @@ int soggd_resync_from(const mfal_ops *ops, void *h, int64_t start, int64_t end, 
     for (;;) {
       int64_t pos = 0;
       if (ops->tell(h, &pos) != 0) return -1;
-      if (pos >= end) break;
+      // Until every offset before the window's end was looked at.
+      if (pos - carried >= end) break;
       // The last bytes of the previous fill come first, so that a pattern
       // across two fills is seen.
       if (carried > 0) memmove(buffer, buffer + filled - carried, static_cast<size_t>(carried));
-      int got = ops->read(h, buffer + carried, buffer_size - carried);
+      // Enough for the header of a page that starts before the window's end.
+      int64_t want = end - pos + (kFixedHeader - 1);
+      int room = buffer_size - carried;
+      int got = ops->read(h, buffer + carried, want < room ? static_cast<int>(want) : room);
       if (got <= 0) break;
       filled = carried + got;
       int64_t base = pos - carried;
@@ -55,8 +59,10 @@ int soggd_resync_from(const mfal_ops *ops, void *h, int64_t start, int64_t end, 
       if (stop) break;
       carried = filled < kFixedHeader - 1 ? filled : kFixedHeader - 1;
     }
+    // The last window reaches back to the start of the file.
+    if (start == 0) return -1;
     end = start;
-    start -= step;
+    start = start > step ? start - step : 0;
   }
 }
 

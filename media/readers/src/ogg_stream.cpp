@@ -51,15 +51,18 @@ int seek_time(soggds *s, int64_t target, int64_t *time_out) {
   int rc = SOGGD_ERR_FORMAT;
   for (;;) {
     soggd_page near;
-    if (soggd_page_resync(&s->ops, s->h, estimate, sh.data_end, step, &near, buf, kScanBuffer) !=
-        0) {
+    int64_t window = estimate;
+    if (soggd_resync_from(&s->ops, s->h, estimate, sh.data_end, step, &near, buf, kScanBuffer,
+                          &window) != 0) {
       break;
     }
     if (stream_page_from(s, near, &found) && soggd_time_of(&sh, found.granule) < target) {
       rc = 0;
       break;
     }
-    estimate -= step;
+    // The windows between the one that found the page and the estimate hold
+    // no page: the next estimate starts below them.
+    estimate = (window < estimate ? window : estimate) - step;
   }
   sthmb_free(buf);
   if (rc != 0) return rc;

@@ -260,6 +260,14 @@ def check_ogg(name, streams, first_chain=None, duration=None):
             heads += 1
         data = [f for f in frames[heads:] if f["size"] > 0]
         check(heads >= 1 and len(data) == len(pk), f"{name} {i} packet count")
+        # oggz-info counts every packet of the stream, headers included (it
+        # loses count beside a stream it does not know, as Opus).
+        oggz = open(f"{folder}/ogg/{stem}.oggz").read()
+        if first_chain is None and "Unknown:" not in oggz:
+            counts = re.findall(r"(\d+) packets in \d+ pages", oggz)
+            kinds = re.findall(r"^(\w+): serialno", oggz, re.M)
+            want = [int(c) for k, c in zip(kinds, counts) if k.lower() == st["codec_name"]]
+            check(want == [len(frames)], f"{name} {i} packets by oggz-info")
         for k, (p, fr) in enumerate(zip(pk, data)):
             check(fr["size"] == int(p["size"]), f"{name} {i} packet {k} size")
             last_on_page = k + 1 == len(data) or data[k + 1]["end"] != fr["end"]
@@ -269,6 +277,7 @@ def check_ogg(name, streams, first_chain=None, duration=None):
 
 
 for name, streams in [("vorbis.ogg", ["vorbis"]), ("vorbis_mbp.ogg", ["vorbis"]),
+                      ("vorbis_pages.ogg", ["vorbis"]),
                       ("flac.oga", ["flac"]), ("ff_flac.oga", ["flac"]),
                       ("theora_vorbis.ogv", ["theora", "vorbis"]),
                       ("theora_opus.ogv", ["theora"]), ("long_comment.ogg", ["vorbis"]),

@@ -532,3 +532,106 @@ TEST(OggFixtures, LostPagesAndTheGivenDuration) {
   EXPECT_EQ(given.info.duration, 12345678);
 }
 }  // namespace
+
+namespace {
+// The pages of a file as the test reads them: position, serial, granule,
+// whether a packet ends on it, the bytes of the first packet that begins
+// on it (empty when none does).
+struct page_view {
+  size_t at;
+  uint32_t serial;
+  int64_t granule;
+  bool ends_packet;
+  bytes first_packet;
+};
+
+std::vector<page_view> page_views(const bytes &f) {
+  std::vector<page_view> out;
+  for (size_t i = 0; i + 27 <= f.size();) {
+    page_view v{i, 0, 0, false, {}};
+    for (int k = 0; k < 4; ++k) v.serial |= uint32_t{f[i + 14 + k]} << (8 * k);
+    uint64_t g = 0;
+    for (int k = 0; k < 8; ++k) g |= uint64_t{f[i + 6 + k]} << (8 * k);
+    v.granule = static_cast<int64_t>(g);
+    size_t n = f[i + 26], data = i + 27 + n, len = 0, k = 0;
+    if (f[i + 5] & 1) {  // the tail of a packet first
+      while (k < n && f[i + 27 + k] == 255) data += f[i + 27 + k++];
+      data += f[i + 27 + k++];
+    }
+    for (; k < n; ++k) {
+      len += f[i + 27 + k];
+      if (f[i + 27 + k] != 255) break;
+    }
+    if (k < n)
+      v.first_packet.assign(f.begin() + static_cast<long>(data),
+                            f.begin() + static_cast<long>(data + len));
+    for (size_t j = 0; j < n; ++j) v.ends_packet |= f[i + 27 + j] != 255;
+    size_t total = 0;
+    for (size_t j = 0; j < n; ++j) total += f[i + 27 + j];
+    out.push_back(v);
+    i += 27 + n + total;
+  }
+  return out;
+}
+
+TEST(OggFixtures, TimeSeeksLandOnTheLastPageBeforeTheTarget) {
+  bytes f = read_fixture("ogg/vorbis_pages.ogg");
+  std::vector<page_view> views = page_views(f);
+  opened o(f);
+  ASSERT_NE(o.d, nullptr);
+  soggds *s = soggds_open(o.d, 0, nullptr);
+  ASSERT_NE(s, nullptr);
+  soggd_info_aud a;
+  soggd_get_info_aud(o.d, 0, &a);
+  for (int64_t target : {3500000, 8000000, 12345678, 15000000, 19900000}) {
+    // The last page of the stream that ends a packet, by its granule time.
+    const page_view *want = nullptr;
+    for (const page_view &v : views) {
+      int64_t t = v.granule * 10000000 / a.sample_rate;
+      if (v.granule >= 0 && v.ends_packet && t < target) want = &v;
+    }
+    ASSERT_NE(want, nullptr);
+    int64_t out = -1;
+    ASSERT_EQ(soggds_seek(s, &target, &out, 0), 0) << target;
+    EXPECT_EQ(out, want->granule * 10000000 / a.sample_rate) << target;
+    EXPECT_EQ(next(s).data, want->first_packet) << target;
+  }
+  soggds_close(s);
+}
+
+TEST(OggFixtures, TimeZeroOfFlacAndTheora) {
+  // FLAC: the page that held the last header block; Theora: the page behind
+  // the last header page.
+  struct row {
+    const char *file;
+    int stream;
+    int header_pages;  // of that stream, before the page delivered
+  } rows[] = {{"ogg/flac.oga", 0, 0}, {"ogg/theora_vorbis.ogv", 0, 1}};
+  for (const row &r : rows) {
+    bytes f = read_fixture(r.file);
+    opened o(f);
+    ASSERT_NE(o.d, nullptr);
+    soggds *s = soggds_open(o.d, r.stream, nullptr);
+    ASSERT_NE(s, nullptr);
+    packet id = next(s);
+    ASSERT_EQ(id.rc, 0);
+    uint32_t serial = 0;
+    for (const page_view &v : page_views(f)) {
+      if (!v.first_packet.empty() && v.first_packet == id.data) serial = v.serial;
+    }
+    // The last header page of the stream: the last one with granule 0.
+    std::vector<page_view> mine;
+    for (const page_view &v : page_views(f)) {
+      if (v.serial == serial) mine.push_back(v);
+    }
+    size_t last_header = 0;
+    while (last_header + 1 < mine.size() && mine[last_header + 1].granule == 0) ++last_header;
+    int64_t zero = 0, out = -1;
+    ASSERT_EQ(soggds_seek(s, &zero, &out, 0), 0);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(next(s).data, mine[last_header + static_cast<size_t>(r.header_pages)].first_packet)
+        << r.file;
+    soggds_close(s);
+  }
+}
+}  // namespace

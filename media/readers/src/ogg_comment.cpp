@@ -13,19 +13,6 @@ uint32_t le32(const uint8_t *b) {
   return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
 }
 
-// The comment starts with the key; letters a-z of the comment match the
-// upper-case key.
-bool key_is(const uint8_t *c, uint32_t len, const char *key) {
-  size_t n = strlen(key);
-  if (n > len) return false;
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t b = c[i];
-    if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 'a' + 'A');
-    if (b != static_cast<uint8_t>(key[i])) return false;
-  }
-  return true;
-}
-
 // Leading decimal digits, saturating; *used receives how many were read.
 int32_t digits(const uint8_t *v, uint32_t len, uint32_t *used) {
   int32_t n = 0;
@@ -51,15 +38,15 @@ void one_comment(const uint8_t *c, uint32_t len, stags *out) {
                                     {"ALBUM=", &stags::album},
                                     {"GENRE=", &stags::genre}};
   for (const text_key &k : kTexts) {
-    if (!key_is(c, len, k.key)) continue;
+    if (!sreader_comment_key(c, len, k.key)) continue;
     uint32_t n = static_cast<uint32_t>(strlen(k.key));
     set_text(&(out->*k.field), c + n, len - n);
     return;
   }
   uint32_t used = 0;
-  if (key_is(c, len, "DATE=")) {
+  if (sreader_comment_key(c, len, "DATE=")) {
     out->year = digits(c + 5, len - 5, &used);
-  } else if (key_is(c, len, "TRACKNUMBER=")) {
+  } else if (sreader_comment_key(c, len, "TRACKNUMBER=")) {
     const uint8_t *v = c + 12;
     uint32_t left = len - 12;
     out->track = digits(v, left, &used);

@@ -72,6 +72,16 @@ for name in files:
         check(m["next_key_times"] == keys, f"{name} {i} key frames")
 
 
+def check_stream(name, i, m, st):
+    """A stream's kind, picture size or sample rate and channels."""
+    check(m["kind"] == st["codec_type"], f"{name} {i} kind")
+    if st["codec_type"] == "video":
+        check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
+    else:
+        check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
+        check(m["channels"] == st["channels"], f"{name} channels")
+
+
 def mkvinfo_facts(path):
     """First Cluster (data start, data size), cue times (100 ns) and each
     track's DefaultDuration (100 ns) from mkvinfo -v -v -P -z."""
@@ -118,12 +128,7 @@ def check_mkv(name, whole=True):
     for i, st in enumerate(probe["streams"]):
         m = mine["streams"][i]
         video = st["codec_type"] == "video"
-        check(m["kind"] == st["codec_type"], f"{name} {i} kind")
-        if video:
-            check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
-        else:
-            check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
-            check(m["channels"] == st["channels"], f"{name} channels")
+        check_stream(name, i, m, st)
         blocks = []
         for p in probe["packets"]:
             if p["stream_index"] != st["index"]:
@@ -185,12 +190,7 @@ def check_asf(name, whole=True):
         check(got.get("track") == int(tags["track"]), f"{name} track")
     for i, st in enumerate(streams):
         m = mine["streams"][i]
-        check(m["kind"] == st["codec_type"], f"{name} {i} kind")
-        if st["codec_type"] == "video":
-            check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
-        else:
-            check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
-            check(m["channels"] == st["channels"], f"{name} channels")
+        check_stream(name, i, m, st)
         pk = [p for p in probe["packets"] if p["stream_index"] == st["index"]]
         check(len(pk) == len(m["frames"]), f"{name} {i} object count")
         for k, (p, fr) in enumerate(zip(pk, m["frames"])):
@@ -244,12 +244,7 @@ def check_ogg(name, streams, first_chain=None, duration=None):
         check(got.get(field) == value, f"{name} tag {field}")
     for i, st in enumerate(read):
         m = mine["streams"][i]
-        check(m["kind"] == st["codec_type"], f"{name} {i} kind")
-        if st["codec_type"] == "video":
-            check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
-        else:
-            check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
-            check(m["channels"] == st["channels"], f"{name} channels")
+        check_stream(name, i, m, st)
         num, den = map(int, st["time_base"].split("/"))
         pk = [p for p in probe["packets"] if p["stream_index"] == st["index"]]
         if first_chain is not None:

@@ -278,6 +278,17 @@ for name, streams in [("vorbis.ogg", ["vorbis"]), ("vorbis_mbp.ogg", ["vorbis"])
                       ("theora_opus.ogv", ["theora"]), ("long_comment.ogg", ["vorbis"]),
                       ("huge_comment.ogg", []), ("opus.opus", []), ("speex.spx", [])]:
     check_ogg(name, streams)
+# FLAC in Ogg against mutagen: tags, stream values and the cover as written.
+mut = json.load(open(f"{folder}/ogg/flac.mutagen.json"))
+flac = json.loads(subprocess.run([dump, f"{folder}/ogg/flac.oga"], capture_output=True,
+                                 text=True).stdout)
+check(flac["tags"]["title"] == mut["tags"]["title"][-1], "flac.oga mutagen title")
+check(flac["tags"]["artist"] == mut["tags"]["artist"][-1], "flac.oga mutagen artist")
+check(flac["tags"]["track"] == int(mut["tags"]["tracknumber"][-1]), "flac.oga mutagen track")
+check(flac["streams"][0]["sample_rate"] == mut["sample_rate"], "flac.oga mutagen rate")
+check(flac["streams"][0]["channels"] == mut["channels"], "flac.oga mutagen channels")
+check(abs(flac["duration"] - mut["length"] * 1e7) < 1e4, "flac.oga mutagen length")
+check(flac["tags"]["pictures"] == [{"type": 503, **mut["cover"]}], "flac.oga cover")
 # Only the first of two chained streams is read, to its own end (ffprobe
 # reports the last one's duration).
 check_ogg("chained.ogg", ["vorbis"], first_chain=88, duration=2.0)

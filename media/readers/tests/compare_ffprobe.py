@@ -255,6 +255,11 @@ def check_ogg(name, streams, first_chain=None, duration=None):
             heads += 1
         data = [f for f in frames[heads:] if f["size"] > 0]
         check(heads >= 1 and len(data) == len(pk), f"{name} {i} packet count")
+        # Theora key pages (mode 1 from the start) are those of ffprobe's key
+        # frames, each reported at its page's granule time.
+        if st["codec_name"] == "theora":
+            keys = [fr["end"] for p, fr in zip(pk, data) if "K" in p["flags"]]
+            check(m["next_key_times"] == keys, f"{name} {i} key pages")
         # oggz-info counts every packet of the stream, headers included (it
         # loses count beside a stream it does not know, as Opus).
         oggz = open(f"{folder}/ogg/{stem}.oggz").read()

@@ -72,6 +72,16 @@ for name in files:
         check(m["next_key_times"] == keys, f"{name} {i} key frames")
 
 
+def check_stream(name, i, m, st):
+    """A stream's kind, picture size or sample rate and channels."""
+    check(m["kind"] == st["codec_type"], f"{name} {i} kind")
+    if st["codec_type"] == "video":
+        check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
+    else:
+        check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
+        check(m["channels"] == st["channels"], f"{name} channels")
+
+
 def mkvinfo_facts(path):
     """First Cluster (data start, data size), cue times (100 ns) and each
     track's DefaultDuration (100 ns) from mkvinfo -v -v -P -z."""
@@ -118,12 +128,7 @@ def check_mkv(name, whole=True):
     for i, st in enumerate(probe["streams"]):
         m = mine["streams"][i]
         video = st["codec_type"] == "video"
-        check(m["kind"] == st["codec_type"], f"{name} {i} kind")
-        if video:
-            check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
-        else:
-            check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
-            check(m["channels"] == st["channels"], f"{name} channels")
+        check_stream(name, i, m, st)
         blocks = []
         for p in probe["packets"]:
             if p["stream_index"] != st["index"]:
@@ -185,12 +190,7 @@ def check_asf(name, whole=True):
         check(got.get("track") == int(tags["track"]), f"{name} track")
     for i, st in enumerate(streams):
         m = mine["streams"][i]
-        check(m["kind"] == st["codec_type"], f"{name} {i} kind")
-        if st["codec_type"] == "video":
-            check((m["width"], m["height"]) == (st["width"], st["height"]), f"{name} size")
-        else:
-            check(m["sample_rate"] == int(st["sample_rate"]), f"{name} rate")
-            check(m["channels"] == st["channels"], f"{name} channels")
+        check_stream(name, i, m, st)
         pk = [p for p in probe["packets"] if p["stream_index"] == st["index"]]
         check(len(pk) == len(m["frames"]), f"{name} {i} object count")
         for k, (p, fr) in enumerate(zip(pk, m["frames"])):
@@ -201,6 +201,102 @@ def check_asf(name, whole=True):
 for name in ["wmv1_wmav2.wmv", "wmv1_noindex.wmv", "wmv2_small.wmv", "msmpeg4.asf",
              "audio_only.wma", "wmv3.wmv"]:
     check_asf(name)
+
+
+def vorbiscomment_tags(path):
+    """The texts, year and track as the reader keeps them from `vorbiscomment
+    -l`: keys without regard to case, the later value of a key."""
+    tags = {}
+    if not os.path.exists(path):
+        return tags
+    for line in open(path, encoding="utf-8"):
+        key, _, value = line.rstrip("\n").partition("=")
+        key = key.upper()
+        if key in ("TITLE", "ARTIST", "ALBUM", "GENRE"):
+            tags[key.lower()] = value
+        elif key == "DATE":
+            tags["year"] = int(re.match(r"\d*", value).group() or 0)
+        elif key == "TRACKNUMBER":
+            tags["track"] = int(re.match(r"\d*", value).group() or 0)
+    return tags
+
+
+def check_ogg(name, streams, first_chain=None, duration=None):
+    """Ogg fixtures (fixtures/ogg): the streams read (FLAC, Vorbis, Theora;
+    Opus and Speex are not), the duration from the last granule position,
+    the tags, and per stream the packets: header packets first (their pages
+    carry granule 0), then ffprobe's packets in size, and the granule time of
+    each page equal to the end of the last packet that completes on it."""
+    stem = name.rsplit(".", 1)[0]
+    probe = json.load(open(f"{folder}/ogg/{stem}.json"))
+    mine = json.loads(subprocess.run([dump, f"{folder}/ogg/{name}"], capture_output=True,
+                                     text=True).stdout)
+    if not streams:
+        check(mine == {"error": -3}, f"{name} refused")
+        return
+    read = [s for s in probe["streams"] if s["codec_name"] in streams]
+    check(mine["tracks"] == len(read), f"{name} stream count")
+    if duration is None:
+        duration = max(float(s["duration"]) for s in read)
+    check(abs(mine["duration"] - duration * 1e7) < 1e4, f"{name} duration")
+    got = mine["tags"]
+    for field, value in vorbiscomment_tags(f"{folder}/ogg/{stem}.comments").items():
+        check(got.get(field) == value, f"{name} tag {field}")
+    for i, st in enumerate(read):
+        m = mine["streams"][i]
+        check_stream(name, i, m, st)
+        num, den = map(int, st["time_base"].split("/"))
+        pk = [p for p in probe["packets"] if p["stream_index"] == st["index"]]
+        if first_chain is not None:
+            pk = pk[:first_chain]
+        frames = m["frames"]
+        heads = 0
+        while heads < len(frames) and frames[heads]["end"] == 0:
+            heads += 1
+        data = [f for f in frames[heads:] if f["size"] > 0]
+        check(heads >= 1 and len(data) == len(pk), f"{name} {i} packet count")
+        # Theora key pages (mode 1 from the start) are those of ffprobe's key
+        # frames, each reported at its page's granule time.
+        if st["codec_name"] == "theora":
+            keys = [fr["end"] for p, fr in zip(pk, data) if "K" in p["flags"]]
+            check(m["next_key_times"] == keys, f"{name} {i} key pages")
+        # oggz-info counts every packet of the stream, headers included (it
+        # loses count beside a stream it does not know, as Opus).
+        oggz = open(f"{folder}/ogg/{stem}.oggz").read()
+        if first_chain is None and "Unknown:" not in oggz:
+            counts = re.findall(r"(\d+) packets in \d+ pages", oggz)
+            kinds = re.findall(r"^(\w+): serialno", oggz, re.M)
+            want = [int(c) for k, c in zip(kinds, counts) if k.lower() == st["codec_name"]]
+            check(want == [len(frames)], f"{name} {i} packets by oggz-info")
+        for k, (p, fr) in enumerate(zip(pk, data)):
+            check(fr["size"] == int(p["size"]), f"{name} {i} packet {k} size")
+            last_on_page = k + 1 == len(data) or data[k + 1]["end"] != fr["end"]
+            if last_on_page:
+                end = (int(p["pts"]) + int(p["duration"])) * 10000000 * num // den
+                check(fr["end"] == end, f"{name} {i} packet {k} granule time")
+
+
+for name, streams in [("vorbis.ogg", ["vorbis"]), ("vorbis_mbp.ogg", ["vorbis"]),
+                      ("vorbis_pages.ogg", ["vorbis"]),
+                      ("flac.oga", ["flac"]), ("ff_flac.oga", ["flac"]),
+                      ("theora_vorbis.ogv", ["theora", "vorbis"]),
+                      ("theora_opus.ogv", ["theora"]), ("long_comment.ogg", ["vorbis"]),
+                      ("huge_comment.ogg", []), ("opus.opus", []), ("speex.spx", [])]:
+    check_ogg(name, streams)
+# FLAC in Ogg against mutagen: tags, stream values and the cover as written.
+mut = json.load(open(f"{folder}/ogg/flac.mutagen.json"))
+flac = json.loads(subprocess.run([dump, f"{folder}/ogg/flac.oga"], capture_output=True,
+                                 text=True).stdout)
+check(flac["tags"]["title"] == mut["tags"]["title"][-1], "flac.oga mutagen title")
+check(flac["tags"]["artist"] == mut["tags"]["artist"][-1], "flac.oga mutagen artist")
+check(flac["tags"]["track"] == int(mut["tags"]["tracknumber"][-1]), "flac.oga mutagen track")
+check(flac["streams"][0]["sample_rate"] == mut["sample_rate"], "flac.oga mutagen rate")
+check(flac["streams"][0]["channels"] == mut["channels"], "flac.oga mutagen channels")
+check(abs(flac["duration"] - mut["length"] * 1e7) < 1e4, "flac.oga mutagen length")
+check(flac["tags"]["pictures"] == [{"type": 503, **mut["cover"]}], "flac.oga cover")
+# Only the first of two chained streams is read, to its own end (ffprobe
+# reports the last one's duration).
+check_ogg("chained.ogg", ["vorbis"], first_chain=88, duration=2.0)
 
 
 def fnv(b):

@@ -186,6 +186,23 @@ uint32_t sthmb_glue_config_details(sthmb_glue_format_fn get, void *reader, int t
   return flags;
 }
 
+uint32_t sthmb_glue_frame_details(const sthmb_glue_stream *s, int codec) {
+  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
+  int size = 0;
+  if (s->get_frm(s->stream, nullptr, 0, &size, nullptr, nullptr) != 0 || size < 0) return 0;
+  size_t block = 0;
+  if (!sthmb_block_size(size, 32, 0, &block)) return 0;
+  auto *buf = static_cast<uint8_t *>(sthmb_malloc(block));
+  if (buf == nullptr) return 0;
+  uint32_t flags = 0;
+  int got = 0;
+  if (s->get_frm(s->stream, buf, size, &got, nullptr, nullptr) == 0) {
+    flags = sthmb_get_details(codec, buf, got);
+  }
+  sthmb_free(buf);
+  return flags;
+}
+
 int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, int codec) {
   if (codec != MT_AUD_AAC) return codec;
   int len;

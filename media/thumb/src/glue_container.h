@@ -87,6 +87,9 @@ typedef int (*sthmb_glue_format_fn)(void *reader, int track, void *buf, int *len
 // The detail flags of a 102 or 104 track from its configuration bytes; 0 for
 // other codecs or when they cannot be fetched.
 uint32_t sthmb_glue_config_details(sthmb_glue_format_fn get, void *reader, int track, int codec);
+// The detail flags of a 102 or 104 stream from its next frame, which is
+// consumed; 0 for other codecs or when it cannot be read.
+uint32_t sthmb_glue_frame_details(const sthmb_glue_stream *s, int codec);
 // An AAC track's codec refined by its configuration (other codecs as given).
 int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, int codec);
 // A cover picture as the access unit of a file without video.

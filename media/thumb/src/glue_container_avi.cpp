@@ -53,20 +53,8 @@ uint32_t probe_details(sthmb_ctx *ctx, int entry, int codec) {
   void *&slot = ctx->streams[entry];
   slot = savids_open(reader(ctx), ctx->vmap[entry], nullptr);
   if (slot == nullptr) return 0;
-  auto *s = static_cast<savids *>(slot);
-  int size = 0;
-  if (savids_get_frm(s, nullptr, 0, &size, nullptr, nullptr) != 0 || size < 0) return 0;
-  size_t block = 0;
-  if (!sthmb_block_size(size, 32, 0, &block)) return 0;
-  auto *buf = static_cast<uint8_t *>(sthmb_malloc(block));
-  if (buf == nullptr) return 0;
-  uint32_t flags = 0;
-  int got = 0;
-  if (savids_get_frm(s, buf, size, &got, nullptr, nullptr) == 0) {
-    flags = sthmb_get_details(codec, buf, got);
-  }
-  sthmb_free(buf);
-  return flags;
+  sthmb_glue_stream s{slot, seek, get_frm, nullptr};
+  return sthmb_glue_frame_details(&s, codec);
 }
 
 int fail(sthmb_ctx *ctx) {

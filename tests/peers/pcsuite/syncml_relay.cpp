@@ -1,0 +1,60 @@
+// The relay loop; the server's messages are read only for the RespURI and
+// the end rule.
+#include "syncml_relay.h"
+
+#include "http_post.h"
+#include "syncml_obex_session.h"
+
+namespace pcsuite {
+
+RelayRun relaySyncml(
+    obex_client::Session &session, const std::string &url, const obex_client::Bytes &zeroPacket,
+    syncml_server::ServerCodec &codec, int timeoutMs,
+    const std::function<void(const obex_client::Bytes &, const obex_client::Bytes &)> &seen) {
+  RelayRun run;
+  if (!putServerMessage(session, zeroPacket, true)) {
+    run.error = "the zero packet was not taken";
+    return run;
+  }
+  std::string target = url;
+  for (;;) {
+    obex_client::Bytes phone = getPhoneMessage(session);
+    if (phone.empty()) {
+      run.error = "no phone message";
+      return run;
+    }
+    HttpReply reply = httpPost(target, "application/vnd.syncml+wbxml", phone, timeoutMs);
+    ++run.exchanges;
+    if (seen) seen(phone, reply.body);
+    if (reply.status != 200 || reply.body.empty()) {
+      run.error = "the server answered HTTP " + std::to_string(reply.status);
+      return run;
+    }
+    syncml_server::Node msg;
+    if (!codec.decode(reply.body, &msg) || !msg.child("SyncBody")) {
+      run.error = "the server's message could not be read";
+      return run;
+    }
+    std::string resp = msg.textAt("SyncHdr/RespURI");
+    target = resp.empty() ? url : resp;
+    if (!putServerMessage(session, reply.body, false)) {
+      run.error = "the server's message was not taken";
+      return run;
+    }
+    const syncml_server::Node &body = *msg.child("SyncBody");
+    int hdrCode = 0;
+    bool onlyStatuses = true;
+    for (const syncml_server::Node &k : body.kids) {
+      if (k.name == "Status" && k.textAt("Cmd") == "SyncHdr")
+        hdrCode = atoi(k.textAt("Data").c_str());
+      onlyStatuses = onlyStatuses && (k.name == "Status" || k.name == "Final");
+    }
+    run.headerCodes.push_back(hdrCode);
+    if (body.child("Final") && onlyStatuses && (hdrCode == 200 || hdrCode == 212)) {
+      run.completed = true;
+      return run;
+    }
+  }
+}
+
+}  // namespace pcsuite

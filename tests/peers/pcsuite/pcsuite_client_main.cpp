@@ -1,6 +1,7 @@
 // pcsuite_client <device-path> [AT command... | --list-contacts | --list-sms |
 //                                --put FILE NAME | --get NAME FILE | --ls FOLDER |
-//                                --syncml MODE [--vcards FILE] | --syncml-relay URL]...
+//                                --syncml MODE [--vcards FILE] | --syncml-relay URL [--trace
+//                                DIR]]...
 // Stands in for the PC suite on the USB serial link: links a
 // pseudo-terminal at <device-path> (under HANDSET_ROOT when that is set),
 // waits for the phone to open it, sends each AT command and prints the
@@ -13,7 +14,8 @@
 // SyncML DS session of MODE (slow, two-way, refresh-server, refresh-client)
 // for the contacts with the PC suite's server side, which holds the vCards
 // of FILE; --syncml-relay bridges a contacts session to the HTTP SyncML
-// server at URL. The forms run in order, each in a session of its own.
+// server at URL (--trace: each message kept in DIR). The forms run in order, each in a session of
+// its own.
 #include <stdio.h>
 #include <string.h>
 
@@ -110,7 +112,18 @@ int syncmlSession(pcsuite::UsbLink &link, const char *mode, const char *cards) {
   });
 }
 
-int syncmlRelay(pcsuite::UsbLink &link, const char *url) {
+// Each message of a relayed session into `dir` as phone-N.wbxml and server-N.wbxml.
+void traceMessages(const char *dir, int n, const obex_client::Bytes &phone,
+                   const obex_client::Bytes &server) {
+  for (auto [name, bytes] : {std::pair{"phone", &phone}, std::pair{"server", &server}}) {
+    std::string path = std::string(dir) + "/" + name + "-" + std::to_string(n) + ".wbxml";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes->data()),
+               static_cast<std::streamsize>(bytes->size()));
+  }
+}
+
+int syncmlRelay(pcsuite::UsbLink &link, const char *url, const char *trace) {
   if (!syncml_server::haveToolCodec()) {
     fprintf(stderr, "xml2wbxml and wbxml2xml (libwbxml2-utils) are needed\n");
     return 1;
@@ -120,7 +133,12 @@ int syncmlRelay(pcsuite::UsbLink &link, const char *url) {
   obex_client::Bytes zero = alert.zeroPacket();
   auto codec = syncml_server::toolCodec();
   return inObexSession(link, [&](obex_client::Session &session) {
-    pcsuite::RelayRun run = pcsuite::relaySyncml(session, url, zero, *codec, 60000);
+    int n = 0;
+    pcsuite::RelayRun run = pcsuite::relaySyncml(
+        session, url, zero, *codec, 60000,
+        [&](const obex_client::Bytes &phone, const obex_client::Bytes &server) {
+          if (trace) traceMessages(trace, ++n, phone, server);
+        });
     printf("SyncML relay to %s: %d exchanges, header statuses", url, run.exchanges);
     for (int c : run.headerCodes) printf(" %d", c);
     printf("%s%s\n", run.completed ? ", completed" : ", not completed: ", run.error.c_str());
@@ -271,7 +289,8 @@ int main(int argc, char **argv) {
     fprintf(
         stderr,
         "usage: %s <device-path> [AT command... | --list-contacts | --list-sms | --put FILE NAME |"
-        " --get NAME FILE | --ls FOLDER | --syncml MODE [--vcards FILE] | --syncml-relay URL]...\n",
+        " --get NAME FILE | --ls FOLDER | --syncml MODE [--vcards FILE] | --syncml-relay URL "
+        "[--trace DIR]]...\n",
         argv[0]);
     return 2;
   }
@@ -306,8 +325,9 @@ int main(int argc, char **argv) {
       rc = syncmlSession(*link, argv[i + 1], cards ? argv[i + 3] : nullptr);
       i += cards ? 3 : 1;
     } else if (strcmp(argv[i], "--syncml-relay") == 0 && i + 1 < argc) {
-      rc = syncmlRelay(*link, argv[i + 1]);
-      i += 1;
+      bool trace = i + 3 < argc && strcmp(argv[i + 2], "--trace") == 0;
+      rc = syncmlRelay(*link, argv[i + 1], trace ? argv[i + 3] : nullptr);
+      i += trace ? 3 : 1;
     } else {
       std::string reply = link->at(argv[i], 5000);
       printf("%s -> %s\n", argv[i], pcsuite::printable(reply).c_str());

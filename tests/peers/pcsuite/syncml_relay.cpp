@@ -7,6 +7,23 @@
 
 namespace pcsuite {
 
+namespace {
+
+// Where the next phone message goes. The server writes its RespURI from the
+// phone's target ("OBEX://:80?sessionid=..."): its query goes on the base
+// URL. Without a RespURI the last one holds, unless the server refused the
+// message: its session is gone and the retry starts one at the base URL.
+std::string responseUrl(const std::string &base, const std::string &last, const std::string &resp,
+                        int hdrCode) {
+  if (resp.empty()) return hdrCode == 401 || hdrCode == 407 ? base : last;
+  if (resp.compare(0, 7, "http://") == 0) return resp;
+  size_t query = resp.find('?');
+  if (query == std::string::npos) return base;
+  return base.substr(0, base.find('?')) + resp.substr(query);
+}
+
+}  // namespace
+
 RelayRun relaySyncml(
     obex_client::Session &session, const std::string &url, const obex_client::Bytes &zeroPacket,
     syncml_server::ServerCodec &codec, int timeoutMs,
@@ -35,8 +52,6 @@ RelayRun relaySyncml(
       run.error = "the server's message could not be read";
       return run;
     }
-    std::string resp = msg.textAt("SyncHdr/RespURI");
-    target = resp.empty() ? url : resp;
     if (!putServerMessage(session, reply.body, false)) {
       run.error = "the server's message was not taken";
       return run;
@@ -50,6 +65,7 @@ RelayRun relaySyncml(
       onlyStatuses = onlyStatuses && (k.name == "Status" || k.name == "Final");
     }
     run.headerCodes.push_back(hdrCode);
+    target = responseUrl(url, target, msg.textAt("SyncHdr/RespURI"), hdrCode);
     if (body.child("Final") && onlyStatuses && (hdrCode == 200 || hdrCode == 212)) {
       run.completed = true;
       return run;

@@ -1,7 +1,8 @@
 // The PC suite as a bridge between the phone and an HTTP SyncML server: the
 // zero packet goes to the phone, each phone message is POSTed to the
 // server (to its last RespURI, else the base URL) and the server's answer
-// is PUT back to the phone, until the server's message is Final with only
+// is PUT back to the phone (a RespURI that is not an http URL gives its
+// query to the base URL), until the server's message is Final with only
 // Statuses and a SyncHdr status of 200 or 212.
 #pragma once
 

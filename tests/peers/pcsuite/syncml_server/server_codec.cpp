@@ -1,6 +1,6 @@
 // The tool back end: each message goes through a file pair in a temporary
 // folder that the codec owns; xml2wbxml writes without a string table, as
-// the PC suite does.
+// the PC suite does (item data goes as CDATA, which keeps its bytes).
 #include "server_codec.h"
 
 #include <stdlib.h>

@@ -125,6 +125,7 @@ Bytes SyncmlServer::zeroPacket() {
   cmdId_ = 0;
   phase_ = Phase::Init;
   authenticated_ = false;
+  longFieldsSent_ = false;
   refused_ = 0;
   out_.clear();
   inbound_.clear();
@@ -180,6 +181,12 @@ void SyncmlServer::takeStatus(const Node &s) {
   st.sourceRef = s.textAt("SourceRef");
   st.code = toInt(s.textAt("Data"));
   statuses_.push_back(st);
+  // A chunk the phone did not take ends that item: the rest is not sent.
+  if (st.cmd != "Add" && st.cmd != "Replace") return;
+  for (auto &[uri, q] : out_)
+    if (!q.empty() && q.front().sent > 0 && st.code != 213 &&
+        (st.sourceRef == q.front().luid || st.targetRef == q.front().luid))
+      q.erase(q.begin());
 }
 
 void SyncmlServer::takeMap(const Node &map, const std::string &msgRef, Node &out) {
@@ -262,8 +269,9 @@ void SyncmlServer::answerCommands(const Node &body, const std::string &msgRef, N
       std::string code = cmd.textAt("Data");
       const Node *item = cmd.child("Item");
       ServerDatabase *db = item ? byServerUri(item->textAt("Target/LocURI")) : nullptr;
-      if (!db) {
-        if (code == "222" || code == "223")
+      int alertCode = toInt(code);
+      if (!db || alertCode < 200 || alertCode > 210) {
+        if (alertCode == 222 || alertCode == 223)
           out.add(status(msgRef, cmd.textAt("CmdID"), "Alert", "", "", 200));
         else
           out.add(status(msgRef, cmd.textAt("CmdID"), "Alert", "", "", 404));
@@ -333,8 +341,10 @@ bool SyncmlServer::fillServerSync(Node &body, size_t budget) {
     used += estimateSize(sync);
     while (!q.empty()) {
       Outgoing &o = q.front();
-      Node cmd = el(o.cmd, {el("CmdID", cmdId())});
-      Node meta = el("Meta", {metinf("Type", db.type)});
+      bool longFields = opt_.longFields && !longFieldsSent_;
+      longFieldsSent_ = longFieldsSent_ || opt_.longFields;
+      Node cmd = el(o.cmd, {el("CmdID", longFields ? std::string(29, '8') + "1" : cmdId())});
+      Node meta = el("Meta", {metinf("Type", longFields ? std::string(100, 't') : db.type)});
       Node item = el("Item");
       item.add(locUri(o.cmd == "Add" ? "Source" : "Target", o.luid));
       size_t fixed = estimateSize(cmd) + estimateSize(meta) + estimateSize(item) + 40;
@@ -439,8 +449,8 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
                              el("Item", {locUri("Target", "./devinf12")})}));
       }
       if (longFields) {
-        rbody.add(el("Get", {el("CmdID", std::string(29, '8') + "1"),
-                             el("Meta", {metinf("Type", std::string(100, 't'))}),
+        rbody.add(el("Get", {el("CmdID", cmdId()),
+                             el("Meta", {metinf("Type", "application/vnd.syncml-devinf+wbxml")}),
                              el("Item", {el("Data", "x")})}));
         rbody.add(el("Status", {el("CmdID", cmdId()), el("MsgRef", msgRef), el("CmdRef", "1"),
                                 el("Cmd", "Put")}));

@@ -64,8 +64,9 @@ struct ServerOptions {
   bool chunkWithoutSize = false;
   long chunkSizeDelta = 0;
   bool lastChunkOtherSource = false;
-  // The first answer carries over-long fields (MsgID, RespURI, Meta Type,
-  // CmdID, NextNonce) and a Status without Data and a Get without Target.
+  // Over-long fields: the first answer's MsgID, RespURI and NextNonce, the
+  // CmdID and Meta Type of the first command of the server's Sync; and a
+  // Status without Data and a Get without Target in the first answer.
   bool longFields = false;
 };
 
@@ -139,6 +140,7 @@ class SyncmlServer {
   std::string deviceId_ = "IMEI:000000000000000";
   size_t phoneMax_ = 7168;
   bool authenticated_ = false;
+  bool longFieldsSent_ = false;
   std::vector<Node> phone_;
   std::vector<int> headerCodes_;
   std::vector<PhoneStatus> statuses_;

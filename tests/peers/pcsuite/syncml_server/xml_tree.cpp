@@ -213,6 +213,22 @@ void escape(std::string &out, const std::string &text) {
   }
 }
 
+// Item data as a CDATA section: the codec then keeps its bytes as they are
+// (line ends and white space at either end included).
+void cdata(std::string &out, const std::string &text) {
+  out += "<![CDATA[";
+  for (size_t at = 0;;) {
+    size_t end = text.find("]]>", at);
+    if (end == std::string::npos) {
+      out += text.substr(at);
+      break;
+    }
+    out += text.substr(at, end + 2 - at) + "]]><![CDATA[";
+    at = end + 2;
+  }
+  out += "]]>";
+}
+
 void write(std::string &out, const Node &n, const std::string &parentNs) {
   out += '<';
   out += n.name;
@@ -223,7 +239,10 @@ void write(std::string &out, const Node &n, const std::string &parentNs) {
     return;
   }
   out += '>';
-  escape(out, n.text);
+  if (n.name == "Data" && n.text.find_first_of("\r\n<&> \t") != std::string::npos)
+    cdata(out, n.text);
+  else
+    escape(out, n.text);
   for (const Node &k : n.kids) write(out, k, n.ns);
   out += "</" + n.name + ">";
 }

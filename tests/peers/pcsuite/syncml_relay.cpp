@@ -70,6 +70,14 @@ RelayRun relaySyncml(
       run.completed = true;
       return run;
     }
+    // A refusal of anything but the phone's first message ends the phone's
+    // session: it sends nothing more.
+    syncml_server::Node sent;
+    if ((hdrCode == 401 || hdrCode == 407) && codec.decode(phone, &sent) &&
+        sent.textAt("SyncHdr/MsgID") != "1") {
+      run.error = "the server refused the phone's credential";
+      return run;
+    }
   }
 }
 

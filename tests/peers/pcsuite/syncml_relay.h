@@ -3,7 +3,8 @@
 // server (to its last RespURI, else the base URL) and the server's answer
 // is PUT back to the phone (a RespURI that is not an http URL gives its
 // query to the base URL), until the server's message is Final with only
-// Statuses and a SyncHdr status of 200 or 212.
+// Statuses and a SyncHdr status of 200 or 212, or refuses a credential the
+// phone sent after its first message (the phone then ends the session).
 #pragma once
 
 #include <functional>

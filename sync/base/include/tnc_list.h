@@ -21,6 +21,7 @@ struct TncList {
   int32_t count;
   TncListNode *head;
   TncListNode *cursor;  // node the next tncListGetNext returns
+  TncListNode *tail;    // last node, so an append does not walk the list
 };
 
 TncErrorCode tncListCreate(TncList **out, void *first);

@@ -92,6 +92,17 @@ Bytes headerOnly(int msgId) {
   return out;
 }
 
+// Items per second, the pacing bound of the phone's bytes and the time per
+// item beyond it.
+void report(benchmark::State &state, double sessions, double sentBytes, double sessionMs) {
+  double items = kContacts * sessions;
+  double pacingMs = 3.0 * (sentBytes / 4024.0);
+  state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsRate);
+  state.counters["pacing_ms"] = pacingMs / sessions;
+  state.counters["ms_per_item_beyond_pacing"] = (sessionMs - pacingMs) / items;
+  state.counters["phone_kib"] = sentBytes / sessions / 1024.0;
+}
+
 void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
   const int perMessage = static_cast<int>(kMessageBudget / (kCardSize + 40));
   std::vector<Bytes> messages;
@@ -135,12 +146,7 @@ void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
     ++sessions;
     state.ResumeTiming();
   }
-  double items = kContacts * sessions;
-  double pacingMs = 3.0 * (sentBytes / 4024.0);
-  state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsRate);
-  state.counters["pacing_ms"] = pacingMs / sessions;
-  state.counters["ms_per_item_beyond_pacing"] = (sessionMs - pacingMs) / items;
-  state.counters["phone_kib"] = sentBytes / sessions / 1024.0;
+  report(state, sessions, sentBytes, sessionMs);
   state.counters["server_messages"] = static_cast<double>(messages.size()) + 3;
 }
 
@@ -187,12 +193,7 @@ void BM_SlowSyncOf1000ContactsFromSyncEvolution(benchmark::State &state) {
     ++sessions;
     state.ResumeTiming();
   }
-  double items = kContacts * sessions;
-  double pacingMs = 3.0 * (sentBytes / 4024.0);
-  state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsRate);
-  state.counters["pacing_ms"] = pacingMs / sessions;
-  state.counters["ms_per_item_beyond_pacing"] = (sessionMs - pacingMs) / items;
-  state.counters["phone_kib"] = sentBytes / sessions / 1024.0;
+  report(state, sessions, sentBytes, sessionMs);
 }
 
 BENCHMARK(BM_SlowSyncOf1000ContactsFromSyncEvolution)

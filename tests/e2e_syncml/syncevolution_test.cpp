@@ -15,6 +15,7 @@
 
 #include "mobex_system.h"
 #include "server_codec.h"
+#include "server_digest.h"
 #include "syncevolution_server.h"
 #include "syncml_relay.h"
 #include "syncml_server.h"
@@ -38,21 +39,6 @@ std::string photo(size_t n) {
   return p + "\xFF\xD9";
 }
 
-std::string base64(const std::string &in) {
-  static const char *a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(in[i])) << 16;
-    if (i + 1 < in.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(in[i + 1])) << 8;
-    if (i + 2 < in.size()) v |= static_cast<uint8_t>(in[i + 2]);
-    out += a[(v >> 18) & 63];
-    out += a[(v >> 12) & 63];
-    out += i + 1 < in.size() ? a[(v >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? a[v & 63] : '=';
-  }
-  return out;
-}
-
 // Contact `i` of the server's address book, in vCard 3.0, each a little
 // different: names in several scripts, notes over lines, typed numbers and
 // mails, addresses, a birthday, and one picture.
@@ -69,7 +55,7 @@ std::string contact(int i, const std::string &tag = "") {
   if (i % 5 == 2) c += "ORG:Fjordline AS\r\nTITLE:Pilot\r\n";
   if (i % 6 == 3) c += "NOTE:Call after 18:00\\nweekdays only\r\n";
   if (i % 7 == 4) c += "BDAY:1979-04-" + std::to_string(10 + i % 18) + "\r\n";
-  if (i == 9) c += "PHOTO;ENCODING=b;TYPE=JPEG:" + base64(photo(1500)) + "\r\n";
+  if (i == 9) c += "PHOTO;ENCODING=b;TYPE=JPEG:" + syncml_server::base64(photo(1500)) + "\r\n";
   return c + "END:VCARD\r\n";
 }
 

@@ -127,7 +127,9 @@ class ServerSession : public ::testing::Test {
 };
 
 TEST_F(ServerSession, SlowSyncThenTwoWayWithTheServersChanges) {
-  SyncmlServer &s = makeServer();
+  ServerOptions o;
+  o.getDevInf = true;
+  SyncmlServer &s = makeServer(o);
   s.database("./Contacts").code = syncml_server::kSlow;
   std::string a = s.addItem("./Contacts", card("Person1"));
   std::string b = s.addItem("./Contacts", card("Person2"));
@@ -144,6 +146,10 @@ TEST_F(ServerSession, SlowSyncThenTwoWayWithTheServersChanges) {
   EXPECT_EQ(alerts[0]->textAt("Item/Meta/Anchor/Last"), "00000000T000000Z");
   std::string next = alerts[0]->textAt("Item/Meta/Anchor/Next");
   EXPECT_EQ(next.size(), 15u);
+  // The server's Get of the device information is answered with Results.
+  std::vector<const Node *> results = commands(s.phoneMessages()[1], "Results");
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(statusCodes(s.phoneMessages()[1], "Get"), std::vector<int>{200});
   EXPECT_EQ(statusCodes(s.phoneMessages()[2], "Add"), (std::vector<int>{201, 201, 201}));
   std::vector<const Node *> maps = commands(s.phoneMessages()[2], "Map");
   ASSERT_EQ(maps.size(), 1u);

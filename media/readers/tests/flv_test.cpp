@@ -174,6 +174,9 @@ TEST(FlvCrawl, Configurations) {
     s->ops.seek(s->h, &p);
     sflvd_tag_read(&s->ops, s->h, &t);
     t.found = 1;
+    uint8_t b = 0;
+    s->ops.read(s->h, &b, 1);
+    t.key = t.type == 9 && (b >> 4) == 1;
     return t;
   };
   struct Case {
@@ -189,8 +192,9 @@ TEST(FlvCrawl, Configurations) {
       {"forward from a non-key frame", 3, 5 * kSec, 0, 4 * kSec},
       {"backward to the key frame at or before", 9, 3 * kSec, 0, 2 * kSec},
       {"backward to the lower bound", 3, 0, 0, 0},
-      // The found tag itself is not taken (its key flag is not read).
-      {"target at the found tag", 4, 2 * kSec, 0, 0},
+      // The found tag itself is never the answer of a backward walk.
+      {"target at the found key frame", 4, 2 * kSec, 0, 0},
+      {"forward from a key frame before the target", 4, 3 * kSec, 0, 2 * kSec},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

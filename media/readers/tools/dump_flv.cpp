@@ -1,8 +1,10 @@
-// The dump tool's view of an FLV file: the info record, each stream's record
+// The dump tool's view of an FLV file (the duration worked out, or the one
+// SREADER_FLV_DURATION gives): the info record, each stream's record
 // and configuration, every frame with its times, size and hash, the key
 // frames that mode-1 seeks reach from the start and the times that mode-0
 // seeks to each whole second reach.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "dump_json.h"
 #include "sreaders/sflvd.h"
@@ -47,8 +49,10 @@ void seeks(sflvds *st, int64_t duration) {
 int sreader_dump_flv(const mfal_ops *ops) {
   sflvd_info info{};
   int err = 0;
-  int64_t none = 0;
-  sflvd *d = sflvd_create(ops, &none, &info, &err);
+  // SREADER_FLV_DURATION: a duration the caller knows (100 ns), else 0.
+  const char *given = getenv("SREADER_FLV_DURATION");
+  int64_t duration = given != nullptr ? atoll(given) : 0;
+  sflvd *d = sflvd_create(ops, &duration, &info, &err);
   if (d == nullptr) {
     printf("{\"error\":%d}\n", err);
     return 1;

@@ -327,7 +327,8 @@ int copy_sets(sflvd_sh *sh, sflvd_rdbuf *rb, uint8_t *out, int *at, int64_t *sum
 void skip_scaling_list(sflvd_bs *bs, int size) {
   int last = 8, next = 8;
   for (int j = 0; j < size && next != 0 && sflvd_bs_more(bs); ++j) {
-    next = (last + sflvd_bs_read_se(bs) + 256) % 256;
+    int64_t v = int64_t{last} + sflvd_bs_read_se(bs) + 256;
+    next = static_cast<int>((v % 256 + 256) % 256);
     if (next != 0) last = next;
   }
 }

@@ -441,6 +441,11 @@ TEST(FlvStreamHeader, ParameterSetSizes) {
       sflvd_sps_size(cut.data(), static_cast<int>(n), &w, &h);
     }
   }
+  // A scaling-list delta of -2^31 (a fuzzer's input): the list arithmetic
+  // stays in range.
+  bytes huge_delta = cat({{0x67, 0x64, 0x00, 0x0A, 0x8C, 0xD9}, bytes(17, 0)});
+  int32_t hw = 0, hh = 0;
+  sflvd_sps_size(huge_delta.data(), static_cast<int>(huge_delta.size()), &hw, &hh);
   bytes not_sps = {0x68, 0x42};
   int32_t w, h;
   EXPECT_EQ(sflvd_sps_size(not_sps.data(), 2, &w, &h), -1);

@@ -83,20 +83,30 @@ int sflvd_crawl_init_keyfrm(sflvd_crawl *c, const sflvd_tag *cur, const sflvds *
   return 0;
 }
 
-int sflvd_crawl_init_seek(sflvd_crawl *c, const sflvd_tag *found, const int64_t *target,
-                          const sflvds *s) {
+namespace {
+// A seeking walk from the found tag toward the target: the found tag is the
+// current one and the candidate, its key flag not taken.
+bool init_toward(sflvd_crawl *c, const sflvd_tag *found, const int64_t *target, const sflvds *s) {
   uint8_t type = s->sh.tag_type;
-  if (type != SFLVD_TAG_AUDIO && type != SFLVD_TAG_VIDEO) return -1;
+  if (type != SFLVD_TAG_AUDIO && type != SFLVD_TAG_VIDEO) return false;
   init(c, found, s);
   c->cur.key = 0;
   c->candidate = c->cur;
   c->target = *target;
+  c->observe = type == SFLVD_TAG_AUDIO ? kObserveAudio : kObserveVideo;
+  return true;
+}
+}  // namespace
+
+int sflvd_crawl_init_seek(sflvd_crawl *c, const sflvd_tag *found, const int64_t *target,
+                          const sflvds *s) {
+  if (!init_toward(c, found, target, s)) return -1;
   bool back = *target <= found->time;
-  bool audio = type == SFLVD_TAG_AUDIO;
+  bool audio = c->type == SFLVD_TAG_AUDIO;
   // A video key frame found before the target is the forward walk's first
   // candidate: leaving it, the walk would otherwise record it without its
   // key flag and end on the next key frame, after the target.
-  if (!back && !audio && found->type == type && found->key) {
+  if (!back && !audio && found->type == c->type && found->key) {
     c->candidate.key = 1;
     c->have_candidate = 1;
   }
@@ -104,22 +114,15 @@ int sflvd_crawl_init_seek(sflvd_crawl *c, const sflvd_tag *found, const int64_t 
   c->test = audio ? (back ? kTestAudioBackward : kTestAudioForward)
                   : (back ? kTestVideoBackward : kTestVideoForward);
   c->finish = back ? kFinishCurrent : kFinishCandidate;
-  c->observe = audio ? kObserveAudio : kObserveVideo;
   return 0;
 }
 
 int sflvd_crawl_init_reverse(sflvd_crawl *c, const sflvd_tag *found, const int64_t *target,
                              const sflvds *s) {
-  uint8_t type = s->sh.tag_type;
-  if (type != SFLVD_TAG_AUDIO && type != SFLVD_TAG_VIDEO) return -1;
-  init(c, found, s);
-  c->cur.key = 0;
-  c->candidate = c->cur;
-  c->target = *target;
+  if (!init_toward(c, found, target, s)) return -1;
   c->step = kStepBackward;
   c->test = kTestAudioBackward;
   c->finish = kFinishCurrent;
-  c->observe = type == SFLVD_TAG_AUDIO ? kObserveAudio : kObserveVideo;
   return 0;
 }
 

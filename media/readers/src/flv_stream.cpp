@@ -71,6 +71,16 @@ int finish(sflvds *s, int64_t body_at, int64_t *t_end) {
   return next_tag(s, t_end) == 0 ? 0 : 1;
 }
 
+// An AVC tag measured or delivered: with a buffer the tag is finished;
+// without one the handle goes back behind the tag header for the read to
+// come.
+int done(sflvds *s, int64_t body_at, void *buf, int64_t *t_end) {
+  if (buf != nullptr) return finish(s, body_at, t_end);
+  if (flv_seek(&s->ops, s->h, body_at) != 0) return 1;
+  if (t_end != nullptr) *t_end = s->cur.time;
+  return 0;
+}
+
 // The tag to deliver: the prefetched one, the next of the stream's type
 // from the handle's position, or the current one after a size query.
 int choose(sflvds *s) {
@@ -139,10 +149,7 @@ int avc_config(sflvds *s, int64_t p, int m, void *buf, int bufsize, int *size, i
     return 1;
   }
   *size = n;
-  if (buf != nullptr) return finish(s, p, t_end);
-  if (flv_seek(&s->ops, s->h, p) != 0) return 1;
-  if (t_end != nullptr) *t_end = s->cur.time;
-  return 0;
+  return done(s, p, buf, t_end);
 }
 
 // NAL units: each length prefix becomes a start code, a length past the tag
@@ -192,10 +199,7 @@ int avc_units(sflvds *s, int64_t p, int m, void *buf, int bufsize, int *size, in
     return 1;
   }
   *size = static_cast<int>(total);
-  if (buf != nullptr) return finish(s, p, t_end);
-  if (flv_seek(&s->ops, s->h, p) != 0) return 1;
-  if (t_end != nullptr) *t_end = s->cur.time;
-  return 0;
+  return done(s, p, buf, t_end);
 }
 
 int avc_frame(sflvds *s, void *buf, int bufsize, int *size, int64_t *t_end) {
@@ -214,8 +218,7 @@ int avc_frame(sflvds *s, void *buf, int bufsize, int *size, int64_t *t_end) {
       return avc_units(s, p, m, buf, bufsize, size, t_end);
     default:
       *size = 0;
-      if (buf != nullptr) return finish(s, p, t_end);
-      return flv_seek(&s->ops, s->h, p) == 0 ? 0 : 1;
+      return done(s, p, buf, t_end);
   }
 }
 

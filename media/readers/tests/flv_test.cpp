@@ -687,6 +687,17 @@ TEST(FlvStream, SeeksByTableAndByEstimate) {
     EXPECT_EQ(sflvds_seek(s, &c.target, &at, 2), -1);
     sflvds_close(s);
   }
+  // A duration of 10^8 s: data size x target passes 64 bits, the estimate
+  // does not (the walk then finds no tag that late).
+  bytes long_meta = flv_meta(amf_ecma(1, amf_prop("duration", amf_num(1e8))));
+  bytes long_file = cat({flv_header(5), flv_tag(18, 0, long_meta)});
+  for (const auto &tg : tags) long_file = cat({long_file, flv_tag(tg.type, tg.ms, tg.body)});
+  flv lf(long_file);
+  ASSERT_NE(lf.d, nullptr);
+  sflvds *ls = sflvds_open(lf.d, 1, nullptr);
+  int64_t late = 9 * 10000000 * kSec / 10, late_at = -1;
+  EXPECT_EQ(sflvds_seek(ls, &late, &late_at, 0), -3);
+  sflvds_close(ls);
   // Without a table and without a duration, no time can be reached.
   std::vector<flv_tag_spec> one = {{9, 0, flv_sorenson(true, 64, 48)}};
   flv f(flv_file(1, one));

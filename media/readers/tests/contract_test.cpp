@@ -10,6 +10,7 @@
 #include "sreaders/samrfd.h"
 #include "sreaders/savid.h"
 #include "sreaders/sflacfd.h"
+#include "sreaders/sflvd.h"
 #include "sreaders/smkvd.h"
 #include "sreaders/smp123fd.h"
 #include "sreaders/smp4fd.h"
@@ -200,6 +201,38 @@ std::vector<reader_api> readers() {
   mkv.bad_handle = SMKVD_ERR_HANDLE;
   mkv.too_small = SMKVD_ERR_MEMORY;
   all.push_back(mkv);
+
+  // FLV: stream 0 is the MP3 audio, whose frame is skipped with -4.
+  reader_api flv;
+  flv.name = "flv";
+  flv.fixture = "flv/sorenson_mp3.flv";
+  flv.create = [](const mfal_ops *ops, int *err) -> void * {
+    sflvd_info info;
+    return sflvd_create(ops, &kNoHint, &info, err);
+  };
+  flv.destroy = [](void *d) { sflvd_delete(static_cast<sflvd *>(d)); };
+  flv.stream_count = [](void *d) {
+    sflvd_info info{};
+    sflvd_get_info(static_cast<sflvd *>(d), &info);
+    return info.stream_count;
+  };
+  flv.get_format = [](void *d, int i, int *len) {
+    return sflvd_get_format(static_cast<sflvd *>(d), i, nullptr, len);
+  };
+  flv.open = [](void *d, int i, int *err) -> void * {
+    return sflvds_open(static_cast<sflvd *>(d), i, err);
+  };
+  flv.close = [](void *s) { sflvds_close(static_cast<sflvds *>(s)); };
+  flv.get_frm = [](void *s, void *buf, int n, int *size) {
+    return sflvds_get_frm(static_cast<sflvds *>(s), buf, n, size, nullptr, nullptr);
+  };
+  flv.seek = [](void *s, int64_t t, int mode) {
+    int64_t out;
+    return sflvds_seek(static_cast<sflvds *>(s), &t, &out, mode);
+  };
+  flv.bad_handle = SFLVD_ERR_HANDLE;
+  flv.too_small = SFLVD_ERR_BUFFER;
+  all.push_back(flv);
 
   reader_api asf;
   asf.name = "asf";

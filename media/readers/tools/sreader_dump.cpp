@@ -2,8 +2,9 @@
 // stream's record and configuration size, every frame with its times, size
 // and FNV-1a hash, and the times that mode-1 seeks reach from the start. The
 // reader is chosen by the file's first bytes (EBML: Matroska, the ASF
-// Header Object GUID: ASF, "OggS": Ogg, RIFF AVI: AVI, an audio file by its detected type
-// or the reader named: that audio reader, else MP4).
+// Header Object GUID: ASF, "OggS": Ogg, RIFF AVI: AVI, "FLV" 1: FLV, an
+// audio file by its detected type or the reader named: that audio reader,
+// else MP4).
 //   sreader_dump <file> [mp3|aac|flac|amr|wav]
 #include <stdint.h>
 #include <stdio.h>
@@ -329,6 +330,7 @@ int main(int argc, char **argv) {
       memcmp(bytes.data() + 8, "AVI ", 4) == 0) {
     return sreader_dump_avi(&ops);
   }
+  if (bytes.size() >= 4 && memcmp(bytes.data(), "FLV\x01", 4) == 0) return sreader_dump_flv(&ops);
   const char *audio = argc == 3 ? argv[2] : nullptr;
   if (audio == nullptr) {
     int type = MT_FILE_UNKNOWN;

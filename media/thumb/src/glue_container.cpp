@@ -212,6 +212,20 @@ int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, i
   return out;
 }
 
+uint32_t sthmb_glue_first_frame_details(sthmb_ctx *ctx, int entry, int codec, sreader_open_fn open,
+                                        sreader_get_frm_fn get_frm) {
+  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
+  void *&slot = ctx->streams[entry];
+  slot = open(ctx->reader, ctx->vmap[entry], nullptr);
+  if (slot == nullptr) return 0;
+  const sthmb_glue_stream s{slot, nullptr, get_frm, nullptr};
+  return sthmb_glue_frame_details(&s, codec);
+}
+
+int32_t sthmb_glue_bits(int32_t byte_rate) {
+  return byte_rate > INT32_MAX / 8 ? INT32_MAX : byte_rate * 8;
+}
+
 int sthmb_glue_cover(const sthmb_ctx *ctx, int index, bitb *au) {
   const stags *tags = ctx->details.tags;
   if (ctx->details.picture_count == 0) return STHMB_ERR_NOTHING;

@@ -31,11 +31,6 @@ void destroy(void *d) {
 }
 const sthmb_glue_reader kReader = {open_stream, close_stream, destroy, seek, get_frm, get_format};
 
-int32_t bits_of(int32_t byte_rate) {
-  if (byte_rate < 0) return 0;
-  return byte_rate > INT32_MAX / 8 ? INT32_MAX : byte_rate * 8;
-}
-
 }  // namespace
 
 extern "C" {
@@ -55,8 +50,9 @@ int sthmb_ogg_open(sthmb_ctx *ctx, sthmb_details *details) {
         return STHMB_ERR_PARSE;
       }
       int n = details->video_count;
-      sthmb_glue_add_video(ctx, details, i,
-                           {mt, v.width, v.height, v.frame_rate, 0, bits_of(v.byte_rate), 0});
+      sthmb_glue_add_video(
+          ctx, details, i,
+          {mt, v.width, v.height, v.frame_rate, 0, sthmb_glue_bits(v.byte_rate), 0});
       // The first-frame probe of MPEG-4 and H.264 streams (Ogg carries
       // neither): the stream stays open in its slot behind that frame.
       if (mt == MT_VID_MPEG4 || mt == MT_VID_H264) {
@@ -71,9 +67,9 @@ int sthmb_ogg_open(sthmb_ctx *ctx, sthmb_details *details) {
         sthmb_ogg_close(ctx);
         return STHMB_ERR_PARSE;
       }
-      sthmb_glue_add_audio(
-          ctx, details, i,
-          {mt, a.sample_rate, a.channels, a.bits == 0 ? 16 : a.bits, bits_of(a.byte_rate), 0});
+      sthmb_glue_add_audio(ctx, details, i,
+                           {mt, a.sample_rate, a.channels, a.bits == 0 ? 16 : a.bits,
+                            sthmb_glue_bits(a.byte_rate), 0});
     }
   }
   ctx->details = *details;

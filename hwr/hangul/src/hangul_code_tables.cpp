@@ -3,6 +3,7 @@
 // hwr/hangul/tools/gen_hangul_codes.py; do not edit.
 #include "hwr/hangul_code.h"
 
+// clang-format off
 namespace hwr {
 
 const int32_t _nKSA2Seq[3][32] = {
@@ -289,3 +290,4 @@ const uint8_t KSA_KSSM[32][3] = {
 };
 
 }  // namespace hwr
+// clang-format on

@@ -145,7 +145,7 @@ def write_tables(out):
     out.write("// Hangul code tables: the internal code's initial, medial and final fields\n"
               "// against Unicode, KSSM and KS X 1001. Written by\n"
               "// hwr/hangul/tools/gen_hangul_codes.py; do not edit.\n"
-              '#include "hwr/hangul_code.h"\n\nnamespace hwr {\n\n')
+              '#include "hwr/hangul_code.h"\n\n// clang-format off\nnamespace hwr {\n\n')
     out.write("const int32_t _nKSA2Seq[3][32] = {\n")
     for row in t["seq"]:
         out.write("    {" + ", ".join(str(v) for v in row[:16]) + ",\n     "
@@ -160,7 +160,7 @@ def write_tables(out):
     out.write("const uint8_t KSA_KSSM[32][3] = {\n")
     for row in t["kssm"]:
         out.write("    {%d, %d, %d},\n" % tuple(row))
-    out.write("};\n\n}  // namespace hwr\n")
+    out.write("};\n\n}  // namespace hwr\n// clang-format on\n")
 
 
 def reference_rows():

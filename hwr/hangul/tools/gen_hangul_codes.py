@@ -2,7 +2,8 @@
 """Writes the Hangul code tables of the recogniser (hangul_code_tables.cpp):
 the internal code's fields against Unicode, KSSM (johab) and KS X 1001
 (EUC-KR), derived from Python's own codecs and Unicode names so that the
-tables come from the published standards and nothing else.
+tables come from the published standards and nothing else; and the
+vowel/final pairs that KS X 1001's syllables allow.
 
 The module also serves the exhaustive test: reference_rows() lists, for every
 modern syllable and compatibility jamo, the code the standards give in each
@@ -126,7 +127,15 @@ def tables():
     for i in range(1, 31):
         index[i] = next(p for p, k in enumerate(ksc_ksa) if (k >> 10 & 31) >= i)
     index[31] = len(ksc_ksa) - 1
+    # Which final may follow which vowel: the pairs that KS X 1001's
+    # syllables use; no vowel allows every consonant.
+    jj = [[0] * 32 for _ in range(32)]
+    jj[0] = [1] * 32
+    for k in ksc_ksa:
+        jj[k >> 5 & 31][0] = 1
+        jj[k >> 5 & 31][k & 31] = 1
     return {
+        "jj": jj,
         "seq": seq, "cho": cho, "jung": jung, "jong": jong,
         "jung_unicode": jung_unicode, "jung_ksc": jung_ksc, "cho_ksc": cho_ksc,
         "kssm": kssm_rows, "ksc_ksa": ksc_ksa, "index": index,
@@ -143,9 +152,10 @@ def fmt(values, per_line=12):
 def write_tables(out):
     t = tables()
     out.write("// Hangul code tables: the internal code's initial, medial and final fields\n"
-              "// against Unicode, KSSM and KS X 1001. Written by\n"
+              "// against Unicode, KSSM and KS X 1001, and the vowel/final pairs of\n"
+              "// KS X 1001's syllables. Written by\n"
               "// hwr/hangul/tools/gen_hangul_codes.py; do not edit.\n"
-              '#include "hwr/hangul_code.h"\n\n// clang-format off\nnamespace hwr {\n\n')
+              '#include "hwr/hangul_code.h"\n#include "hwr/hangul_match.h"\n\n// clang-format off\nnamespace hwr {\n\n')
     out.write("const int32_t _nKSA2Seq[3][32] = {\n")
     for row in t["seq"]:
         out.write("    {" + ", ".join(str(v) for v in row[:16]) + ",\n     "
@@ -160,6 +170,10 @@ def write_tables(out):
     out.write("const uint8_t KSA_KSSM[32][3] = {\n")
     for row in t["kssm"]:
         out.write("    {%d, %d, %d},\n" % tuple(row))
+    out.write("};\n\n")
+    out.write("const uint8_t _cJJMatrix[32][32] = {\n")
+    for row in t["jj"]:
+        out.write("    {" + ", ".join(str(v) for v in row) + "},\n")
     out.write("};\n\n}  // namespace hwr\n// clang-format on\n")
 
 

@@ -1,15 +1,13 @@
 // Fuzzes the Hangul recogniser's stages on arbitrary ink: preprocessing,
-// resampling, the vowel search, jamo classification and matching against a
-// model store read from the input, and the accord checks of every
-// hypothesis.
+// resampling, the vowel search and jamo recognition (ligature cuts, matching
+// against a model store read from the input, pair rules, accord checks).
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
-#include <initializer_list>
 #include <vector>
 
-#include "hwr/hangul_accord.h"
+#include "hwr/hangul_jamo.h"
 #include "hwr/hangul_match.h"
 #include "hwr/hangul_prep.h"
 #include "hwr/hangul_vsearch.h"
@@ -35,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   rc.nCand = 10;
   const uint8_t flags = r.U8();
   rc.recMode = (flags & 1 ? 0x10000000u : 0u) | (flags & 2 ? 0x10u : 0u) | 0x8u;
+  rc.option = flags & 4 ? 0x3F8u : 0u;
 
   // Ink: a stroke count, then per stroke a point count and points.
   INKC ink{};
@@ -53,45 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ink.nPoint = static_cast<int16_t>(n);
   ink.strokeStart[ink.nStroke] = static_cast<int16_t>(n);
 
-  // The rest of the input is one class's model records.
+  // The rest of the input is the model records of every class.
   std::vector<uint8_t> models(r.p, r.p + r.n);
-  std::vector<CLASSHEADER> headers(kJamoClasses, CLASSHEADER{0, 0, 0});
+  const CLASSHEADER all{
+      static_cast<int16_t>(models.size() > 200000 ? 25000 : models.size() / 8 + 1),
+      static_cast<uint16_t>(models.size() > 65535 ? 65535 : models.size()), 0};
+  std::vector<CLASSHEADER> headers(kJamoClasses, all);
   g_jamoModels = {headers.data(), models.data(), static_cast<uint32_t>(models.size())};
 
   if (PREP_Preprocessing(&rc, &ink) &&
-      PREP_SameIntervalSampling(&ink, &_udPrepData, &_udSampling)) {
-    SRCH_SearchVowel(&rc, &_udSampling);
-    for (int i = 0; i < _cJungCand; i++) {
-      JUNGCAND h = _udJungCand[i];
-      h.choStrokes = static_cast<uint8_t>(h.firstStroke);
-      h.jongFirstStroke = static_cast<uint8_t>(h.lastStroke + 1);
-      JASODATA jamo{};
-      for (int kind : {kJasoInitial, kJasoVowel, kJasoFinal}) {
-        const int first = kind == kJasoInitial ? 0
-                          : kind == kJasoVowel ? h.choStrokes
-                                               : h.jongFirstStroke;
-        const int end = kind == kJasoInitial ? h.choStrokes
-                        : kind == kJasoVowel ? h.jongFirstStroke
-                                             : _udPrepData.nStroke;
-        const int cls = CLAS_PreClassification(&_udPrepData, first, end, kind, h.code, &jamo);
-        if (cls >= 0) {
-          headers[cls] = {static_cast<int16_t>(models.size() / 8 + 1),
-                          static_cast<uint16_t>(models.size() > 65535 ? 65535 : models.size()), 0};
-          MATCH_ModelMatching(&rc, cls, &jamo, h.code);
-          JAMOCAND c[4];
-          int got = 0;
-          while (got < 4 && MATCH_GetBestMatch(&c[got], jamo.nStroke)) got++;
-          if (kind == kJasoInitial && got > 0) {
-            MATCH_ConfirmCompositeJaso(&rc, c, got, &_udPrepData, &h, &jamo);
-          }
-          headers[cls] = {0, 0, 0};
-        }
-      }
-      h.cho[0] = {0x8400, 0x4000, 40};
-      h.jong[0] = {0x9000, 0, 40};
-      PAIR_ConfirmJungAccordCho(&_udPrepData, &h);
-      PAIR_ConfirmJongAccordJung(&_udPrepData, &h);
-    }
+      PREP_SameIntervalSampling(&ink, &_udPrepData, &_udSampling) &&
+      SRCH_SearchVowel(&rc, &_udSampling)) {
+    MAIN_JasoRecognition(&ink, &rc);
   }
   g_jamoModels = kEngineJamoModels;
   return 0;

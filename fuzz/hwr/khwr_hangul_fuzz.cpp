@@ -1,16 +1,14 @@
-// Fuzzes the Hangul recogniser's stages on arbitrary ink: preprocessing,
-// resampling, the vowel search and jamo recognition (ligature cuts, matching
-// against a model store read from the input, pair rules, accord checks).
+// Fuzzes the syllable recogniser on arbitrary ink: preprocessing, the vowel
+// search, jamo recognition (ligature cuts, matching against a model store
+// read from the input, pair rules, accord checks) and syllable scoring.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <vector>
 
-#include "hwr/hangul_jamo.h"
 #include "hwr/hangul_match.h"
-#include "hwr/hangul_prep.h"
-#include "hwr/hangul_vsearch.h"
+#include "hwr/hangul_syllable.h"
 
 namespace {
 
@@ -60,11 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<CLASSHEADER> headers(kJamoClasses, all);
   g_jamoModels = {headers.data(), models.data(), static_cast<uint32_t>(models.size())};
 
-  if (PREP_Preprocessing(&rc, &ink) &&
-      PREP_SameIntervalSampling(&ink, &_udPrepData, &_udSampling) &&
-      SRCH_SearchVowel(&rc, &_udSampling)) {
-    MAIN_JasoRecognition(&ink, &rc);
-  }
+  RCRESULT result;
+  HANGULOUT out;
+  vrkRecognizeHangul(&rc, &ink, &result, &out);
   g_jamoModels = kEngineJamoModels;
   return 0;
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "hwr/alloc.h"
+#include "hwr/hangul_code.h"
 #include "hwr/hangul_prep.h"
+#include "hwr/hangul_syllable.h"
 #include "hwr/hangul_vsearch.h"
 #include "ink_builder.h"
 #include "jamo_fixture.h"
@@ -73,8 +75,14 @@ class HangulJamo : public testing::Test {
     ASSERT_TRUE(Prepare(Ga(), &ink));
     AddModel(store_, 0, 1, kJasoInitial, 0, kG);
     AddModel(store_, 1, 3, kJasoVowel, 64, kA);
-    // Without a final the ㅣ reading takes the tick into its vowel.
+    // Without a final the ㅣ reading takes the tick into its vowel: a ㅣ
+    // model of two strokes, the second far from where ㅏ has its tick.
+    INKC tickLow;
+    std::vector<Stroke> low = Ga();
+    low[2] = Line(30, 72, 2, 0, 6);
+    ASSERT_TRUE(Prepare(low, &tickLow));
     AddModel(store_, 1, 3, kJasoVowel, 896, kI);
+    ASSERT_TRUE(Prepare(Ga(), &tickLow));
     // A wider ㄱ, of the same class, under another code: the second candidate.
     INKC other;
     std::vector<Stroke> wide = Ga();
@@ -232,7 +240,7 @@ namespace {
 TEST(HangulLigature, CutPointsMoveAlongTheJoinedStroke) {
   // One stroke: a consonant's points, then six points down into ㅗ's bar.
   PREPDATA d{};
-  const KPOINTB pts[] = {{10, 5}, {30, 5}, {30, 10}, {30, 20}, {30, 30}, {30, 40},
+  const KPOINTB pts[] = {{10, 5},  {30, 5},  {30, 10}, {30, 20}, {30, 30}, {30, 40},
                          {30, 50}, {30, 60}, {10, 65}, {40, 65}, {70, 65}};
   for (int i = 0; i < 11; i++) d.points[i] = pts[i];
   d.nStroke = 2;
@@ -265,6 +273,114 @@ TEST(HangulLigature, CutPointsMoveAlongTheJoinedStroke) {
   LIGAT_RemoveLigarture(&whole);
   EXPECT_EQ(whole.firstPoint, 8);
   EXPECT_EQ(whole.lastChoPoint, 7);
+}
+
+}  // namespace
+}  // namespace hwr
+
+namespace hwr {
+namespace {
+
+// A hypothesis of whole strokes with its jamo already recognised.
+void OneHypothesis(int vowel, uint16_t cho, uint16_t jong) {
+  memset(_udJungCand, 0, sizeof(_udJungCand));
+  _udSampling = PREPDATA{};
+  _udSampling.nStroke = 3;
+  _udSampling.nPoint = 6;
+  _udSampling.strokeStart[1] = 2;
+  _udSampling.strokeStart[2] = 4;
+  _udSampling.strokeStart[3] = 6;
+  JUNGCAND &h = _udJungCand[0];
+  h.code = static_cast<int16_t>(vowel);
+  h.firstStroke = h.lastStroke = 1;
+  h.firstPoint = 2;
+  h.lastPoint = 3;
+  h.score = 26;
+  h.cho[0] = {cho, 0, 31};
+  h.cho[1] = {0, 0, 300};
+  h.choWidth = h.choHeight = 30;
+  h.jungWidth = h.jungHeight = 30;
+  if (jong != 0) {
+    h.jong[0] = {jong, 0, 31};
+    h.jong[1] = {0, 0, 300};
+    h.jongWidth = h.jongHeight = 30;
+  }
+  _cJungCand = 1;
+}
+
+TEST(HangulSyllables, OnlyKsX1001SyllablesUnlessTheInternalCodeIsKept) {
+  const VRKRC plain{10, 0x8, 0, 0, 0}, internal{10, 0x18, 0, 0, 0};
+  OneHypothesis(384, 0xA000, 0xC400);  // ㄸ ㅗ ㅁ: 똠, outside KS X 1001
+  MAIN_MakeResultListing(&plain, nullptr);
+  EXPECT_EQ(_cHangulCount, 0);
+  MAIN_MakeResultListing(&internal, nullptr);
+  ASSERT_EQ(_cHangulCount, 1);
+  EXPECT_EQ(_udHangulCand[0].code, 0xA191);
+  OneHypothesis(384, 0x9C00, 0xC400);  // ㄷ ㅗ ㅁ: 돔
+  HANGULOUT out{};
+  MAIN_MakeResultListing(&plain, &out);
+  ASSERT_EQ(_cHangulCount, 1);
+  EXPECT_EQ(CODE_Ksa2Unicode(_udHangulCand[0].code), 0xB3D4);
+  EXPECT_EQ(out.best.cho[0].code, 0x9C00);
+}
+
+TEST(HangulSyllables, FullListAndDistinctCandidates) {
+  _cHangulCount = 0;
+  for (int i = 0; i < kMaxHangulCand; i++)
+    MAIN_InsertJohapResult(static_cast<uint16_t>(0x8441 + i), 10 + i);
+  MAIN_InsertJohapResult(0x9000 | 0x40, 250);  // worse than all, still replaces the worst
+  EXPECT_EQ(_cHangulCount, kMaxHangulCand);
+  EXPECT_EQ(_udHangulCand[kMaxHangulCand - 1].code, 0x9040);
+  // A repeated code appears once, at its better score, and uses up a turn.
+  _cHangulCount = 0;
+  MAIN_InsertJohapResult(0x8441, 20);
+  MAIN_InsertJohapResult(0x8441, 10);
+  MAIN_InsertJohapResult(0x8442, 30);
+  RCRESULT r;
+  const VRKRC two{2, 0x8, 0, 0, 0};
+  MAIN_GetBestCandidate(&two, &r);
+  ASSERT_EQ(r.count, 1);
+  EXPECT_EQ(r.cand[0].dist, 10);
+  _udHangulCand[0].score = 20;
+  _udHangulCand[1].score = 10;
+  _udHangulCand[2].score = 30;
+  const VRKRC three{3, 0x8, 0, 0, 0};
+  MAIN_GetBestCandidate(&three, &r);
+  ASSERT_EQ(r.count, 2);
+  EXPECT_EQ(r.cand[1].code, 0x8442);
+}
+
+TEST_F(HangulJamo, SyllableThroughTheEntryPoint) {
+  INKC ink = MakeInkC(Ga());
+  VRKRC rc{30, 0x8, 0, 0, 0};
+  RCRESULT r;
+  HANGULOUT out{};
+  ASSERT_EQ(vrkRecognizeHangul(&rc, &ink, &r, &out), 1);
+  EXPECT_EQ(rc.nCand, 20);  // lowered in place
+  ASSERT_GE(r.count, 1);
+  EXPECT_EQ(r.cand[0].code, 0xAC00);  // 가
+  EXPECT_GT(r.cand[0].right, r.cand[0].left);
+  EXPECT_GT(r.cand[0].bottom, r.cand[0].top);
+  EXPECT_EQ(out.sampling, &_udSampling);
+  EXPECT_EQ(out.best.code, 64);
+  // KS X 1001 output of the same ink.
+  INKC again = MakeInkC(Ga());
+  VRKRC ksc{10, 0x0, 0, 0, 0};
+  ASSERT_EQ(vrkRecognizeHangul(&ksc, &again, &r, nullptr), 1);
+  EXPECT_EQ(r.cand[0].code, 0xB0A1);
+}
+
+TEST_F(HangulJamo, EveryAllocationFailedInTurn) {
+  const int32_t live = vrkAllocLive();
+  for (uint32_t k = 1; k <= 8; k++) {
+    INKC ink = MakeInkC(Ga());
+    VRKRC rc{10, 0x8, 0x3F8, 0, 0};
+    RCRESULT r;
+    vrkAllocFailAt(k);
+    vrkRecognizeHangul(&rc, &ink, &r, nullptr);
+    vrkAllocFailAt(0);
+    EXPECT_EQ(vrkAllocLive(), live) << k;
+  }
 }
 
 }  // namespace

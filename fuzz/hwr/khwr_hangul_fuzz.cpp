@@ -10,39 +10,26 @@
 #include "hwr/hangul_match.h"
 #include "hwr/hangul_syllable.h"
 
-namespace {
-
-struct Reader {
-  const uint8_t *p;
-  size_t n;
-  uint8_t U8() {
-    if (n == 0) return 0;
-    n--;
-    return *p++;
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace hwr;
-  Reader r{data, size};
+  size_t at = 0;
+  auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
   VRKRC rc{};
   rc.nCand = 10;
-  const uint8_t flags = r.U8();
+  const uint8_t flags = next();
   rc.recMode = (flags & 1 ? 0x10000000u : 0u) | (flags & 2 ? 0x10u : 0u) | 0x8u;
   rc.option = flags & 4 ? 0x3F8u : 0u;
 
   // Ink: a stroke count, then per stroke a point count and points.
   INKC ink{};
-  const int strokes = 1 + r.U8() % (kMaxInkCStrokes - 1);
+  const int strokes = 1 + next() % (kMaxInkCStrokes - 1);
   int n = 0;
   for (int k = 0; k < strokes && n < kMaxInkCPoints; k++) {
     ink.strokeStart[k] = static_cast<int16_t>(n);
-    const int points = 1 + r.U8() % 64;
+    const int points = 1 + next() % 64;
     for (int i = 0; i < points && n < kMaxInkCPoints; i++) {
-      ink.points[n].x = static_cast<int16_t>(r.U8() * 4);
-      ink.points[n].y = static_cast<int16_t>(r.U8() * 4);
+      ink.points[n].x = static_cast<int16_t>(next() * 4);
+      ink.points[n].y = static_cast<int16_t>(next() * 4);
       n++;
     }
     ink.nStroke = static_cast<int16_t>(k + 1);
@@ -51,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ink.strokeStart[ink.nStroke] = static_cast<int16_t>(n);
 
   // The rest of the input is the model records of every class.
-  std::vector<uint8_t> models(r.p, r.p + r.n);
+  std::vector<uint8_t> models(data + at, data + size);
   const CLASSHEADER all{
       static_cast<int16_t>(models.size() > 200000 ? 25000 : models.size() / 8 + 1),
       static_cast<uint16_t>(models.size() > 65535 ? 65535 : models.size()), 0};

@@ -9,27 +9,10 @@
 #include <vector>
 
 #include "hwr/hangul_prep.h"
+#include "jamo_fixture.h"
 
 namespace hwr {
 namespace {
-
-using Pts = std::vector<std::pair<int, int>>;
-
-PREPDATA Record(const std::vector<Pts> &strokes) {
-  PREPDATA d{};
-  int n = 0;
-  for (size_t k = 0; k < strokes.size(); k++) {
-    d.strokeStart[k] = static_cast<int8_t>(n);
-    for (auto [x, y] : strokes[k]) {
-      d.inkIndex[n] = static_cast<int16_t>(n);
-      d.points[n++] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
-    }
-  }
-  d.nStroke = static_cast<uint8_t>(strokes.size());
-  d.strokeStart[strokes.size()] = static_cast<int8_t>(n);
-  d.nPoint = static_cast<uint8_t>(n);
-  return d;
-}
 
 JUNGCAND Hypothesis(int vowel, std::vector<std::pair<int, int>> runs) {
   JUNGCAND h{};
@@ -55,7 +38,7 @@ TEST(HangulAccord, InitialOverlapByVowel) {
       {"ㅓ, a third of 21", 192, 21, 0, 2, 7, 0}, {"ㅓ, a third of 12", 192, 12, 0, 0, 4, 0},
       {"ㅓ, a third of 6", 192, 6, 0, 0, 0, 0},   {"ㅡ has no side box", 832, 20, 0, 0, 0, 0},
   };
-  _udSampling = Record({{{0, 0}, {70, 70}}});
+  _udSampling = MakePrep({{{0, 0}, {70, 70}}});
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
     JUNGCAND h = Hypothesis(r.vowel, {{0, 1}});
@@ -84,7 +67,7 @@ TEST(HangulAccord, WithoutCandidatesOnlyTheVowelScoreRises) {
 
 TEST(HangulAccord, InitialThroughTheBarOfEu) {
   // ㅅ whose lowest point dips below the bar of ㅡ.
-  PREPDATA prep = Record({{{30, 0}, {10, 35}}, {{30, 20}, {50, 36}}, {{0, 40}, {70, 40}}});
+  PREPDATA prep = MakePrep({{{30, 0}, {10, 35}}, {{30, 20}, {50, 36}}, {{0, 40}, {70, 40}}});
   _udSampling = prep;
   for (int below : {0, 1}) {
     prep.points[1].y = static_cast<uint8_t>(below ? 50 : 35);
@@ -105,7 +88,7 @@ TEST(HangulAccord, InitialThroughTheBarOfEu) {
 
 TEST(HangulAccord, FirstInitialIsCappedAt300) {
   PREPDATA prep =
-      Record({{{0, 10}, {65, 10}, {65, 60}}, {{40, 0}, {40, 70}}, {{41, 35}, {60, 35}}});
+      MakePrep({{{0, 10}, {65, 10}, {65, 60}}, {{40, 0}, {40, 70}}, {{41, 35}, {60, 35}}});
   _udSampling = prep;
   JUNGCAND h = Hypothesis(64, {{3, 4}, {5, 6}});
   h.choStrokes = 1;
@@ -160,7 +143,7 @@ TEST(HangulAccord, FinalBelowTheVowel) {
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
-    PREPDATA prep = Record(r.strokes);
+    PREPDATA prep = MakePrep(r.strokes);
     _udSampling = prep;
     JUNGCAND h = Hypothesis(r.vowel, {{prep.strokeStart[1], prep.strokeStart[1] + 1}, r.bar});
     h.choStrokes = 1;
@@ -176,7 +159,7 @@ TEST(HangulAccord, FinalBelowTheVowel) {
 }
 
 TEST(HangulAccord, DigutRiulUndecided) {
-  PREPDATA prep = Record({{{0, 0}, {40, 0}}});
+  PREPDATA prep = MakePrep({{{0, 0}, {40, 0}}});
   EXPECT_EQ(PAIR_DistinctDigut_Riul(&prep, nullptr, 0, 0x2400), 0);  // too few points
   EXPECT_EQ(PAIR_DistinctDigut_Riul(&prep, nullptr, 1, 0x2400), 0);  // no such stroke
 }

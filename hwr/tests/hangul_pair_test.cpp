@@ -11,31 +11,19 @@
 #include <vector>
 
 #include "hwr/hangul_prep.h"
+#include "jamo_fixture.h"
 
 namespace hwr {
 namespace {
-
-using Pts = std::vector<std::pair<int, int>>;
 
 constexpr uint16_t kG = 0x8400, kGG = 0x8800, kN = 0x9000, kD = 0x9C00, kR = 0xA400, kS = 0xD400,
                    kJ = 0xE000;
 
 JASODATA Jamo(const std::vector<Pts> &strokes) {
-  PREPDATA d{};
-  int n = 0;
-  for (size_t k = 0; k < strokes.size(); k++) {
-    d.strokeStart[k] = static_cast<int8_t>(n);
-    for (auto [x, y] : strokes[k]) {
-      d.inkIndex[n] = static_cast<int16_t>(n);
-      d.points[n++] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
-    }
-  }
-  d.nStroke = static_cast<uint8_t>(strokes.size());
-  d.strokeStart[strokes.size()] = static_cast<int8_t>(n);
-  d.nPoint = static_cast<uint8_t>(n);
+  PREPDATA d = MakePrep(strokes);
   PREP_SetSegmentType(&d);
   JASODATA j{};
-  PREP_CopyChosungSameInterval(&d, n, &j);
+  PREP_CopyChosungSameInterval(&d, d.nPoint, &j);
   return j;
 }
 

@@ -9,11 +9,10 @@
 
 #include "hwr/hangul_angles.h"
 #include "ink_builder.h"
+#include "jamo_fixture.h"
 
 namespace hwr {
 namespace {
-
-using Pts = std::vector<std::pair<int, int>>;
 
 VRKRC Mode(uint32_t recMode) {
   VRKRC rc{};
@@ -29,24 +28,6 @@ Pts StrokePoints(const PREPDATA &d, int k) {
     out.emplace_back(d.points[i].x, d.points[i].y);
   }
   return out;
-}
-
-// A record of kept points, one vector per stroke, ink indexes counting up.
-PREPDATA Kept(const std::vector<Pts> &strokes) {
-  PREPDATA d{};
-  int n = 0;
-  for (size_t k = 0; k < strokes.size(); k++) {
-    d.strokeStart[k] = static_cast<int8_t>(n);
-    for (auto [x, y] : strokes[k]) {
-      d.points[n] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
-      d.inkIndex[n] = static_cast<int16_t>(n);
-      n++;
-    }
-  }
-  d.nStroke = static_cast<uint8_t>(strokes.size());
-  d.strokeStart[strokes.size()] = static_cast<int8_t>(n);
-  d.nPoint = static_cast<uint8_t>(n);
-  return d;
 }
 
 TEST(HangulAngles, DirectionsAndTurns) {
@@ -158,7 +139,7 @@ TEST(HangulPrep, Hooks) {
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
-    PREPDATA d = Kept(r.in);
+    PREPDATA d = MakePrep(r.in);
     PREP_RemoveHook(&d);
     ASSERT_EQ(d.nStroke, r.out.size());
     int n = 0;
@@ -210,18 +191,18 @@ TEST(HangulPrep, ResamplingFillsLongPieces) {
 TEST(HangulPrep, ResamplingSkipsAndMergesClosePoints) {
   INKC ink = MakeInkC({Line(0, 0, 1, 1, 40)});
   // Points 3 apart: every second one survives; the last replaces one close to it.
-  PREPDATA kept = Kept({{{0, 0}, {3, 3}, {6, 6}, {9, 9}, {12, 12}, {14, 14}}});
+  PREPDATA kept = MakePrep({{{0, 0}, {3, 3}, {6, 6}, {9, 9}, {12, 12}, {14, 14}}});
   PREPDATA out;
   ASSERT_EQ(PREP_SameIntervalSampling(&ink, &kept, &out), 1);
   EXPECT_EQ(StrokePoints(out, 0), (Pts{{0, 0}, {6, 6}, {14, 14}}));
 }
 
 TEST(HangulPrep, SegmentTypes) {
-  PREPDATA d = Kept({{{0, 0}, {10, 0}, {10, 10}, {8, 11}},
-                     {{0, 0}, {10, 2}},
-                     {{0, 0}, {2, 10}},
-                     {{10, 10}, {20, 16}},
-                     {{60, 10}, {70, 16}}});
+  PREPDATA d = MakePrep({{{0, 0}, {10, 0}, {10, 10}, {8, 11}},
+                         {{0, 0}, {10, 2}},
+                         {{0, 0}, {2, 10}},
+                         {{10, 10}, {20, 16}},
+                         {{60, 10}, {70, 16}}});
   PREP_SetSegmentType(&d);
   const uint8_t expected[] = {kSegHoriz, kSegVert, kSegNone,  kSegNone, kSegHoriz, kSegNone,
                               kSegVert,  kSegNone, kSegSlant, kSegNone, kSegHoriz, kSegNone};
@@ -230,7 +211,7 @@ TEST(HangulPrep, SegmentTypes) {
 
 TEST(HangulPrep, JamoRecords) {
   // A thin vertical vowel keeps its proportions: 42 / h on both axes.
-  PREPDATA d = Kept({{{30, 10}, {32, 40}}, {{50, 20}, {60, 20}}});
+  PREPDATA d = MakePrep({{{30, 10}, {32, 40}}, {{50, 20}, {60, 20}}});
   JASODATA j{};
   j.kind = kJasoVertVowel;
   ASSERT_EQ(PREP_NormalizeJaso(&d, 0, 1, &j), 1);
@@ -258,7 +239,7 @@ TEST(HangulPrep, JamoRecords) {
 
   // Jamo resampling holds at most 40 points.
   INKC ink = MakeInkC({Line(0, 0, 1, 0, 72), Line(0, 10, 1, 0, 72)});
-  PREPDATA longStrokes = Kept({{{0, 0}, {71, 0}}, {{0, 10}, {71, 10}}});
+  PREPDATA longStrokes = MakePrep({{{0, 0}, {71, 0}}, {{0, 10}, {71, 10}}});
   longStrokes.inkIndex[1] = 71;
   longStrokes.inkIndex[2] = 72;
   longStrokes.inkIndex[3] = 143;
@@ -267,11 +248,11 @@ TEST(HangulPrep, JamoRecords) {
   EXPECT_EQ(jamo.nStroke, 1);
   EXPECT_EQ(jamo.nPoint, 9);
   EXPECT_EQ(jamo.segType[0], kSegHoriz);
-  PREPDATA many = Kept({{{0, 0}, {71, 0}},
-                        {{0, 10}, {71, 10}},
-                        {{0, 20}, {71, 20}},
-                        {{0, 30}, {71, 30}},
-                        {{0, 40}, {71, 40}}});
+  PREPDATA many = MakePrep({{{0, 0}, {71, 0}},
+                            {{0, 10}, {71, 10}},
+                            {{0, 20}, {71, 20}},
+                            {{0, 30}, {71, 30}},
+                            {{0, 40}, {71, 40}}});
   INKC inks = MakeInkC({Line(0, 0, 1, 0, 72), Line(0, 10, 1, 0, 72), Line(0, 20, 1, 0, 72),
                         Line(0, 30, 1, 0, 72), Line(0, 40, 1, 0, 72)});
   for (int k = 0; k < 5; k++) {

@@ -1,5 +1,6 @@
-// A jamo model store built by a test: records grouped by class, laid out as
-// the engine's store, installed as the engine's while the fixture lives.
+// Fixtures of the Hangul tests: point records, and a jamo model store built
+// by a test (records grouped by class, laid out as the engine's store,
+// installed as the engine's while the fixture lives).
 #ifndef HWR_TESTS_JAMO_FIXTURE_H
 #define HWR_TESTS_JAMO_FIXTURE_H
 
@@ -8,10 +9,30 @@
 #include <vector>
 
 #include "hwr/hangul_match.h"
+#include "hwr/hangul_records.h"
 
 namespace hwr {
 
 using Pts = std::vector<std::pair<int, int>>;
+
+// A point record, one vector of frame points per stroke, ink indexes
+// counting up from 0.
+inline PREPDATA MakePrep(const std::vector<Pts> &strokes) {
+  PREPDATA d{};
+  int n = 0;
+  for (size_t k = 0; k < strokes.size(); k++) {
+    d.strokeStart[k] = static_cast<int8_t>(n);
+    for (auto [x, y] : strokes[k]) {
+      d.points[n] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+      d.inkIndex[n] = static_cast<int16_t>(n);
+      n++;
+    }
+  }
+  d.nStroke = static_cast<uint8_t>(strokes.size());
+  d.strokeStart[strokes.size()] = static_cast<int8_t>(n);
+  d.nPoint = static_cast<uint8_t>(n);
+  return d;
+}
 
 // Model records grouped by class, laid out as the engine's store.
 class FixtureStore {

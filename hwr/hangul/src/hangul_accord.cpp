@@ -11,11 +11,14 @@
 #include "hwr/geometry.h"
 #include "hwr/hangul_angles.h"
 #include "hwr/hangul_code.h"
+#include "hwr/hangul_jamo_codes.h"
 #include "hwr/hangul_prep.h"
 #include "hwr/pair_geometry.h"
 #include "hwr/preprocess.h"
 
 namespace hwr {
+
+using namespace jamo;
 
 // Bit 0: may reach into a vowel on its right; bit 1: into a vowel below it.
 const uint8_t _CJOverType[32] = {0, 2, 2, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0,
@@ -23,51 +26,7 @@ const uint8_t _CJOverType[32] = {0, 2, 2, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0,
 
 namespace {
 
-enum : int {
-  kA = 64,
-  kAE = 96,
-  kYA = 128,
-  kYAE = 160,
-  kEO = 192,
-  kE = 224,
-  kYEO = 320,
-  kYE = 352,
-  kO = 384,
-  kWA = 416,
-  kWAE = 448,
-  kOE = 480,
-  kYO = 576,
-  kU = 608,
-  kWO = 640,
-  kWE = 672,
-  kWI = 704,
-  kYU = 736,
-  kEU = 832,
-  kUI = 864,
-  kI = 896,
-};
-enum : int {
-  cG = 1,
-  cGG = 2,
-  cN = 4,
-  cD = 7,
-  cR = 9,
-  cRG = 10,
-  cM = 17,
-  cB = 18,
-  cBB = 19,
-  cS = 21,
-  cSS = 22,
-  cNG = 23,
-  cJ = 24,
-  cJJ = 25,
-  cC = 26,
-  cK = 27,
-  cT = 28,
-  cH = 30,
-};
-
-int Vowel(const JUNGCAND *h) {
+int VowelOf(const JUNGCAND *h) {
   return h->code & 0x3E0;
 }
 int Cons(const JAMOCAND &c) {
@@ -138,7 +97,7 @@ void PAIR_ConfirmCJCrossingUU(JUNGCAND *h, int n) {
     if (P[i].y > P[low].y) low = i;
   }
   int depth = 0;
-  if (In(Vowel(h), {kEU, kUI})) {
+  if (In(VowelOf(h), {kEU, kUI})) {
     const int len = newGetPointDistB(&P[b0], &P[b1]);
     const int x = vrkRecClockwiseB(&P[b0], &P[low], &P[b1]);
     if (len == 0 || x >= 0) return;
@@ -158,7 +117,7 @@ void PAIR_ConfirmCJCrossingUU(JUNGCAND *h, int n) {
 }
 
 void PAIR_CheckCJOverlap(const PREPDATA *, JUNGCAND *h, int n, const KRECT &kb, const KRECT &vb) {
-  const int v = Vowel(h);
+  const int v = VowelOf(h);
   int first, last, o = 0;
   bool hasBox = true;
   KRECT b = vb;
@@ -224,7 +183,7 @@ void PAIR_ConfirmJungAccordCho(const PREPDATA *prep, JUNGCAND *h) {
   const KRECT kb = PrepBox(prep, 0, sv), vb = PrepBox(prep, sv, se);
   const bool joined = !SamplingStrokeStart(h->firstPoint);
   const int n = Candidates(h->cho);
-  const int v = Vowel(h);
+  const int v = VowelOf(h);
   PAIR_CheckCJOverlap(prep, h, n, kb, vb);
 
   const KRECT f = PrepBox(prep, 0, prep->strokeStart[1]);
@@ -304,7 +263,7 @@ int PAIR_GetJJOverlapPenaltyEU(const JUNGCAND *h, const KRECT &) {
 }
 
 void PAIR_CheckJJOverlap(const PREPDATA *, JUNGCAND *h, int n, const KRECT &jb, const KRECT &vb) {
-  const int v = Vowel(h);
+  const int v = VowelOf(h);
   const bool bar = In(v, {kO, kYO, kEU});
   int e;
   if (bar) {

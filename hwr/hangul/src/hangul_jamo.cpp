@@ -58,6 +58,26 @@ int TakeCandidates(const INKC *ink, const PREPDATA *points, JASODATA *pair, int 
   return n;
 }
 
+// Hands the initial (or final) of hypothesis i on to every later hypothesis
+// that cuts it at the same point and has none yet.
+void HandOn(int i, bool initial) {
+  const JUNGCAND &h = _udJungCand[i];
+  for (int k = i + 1; k < _cJungCand; k++) {
+    JUNGCAND &o = _udJungCand[k];
+    if (initial && o.lastChoPoint == h.lastChoPoint && o.choWidth == 0) {
+      memcpy(o.cho, h.cho, sizeof(o.cho));
+      o.choWidth = h.choWidth;
+      o.choHeight = h.choHeight;
+      o.choBox = h.choBox;
+    } else if (!initial && o.firstJongPoint == h.firstJongPoint && o.jongWidth == 0) {
+      memcpy(o.jong, h.jong, sizeof(o.jong));
+      o.jongWidth = h.jongWidth;
+      o.jongHeight = h.jongHeight;
+      o.jongBox = h.jongBox;
+    }
+  }
+}
+
 void StoreTwo(JAMOCAND *dst) {
   dst[0] = _udConCand[0];
   dst[1] = _udConCand[1].code != 0 ? _udConCand[1] : JAMOCAND{0, 0, kJamoNoMatch};
@@ -198,34 +218,14 @@ int MAIN_JasoRecognition(const INKC *ink, const VRKRC *rc) {
         if (split) {
           ClearSplit(&h);
         } else if (h.choWidth != 0) {
-          for (int k = i + 1; k < _cJungCand; k++) {
-            JUNGCAND &o = _udJungCand[k];
-            if (o.lastChoPoint == h.lastChoPoint && o.choWidth == 0) {
-              o.cho[0] = h.cho[0];
-              o.cho[1] = h.cho[1];
-              o.choWidth = h.choWidth;
-              o.choHeight = h.choHeight;
-              o.choBox = h.choBox;
-            }
-          }
+          HandOn(i, true);
         }
       }
       PAIR_ConfirmJungAccordCho(points, &h);
       if (h.jongFirstStroke < points->nStroke && h.cho[0].dist != kJamoNoMatch) {
         if (h.jongWidth == 0) {
           MAIN_JongsungRecognition(ink, rc, points, work, &h);
-          if (h.jongWidth != 0) {
-            for (int k = i + 1; k < _cJungCand; k++) {
-              JUNGCAND &o = _udJungCand[k];
-              if (o.firstJongPoint == h.firstJongPoint && o.jongWidth == 0) {
-                o.jong[0] = h.jong[0];
-                o.jong[1] = h.jong[1];
-                o.jongWidth = h.jongWidth;
-                o.jongHeight = h.jongHeight;
-                o.jongBox = h.jongBox;
-              }
-            }
-          }
+          if (h.jongWidth != 0) HandOn(i, false);
         }
         PAIR_ConfirmJongAccordJung(points, &h);
       }

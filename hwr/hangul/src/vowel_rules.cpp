@@ -3,36 +3,15 @@
 // final below it.
 #include "vowel_rules.h"
 
+#include "hwr/hangul_jamo_codes.h"
 #include "hwr/hangul_prep.h"
 #include "hwr/hangul_vsearch.h"
 
 namespace hwr {
 
-namespace {
+using namespace jamo;
 
-enum Vowel : int {
-  kA = 64,
-  kAE = 96,
-  kYA = 128,
-  kYAE = 160,
-  kEO = 192,
-  kE = 224,
-  kYEO = 320,
-  kYE = 352,
-  kO = 384,
-  kWA = 416,
-  kWAE = 448,
-  kOE = 480,
-  kYO = 576,
-  kU = 608,
-  kWO = 640,
-  kWE = 672,
-  kWI = 704,
-  kYU = 736,
-  kEU = 832,
-  kUI = 864,
-  kI = 896,
-};
+namespace {
 
 int Min(int a, int b) {
   return a < b ? a : b;

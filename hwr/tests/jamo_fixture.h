@@ -1,0 +1,90 @@
+// Fixtures of the Hangul tests: point records, and a jamo model store built
+// by a test (records grouped by class, laid out as the engine's store,
+// installed as the engine's while the fixture lives).
+#ifndef HWR_TESTS_JAMO_FIXTURE_H
+#define HWR_TESTS_JAMO_FIXTURE_H
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "hwr/hangul_match.h"
+#include "hwr/hangul_records.h"
+
+namespace hwr {
+
+using Pts = std::vector<std::pair<int, int>>;
+
+// A point record, one vector of frame points per stroke, ink indexes
+// counting up from 0.
+inline PREPDATA MakePrep(const std::vector<Pts> &strokes) {
+  PREPDATA d{};
+  int n = 0;
+  for (size_t k = 0; k < strokes.size(); k++) {
+    d.strokeStart[k] = static_cast<int8_t>(n);
+    for (auto [x, y] : strokes[k]) {
+      d.points[n] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+      d.inkIndex[n] = static_cast<int16_t>(n);
+      n++;
+    }
+  }
+  d.nStroke = static_cast<uint8_t>(strokes.size());
+  d.strokeStart[strokes.size()] = static_cast<int8_t>(n);
+  d.nPoint = static_cast<uint8_t>(n);
+  return d;
+}
+
+// Model records grouped by class, laid out as the engine's store.
+class FixtureStore {
+ public:
+  void Add(int cls, uint16_t code, uint16_t info, const std::vector<Pts> &strokes) {
+    std::vector<uint8_t> &r = classes_[cls];
+    int points = 0;
+    for (const Pts &s : strokes) points += static_cast<int>(s.size());
+    const int n = static_cast<int>(strokes.size());
+    r.push_back(static_cast<uint8_t>(8 + n + 2 * points));
+    r.push_back(info & 0xFF);
+    r.push_back(info >> 8);
+    r.push_back(code & 0xFF);
+    r.push_back(code >> 8);
+    r.push_back(static_cast<uint8_t>(number_ & 0xFF));
+    r.push_back(static_cast<uint8_t>(number_++ >> 8));
+    int start = 0;
+    for (const Pts &s : strokes) {
+      r.push_back(static_cast<uint8_t>(start));
+      start += static_cast<int>(s.size());
+    }
+    r.push_back(static_cast<uint8_t>(start));
+    for (const Pts &s : strokes) {
+      for (auto [x, y] : s) {
+        r.push_back(static_cast<uint8_t>(x));
+        r.push_back(static_cast<uint8_t>(y));
+      }
+    }
+    counts_[cls]++;
+  }
+  // Installs the store as the engine's until the fixture goes.
+  void Install() {
+    headers_.assign(kJamoClasses, CLASSHEADER{0, 0, 0});
+    bytes_.clear();
+    for (auto &[cls, r] : classes_) {
+      headers_[cls] = {static_cast<int16_t>(counts_[cls]), static_cast<uint16_t>(r.size()),
+                       static_cast<int32_t>(bytes_.size())};
+      bytes_.insert(bytes_.end(), r.begin(), r.end());
+    }
+    g_jamoModels = {headers_.data(), bytes_.data(), static_cast<uint32_t>(bytes_.size())};
+  }
+  std::vector<uint8_t> &Bytes() { return bytes_; }
+  ~FixtureStore() { g_jamoModels = kEngineJamoModels; }
+
+ private:
+  std::map<int, std::vector<uint8_t>> classes_;
+  std::map<int, int> counts_;
+  std::vector<CLASSHEADER> headers_;
+  std::vector<uint8_t> bytes_;
+  int number_ = 0;
+};
+
+}  // namespace hwr
+
+#endif

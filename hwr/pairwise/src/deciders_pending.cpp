@@ -1,6 +1,7 @@
 // Deciders whose geometry rules are not in place yet: each leaves the work
 // arrays as they are, which the dispatch reads as "undecided".
 #include "hwr/deciders.h"
+#include "hwr/greek_deciders.h"
 
 namespace hwr {
 
@@ -9,10 +10,6 @@ int Eng_Latin1_EX_PairWiseRecognition(const INKC *, STROKEFET *, const VRKRC *) 
 }
 
 int CyrillicPairWiseRecognition(const VRKRC *, const INKC *, STROKEFET *) {
-  return 0;
-}
-
-int GreekPairWiseRecognition(const INKC *, STROKEFET *) {
   return 0;
 }
 

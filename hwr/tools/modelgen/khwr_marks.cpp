@@ -35,6 +35,14 @@ uint16_t Load16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+// The model set whose templates hold a code: the sets' codes do not meet.
+int SetOf(int code) {
+  if (code < 0x100) return MS_ALNUM;
+  if (code < 0x180) return MS_LATINEXA;
+  if (code < 0x400) return MS_GREEK;
+  return MS_CYRILLIC;
+}
+
 // Copies of the built-in sets whose information carries each template's
 // variant in its low 7 bits, so that the winner of a recognition names
 // its template.
@@ -112,24 +120,24 @@ int Pick(int top) {
   return _ucMinModels[0] == kNoCode ? top : _ucMinModels[0];
 }
 
-int Trial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
+// Runs one pairwise stage on the character in hand with each mark bit in
+// turn, then with none, and tallies for the winning template what each bit
+// changed; the stage's own result is that of the run without marks.
+template <typename Stage>
+int Measure(STROKEFET *fet, Stage stage) {
   const int top = _ucMinModels[0];
   const uint16_t info = _cModelInfo[0];
-  if (top > 0xFF || _pcvtData == nullptr) {
-    _cModelInfo[0] = info & kInfoShared;
-    return kEngineDeciders.alnum(rc, ink, fet);
-  }
   Take(fet);
   int picks[7];
   for (int b = 0; b < 7; b++) {
     Restore(fet);
     _cModelInfo[0] = static_cast<uint16_t>((info & kInfoShared) | (1 << b));
-    kEngineDeciders.alnum(rc, ink, fet);
+    stage();
     picks[b] = Pick(top);
   }
   Restore(fet);
   _cModelInfo[0] = info & kInfoShared;
-  const int result = kEngineDeciders.alnum(rc, ink, fet);
+  const int result = stage();
   const int base = Pick(top);
   Tally *t = g_tallies[TemplateKey{top, _pcvtData->nStroke, info & kInfoMarks}];
   for (int b = 0; b < 7; b++) {
@@ -141,11 +149,28 @@ int Trial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
   return result;
 }
 
+int AlnumTrial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
+  if (_ucMinModels[0] > 0xFF || _pcvtData == nullptr) {
+    _cModelInfo[0] &= kInfoShared;
+    return kEngineDeciders.alnum(rc, ink, fet);
+  }
+  return Measure(fet, [&] { return kEngineDeciders.alnum(rc, ink, fet); });
+}
+
+int GreekTrial(const INKC *ink, STROKEFET *fet) {
+  if (SetOf(_ucMinModels[0]) != MS_GREEK || _pcvtData == nullptr) {
+    _cModelInfo[0] &= kInfoShared;
+    return kEngineDeciders.greek(ink, fet);
+  }
+  return Measure(fet, [&] { return kEngineDeciders.greek(ink, fet); });
+}
+
 std::vector<KHWR_MODE> Attributes(const std::string &mode) {
   if (mode == "letters") return {{0, 0xC}};
   if (mode == "digits") return {{130, 0}};
   if (mode == "symbols") return {{132, 0}};
   if (mode == "letters_digits") return {{0, 0xC}, {130, 0}};
+  if (mode == "greek") return {{34, 0xC}};
   return {};
 }
 
@@ -186,7 +211,8 @@ int main(int argc, char **argv) {
   sets.Build();
   if (KHWRCreate() != 0) return 1;
   vrkSetModelSets(&sets.table);
-  g_deciders.alnum = Trial;
+  g_deciders.alnum = AlnumTrial;
+  g_deciders.greek = GreekTrial;
   for (const Ink &c : inks) {
     Run(c, c.mode);
     if (c.mode == "letters" || c.mode == "digits") Run(c, "letters_digits");
@@ -222,7 +248,10 @@ int main(int argc, char **argv) {
         }
       }
     }
-    if (bits != 0) fprintf(marks, "mark Alnum %d %d %d %d\n", strokes, code, variant, bits);
+    static const char *const kSetNames[] = {"Alnum", "LatinExA", "Greek", "Cyrillic"};
+    if (bits != 0) {
+      fprintf(marks, "mark %s %d %d %d %d\n", kSetNames[SetOf(code)], strokes, code, variant, bits);
+    }
   }
   fprintf(report,
           "# Mark report (synthetic training and validation ink). Per dispatch row and mark bit:\n"

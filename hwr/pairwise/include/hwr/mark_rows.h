@@ -115,15 +115,85 @@ inline constexpr MarkRow kSymbolMarkRows[] = {
 };
 #undef HWR_ANY_MARK
 
+// Greek stage. The shape penalties ("penalty: ...") shift the whole list and
+// so never change the one-character result.
+inline constexpr MarkRow kGreekMarkRows[] = {
+    {0x386, 0, {"pair_0386_from_0389"}},
+    {0x386, 3, {nullptr, "penalty: third stroke not straight"}},
+    {0x389, 0, {"pair_0386_from_0389"}},
+    {0x389,
+     4,
+     {nullptr, "penalty: stems and bar in order 1 2 3", "penalty: stems and bar in order 1 3 2"}},
+    {0x394, 1, {"pair_0394_from_03bf"}},
+    {0x397, 2, {"pair_03bc_from_0397_2"}},
+    {0x397, 3, {"penalty: bar between the stems", "penalty: bar written last"}},
+    {0x399, 1, {"pair_03c2_from_0399_1"}},
+    {0x39A, 2, {"penalty: arms away from the stem"}},
+    {0x39B, 1, {"pair_03a0_from_039b", "pair_03b7_from_039b", "pair_03b1_from_039b"}},
+    {0x39C, 1, {"pair_03a0_from_039c+pair_03a0_from_03b7_1", "pair_03b7_from_039c_2"}},
+    {0x39C, 4, {"penalty: four strokes not straight or apart"}},
+    {0x39F,
+     0,
+     {"pair_03b4_from_03bf+pair_03b4_from_03c3", "pair_0394_from_03bf", "pair_03c3_from_039f_1",
+      "pair_03c3_from_039f_2", "pair_03c3_from_039f_2 reversed"}},
+    {0x3A0, 1, {"pair_03a0_from_03b7_1", "pair_03a0_from_039c"}},
+    {0x3A3, 1, {"penalty: PAIR_confirm_1stk_03b5_03a3_1", "pair_03a3_from_03b5"}},
+    {0x3A5, 1, {"pair_03bc_from_03a5"}},
+    {0x3A5, 2, {"pair_03bc_from_03a5_2"}},
+    {0x3A6, 3, {"penalty: bowls and stem"}},
+    {0x3AC, 2, {"pair_03ae_from_03ac_1"}},
+    {0x3AE, 2, {"pair_03ae_from_03ac_1"}},
+    {0x3AF, 2, {"pair_03cc_from_03af_1", "pair_03cc_from_03af_2"}},
+    {0x3B1, 1, {"pair_03b7_from_03b1"}},
+    {0x3B1, 2, {"penalty: two strokes apart"}},
+    {0x3B4, 0, {"pair_03b4_from_03c3"}},
+    {0x3B5,
+     1,
+     {"penalty: PAIR_confirm_1stk_03b5_03a3_1", "pair_03a3_from_03b5", "pair_03b9_from_03b5",
+      "pair_03c4_from_03b5"}},
+    {0x3B6, 1, {"penalty: straight", "pair_03c2_from_03b6"}},
+    {0x3B7,
+     1,
+     {"pair_03a0_from_03b7_1", "pair_03b7_from_039c_1", "pair_03b7_from_039c_2",
+      "pair_03b7_from_03b1"}},
+    {0x3B8, 1, {"pair_03b1_from_03b8"}},
+    {0x3B9,
+     0,
+     {"pair_03b4_from_03b9", "pair_03b9_from_03b5", "pair_03bd_from_03b9+pair_03c5_from_03bd",
+      "pair_03c2_from_03b9_1"}},
+    {0x3BA, 2, {"penalty: arms away from the stem"}},
+    {0x3BD, 1, {"pair_03c5_from_03bd", "pair_03c5_from_03bd reversed"}},
+    {0x3BD, 2, {"penalty: two strokes not straight or apart"}},
+    {0x3BE, 1, {"penalty: straight"}},
+    {0x3BF,
+     0,
+     {"pair_03b4_from_03bf+pair_03b4_from_03c3", "pair_0394_from_03bf", "pair_03c3_from_039f_1",
+      "pair_03c3_from_039f_2", "pair_03c3_from_039f_2 reversed"}},
+    {0x3C0, 3, {"penalty: third stroke far from the first"}},
+    {0x3C3, 0, {"pair_03b4_from_03c3", "pair_03bd_from_03c3"}},
+    {0x3C4, 1, {"pair_0399_from_03c4_2"}},
+    {0x3C4, 2, {"pair_0399_from_03c4_1", "pair_0399_from_03c4_1 on stroke 1"}},
+    {0x3C5, 1, {"pair_03c5_from_03bd", "pair_03c5_from_03bd reversed", "pair_03bf_from_03c5"}},
+    {0x3CC, 2, {"pair_03cd_from_03cc"}},
+    {0x3CD, 2, {"pair_03cc_from_03cd", "pair_03ce_from_03cd", "pair_03af_from_03cd"}},
+    {0x3CE, 2, {"penalty: straight", "pair_03cd_from_03ce"}},
+};
+
+// Each table names the model set whose templates carry its marks.
 struct MarkTable {
   const char *group;
+  const char *set;
+  int setIndex;  // ModelSetIndex
   const MarkRow *rows;
   size_t count;
 };
 inline constexpr MarkTable kMarkTables[] = {
-    {"digits", kDigitMarkRows, sizeof(kDigitMarkRows) / sizeof(kDigitMarkRows[0])},
-    {"lower-case letters", kLowerMarkRows, sizeof(kLowerMarkRows) / sizeof(kLowerMarkRows[0])},
-    {"symbols", kSymbolMarkRows, sizeof(kSymbolMarkRows) / sizeof(kSymbolMarkRows[0])},
+    {"digits", "Alnum", 0, kDigitMarkRows, sizeof(kDigitMarkRows) / sizeof(kDigitMarkRows[0])},
+    {"lower-case letters", "Alnum", 0, kLowerMarkRows,
+     sizeof(kLowerMarkRows) / sizeof(kLowerMarkRows[0])},
+    {"symbols", "Alnum", 0, kSymbolMarkRows, sizeof(kSymbolMarkRows) / sizeof(kSymbolMarkRows[0])},
+    {"Greek letters", "Greek", 2, kGreekMarkRows,
+     sizeof(kGreekMarkRows) / sizeof(kGreekMarkRows[0])},
 };
 
 }  // namespace hwr

@@ -7,6 +7,7 @@
 #include "decider_fixtures.h"
 #include "hwr/accents.h"
 #include "hwr/api_state.h"
+#include "hwr/base_letters.h"
 #include "hwr/deciders.h"
 #include "hwr/euro_ranges.h"
 #include "hwr/features.h"
@@ -166,6 +167,81 @@ TEST_F(LatinBranch, APointForAnAccentIsADot) {
   rc_.latinLang = LangsOf({0xE9}) & ~LangsOf({0x117});
   ASSERT_NE(rc_.latinLang, 0u);
   EXPECT_NE(Run({0xE9}, 2, 0), 0x117);
+}
+
+TEST_F(LatinBranch, BaseLettersUnderTheAccent) {
+  // ò whose body's start lies high (mark 8) is an è; with mark 4 as well
+  // the body's end decides for G, which overrides it.
+  rc_.latinLang = LangsOf({0xF2, 0xE8});
+  ASSERT_NE(rc_.latinLang, 0u);
+  fet_[0] = StraightFet(40, 0, 60, 10);
+  fet_[1] = StraightFet(50, 30, 50, 100);
+  Box(0, 40, 0, 60, 10);
+  Box(1, 30, 30, 70, 100);
+  EXPECT_EQ(Run({0xF2}, 2, 0x08), 0xE8);
+  EXPECT_NE(Run({0xF2}, 2, 0x0C), 0xE8);
+  // Written in one stroke, accent and letter together: not examined.
+  EXPECT_EQ(Run({0xF2}, 1, 0x08), 0xF2);
+}
+
+TEST(BaseLetters, NewBaseTakesTheMostAlikeAccent) {
+  _pcvtData = &_cvtData;
+  VRKRC rc{};
+  // n has no dieresis; the first accent of the dieresis order that it has
+  // is the tilde.
+  rc.latinLang = LangsOf({0xFC, 0xF1});
+  ASSERT_NE(rc.latinLang, 0u);
+  SetCands({0xFC}, 100);
+  EXPECT_EQ(ChangeBaseByRegion(&rc, 13), 1);
+  EXPECT_EQ(_ucMinModels[0], 0xF1);
+  rc.latinLang = LangsOf({0xFC}) & ~LangsOf({0xF1});
+  SetCands({0xFC}, 100);
+  ChangeBaseByRegion(&rc, 13);
+  EXPECT_NE(_ucMinModels[0], 0xF1);
+}
+
+TEST(BaseLetters, BodyLeavesOutExactlyTheMarks) {
+  // Mark, body, mark: the body keeps the stroke written between the marks.
+  const STROKEFET fet[3] = {StraightFet(30, 0, 31, 1), StraightFet(50, 20, 50, 100),
+                            StraightFet(70, 0, 71, 1)};
+  STROKEFET body[kMaxBodyStrokes];
+  ASSERT_EQ(ExtractBody(fet, 3, 0, 2, body), 1);
+  EXPECT_GT(body[0].points[11].y, 95);
+  EXPECT_EQ(body[0].points[0].y, 0);  // re-normalised over its own box
+  EXPECT_EQ(body[1].points[0].x, 0);  // the rest zeroed
+  EXPECT_EQ(ExtractBody(fet, 3, 0, 0, body), 2);
+  EXPECT_EQ(ExtractBody(fet, 1, 0, 0, body), 0);
+}
+
+TEST(BaseLetters, RFromLGivesItsCodeOnAFlatLeg) {
+  // A leg along the bottom: no slope to measure the r's arm against.
+  const STROKEFET flat[1] = {MakeFet({{0, 80},
+                                      {10, 80},
+                                      {20, 80},
+                                      {30, 80},
+                                      {40, 80},
+                                      {50, 80},
+                                      {60, 80},
+                                      {70, 70},
+                                      {80, 60},
+                                      {90, 50},
+                                      {95, 45},
+                                      {100, 40}})};
+  EXPECT_EQ(pair_r_from_L(flat, 'x'), 'x');
+  // A stem straight down and a foot to the right: an L.
+  const STROKEFET ell[1] = {MakeFet({{0, 0},
+                                     {0, 20},
+                                     {0, 40},
+                                     {0, 60},
+                                     {0, 80},
+                                     {0, 100},
+                                     {20, 100},
+                                     {40, 100},
+                                     {60, 100},
+                                     {80, 100},
+                                     {90, 100},
+                                     {100, 100}})};
+  EXPECT_EQ(pair_r_from_L(ell, 'x'), 'L');
 }
 
 TEST(AccentPairs, ShapeDeciders) {

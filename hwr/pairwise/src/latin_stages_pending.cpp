@@ -1,10 +1,9 @@
-// Stages of the Latin branch whose deciders are not in place yet: each
-// leaves the top code as it is.
+// The stages of the Latin branch behind its table; the cedilla stage's
+// deciders are not in place yet, and it leaves the top code as it is.
+#include "hwr/base_letters.h"
 #include "hwr/latin_deciders.h"
 
 namespace hwr {
-
-void Latin1_LatinEx_BasePairWise(STROKEFET *, const VRKRC *, uint16_t) {}
 
 void LatinCedillaPair(const VRKRC *, STROKEFET *) {}
 

@@ -24,7 +24,6 @@ struct LatinStages {
 };
 extern LatinStages g_latinStages;
 extern const LatinStages kLatinStages;
-void Latin1_LatinEx_BasePairWise(STROKEFET *fet, const VRKRC *rc, uint16_t marks);
 void LatinCedillaPair(const VRKRC *rc, STROKEFET *fet);
 int HasLatinCedilla(uint16_t code);
 

@@ -244,6 +244,78 @@ TEST(BaseLetters, RFromLGivesItsCodeOnAFlatLeg) {
   EXPECT_EQ(pair_r_from_L(ell, 'x'), 'L');
 }
 
+// The stages in their order: each sees the top code the one before left.
+std::vector<std::pair<char, uint16_t>> g_stageCalls;
+uint16_t g_baseMovesTo = 0;
+void SpyBase(STROKEFET *, const VRKRC *, uint16_t marks) {
+  g_stageCalls.push_back({'b', _ucMinModels[0]});
+  EXPECT_EQ(marks, _cModelInfo[0]);
+  if (g_baseMovesTo != 0) _ucMinModels[0] = g_baseMovesTo;
+}
+void SpyCedilla(const VRKRC *, STROKEFET *) {
+  g_stageCalls.push_back({'c', _ucMinModels[0]});
+}
+
+TEST_F(LatinBranch, StagesRunInTheirOrder) {
+  g_latinStages = LatinStages{SpyBase, SpyCedilla};
+  rc_.latinLang = 0x7FBF7FFF;
+  struct Case {
+    uint16_t top;
+    uint16_t baseMovesTo;
+    std::vector<std::pair<char, uint16_t>> calls;
+  } const cases[] = {
+      {'e', 0, {}},              // not an accented letter
+      {0xE9, 0, {{'b', 0xE9}}},  // accented: base stage
+      {0xE7, 0, {{'c', 0xE7}}},  // marked below, no accent above
+      {0x105, 0, {{'c', 0x105}}},
+      {0xE1, 0x105, {{'b', 0xE1}, {'c', 0x105}}},  // the cedilla stage sees the new base
+      {0x141, 0, {}},                              // Ł: neither
+  };
+  for (const Case &c : cases) {
+    g_stageCalls.clear();
+    g_baseMovesTo = c.baseMovesTo;
+    Run({c.top}, 2, 0x10);
+    EXPECT_EQ(g_stageCalls, c.calls) << std::hex << c.top;
+  }
+  g_latinStages = kLatinStages;
+}
+
+TEST_F(LatinBranch, CedillaCases) {
+  // Dot first, body second: no stroke follows the lowest one, į stays.
+  rc_.latinLang = LangsOf({0x12F});
+  fet_[0] = StraightFet(50, 0, 51, 1);
+  fet_[1] = StraightFet(50, 30, 50, 100);
+  fet_[2] = MakeFet({{50, 0},
+                     {50, 20},
+                     {50, 40},
+                     {50, 60},
+                     {50, 80},
+                     {50, 90},
+                     {50, 95},
+                     {50, 100},
+                     {45, 100},
+                     {40, 95},
+                     {38, 90},
+                     {40, 85}});
+  SetCands({0x12F}, 100);
+  _cvtData.nStroke = 2;
+  EXPECT_EQ(pair_i_from_12f_2(fet_), 0x12F);
+  // Two-stroke ą with marks 2 and 4: the mark-size test has the last word
+  // (a mark whose foot is level with the body's: a plain a).
+  rc_.latinLang = LangsOf({0x105});
+  fet_[0] = StraightFet(50, 0, 50, 100);
+  fet_[1] = StraightFet(60, 90, 70, 100);
+  EXPECT_EQ(Run({0x105}, 2, 0x06), 'a');
+  EXPECT_EQ(_cModelInfo[0], 0);
+  // Ķ against Ŗ needs three strokes.
+  rc_.latinLang = LangsOf({0x137, 0x156});
+  EXPECT_EQ(Run({0x137}, 2, 0x02), 0x137);
+  // ç read as ą is refused by languages without ą.
+  rc_.latinLang = LangsOf({0xE7}) & ~LangsOf({0x105});
+  ASSERT_NE(rc_.latinLang, 0u);
+  EXPECT_EQ(Run({0xE7}, 2, 0x01), 0xE7);
+}
+
 TEST(AccentPairs, ShapeDeciders) {
   const STROKEFET flat[1] = {StraightFet(0, 50, 100, 50)};
   const STROKEFET slash[1] = {StraightFet(80, 0, 20, 60)};

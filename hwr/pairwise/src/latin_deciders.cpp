@@ -49,14 +49,6 @@ Curve CurveOf(const STROKEFET &s, int from, int to) {
   c.ok = GetCurveInfo(s.points, from, to, &c.depth, &c.index, &c.side) != 0;
   return c;
 }
-// First k of lo..hi whose y reaches the level, else the fallback.
-int LevelStart(const STROKEFET &s, int lo, int hi, int level, int fallback) {
-  for (int k = lo; k <= hi; k++) {
-    if (Y(s, k) <= level && level < Y(s, k + 1)) return k;
-  }
-  return fallback;
-}
-
 // y of the first point of 2..9 where the stroke goes down again after it
 // has risen; 0 when it never does.
 int FallAfterRise(const STROKEFET &s) {
@@ -133,12 +125,21 @@ int pair_f_from_142_2(const STROKEFET *fet) {
   return kStrokeLSmall;
 }
 
+int HookStart(const STROKEFET &s, int level, int turnLimit, int last, int back) {
+  int start = 6;
+  for (int k = 3; k <= 7; k++) {
+    if (Y(s, k) <= level && level < Y(s, k + 1)) {
+      start = k;
+      break;
+    }
+  }
+  while (start <= last && AbsTurn(s, start) <= turnLimit) start++;
+  return start > last ? back : start;
+}
+
 int pair_l_from_13c_1(const STROKEFET *fet) {
   const STROKEFET &s = fet[0];
-  int start = LevelStart(s, 3, 7, 49, 6);
-  while (start <= 9 && AbsTurn(s, start) <= 20) start++;
-  if (start > 9) start = 6;
-  const Curve c = CurveOf(s, start, 11);
+  const Curve c = CurveOf(s, HookStart(s, 49, 20, 9, 6), 11);
   return c.ok && c.depth > 6 ? kCedillaL : 'l';
 }
 

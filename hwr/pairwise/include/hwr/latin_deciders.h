@@ -27,9 +27,27 @@ extern const LatinStages kLatinStages;
 void LatinCedillaPair(const VRKRC *rc, STROKEFET *fet);
 int HasLatinCedilla(uint16_t code);
 
+// Cedilla and ogonek deciders.
+int pair_s_from_13c_1(const STROKEFET *fet);
+int pair_13c_from_12e_1(const STROKEFET *fet, int code);
+int pair_l_from_12e_1(const STROKEFET *fet);
+int pair_a_from_105_2(const STROKEFET *fet);
+int pair_173_from_105_1(const STROKEFET *fet);
+int pair_t_from_12e_2(const STROKEFET *fet);
+int pair_13c_from_12e_2(const STROKEFET *fet);
+int pair_I_from_12e_2(const STROKEFET *fet);
+int pair_i_from_12f_2(const STROKEFET *fet);
+int pair_T_from_162_2(const STROKEFET *fet);
+int pair_K_from_R_2(const STROKEFET *body);
+
 // The bow of points from..to off their chord: depth, index of the bow point
 // and side (1 when the bow turns clockwise on the screen).
 int GetCurveInfo(const KPOINTB *points, int from, int to, int *depth, int *index, int *side);
+
+// Where the tail of a stroke begins: the first point of 3..7 below the
+// level (else 6), moved on past points that turn by at most turnLimit;
+// beyond point last it is back.
+int HookStart(const STROKEFET &s, int level, int turnLimit, int last, int back);
 
 // Plain-Latin deciders.
 int pair_a_from_105_1(const STROKEFET *fet);

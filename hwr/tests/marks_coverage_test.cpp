@@ -72,7 +72,12 @@ MarksFile ReadMarks() {
 TEST(ModelMarks, EveryDispatchRowIsCoveredOrExcluded) {
   const MarksFile file = ReadMarks();
   for (const MarkTable &table : kMarkTables) {
-    const std::vector<Template> templates = SetTemplates(table.setIndex);
+    std::vector<Template> templates;
+    for (int set = 0; set < MS_GESTURE; set++) {
+      if (table.setIndex >= 0 && set != table.setIndex) continue;
+      const std::vector<Template> more = SetTemplates(set);
+      templates.insert(templates.end(), more.begin(), more.end());
+    }
     for (size_t i = 0; i < table.count; i++) {
       const MarkRow &row = table.rows[i];
       bool covered = false;
@@ -81,7 +86,7 @@ TEST(ModelMarks, EveryDispatchRowIsCoveredOrExcluded) {
         if (holds && (t.info & row.bits()) != 0) covered = true;
       }
       EXPECT_TRUE(covered || file.excluded.count({row.code, row.strokes}))
-          << table.set << " " << row.code << " with " << int{row.strokes} << " strokes";
+          << table.group << " " << row.code << " with " << int{row.strokes} << " strokes";
     }
   }
 }

@@ -35,14 +35,6 @@ uint16_t Load16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// The model set whose templates hold a code: the sets' codes do not meet.
-int SetOf(int code) {
-  if (code < 0x100) return MS_ALNUM;
-  if (code < 0x180) return MS_LATINEXA;
-  if (code < 0x400) return MS_GREEK;
-  return MS_CYRILLIC;
-}
-
 // Copies of the built-in sets whose information carries each template's
 // variant in its low 7 bits, so that the winner of a recognition names
 // its template.
@@ -149,16 +141,30 @@ int Measure(STROKEFET *fet, Stage stage) {
   return result;
 }
 
+// In the runs with every Latin language only the Latin branch is measured,
+// so that the alphanumeric marks are chosen on the modes they serve.
+bool g_latinRun = false;
+
 int AlnumTrial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
-  if (_ucMinModels[0] > 0xFF || _pcvtData == nullptr) {
+  if (_ucMinModels[0] > 0xFF || _pcvtData == nullptr || g_latinRun) {
     _cModelInfo[0] &= kInfoShared;
     return kEngineDeciders.alnum(rc, ink, fet);
   }
   return Measure(fet, [&] { return kEngineDeciders.alnum(rc, ink, fet); });
 }
 
+int LatinTrial(const INKC *ink, STROKEFET *fet, const VRKRC *rc) {
+  const int top = _ucMinModels[0];
+  const bool latin =
+      (top >= 'A' && top <= 'Z') || (top >= 'a' && top <= 'z') || (top >= 0xC0 && top < 0x180);
+  if (!latin || !g_latinRun || _pcvtData == nullptr) {
+    return kEngineDeciders.latin1(ink, fet, rc);
+  }
+  return Measure(fet, [&] { return kEngineDeciders.latin1(ink, fet, rc); });
+}
+
 int GreekTrial(const INKC *ink, STROKEFET *fet) {
-  if (SetOf(_ucMinModels[0]) != MS_GREEK || _pcvtData == nullptr) {
+  if (SetOfCode(_ucMinModels[0]) != MS_GREEK || _pcvtData == nullptr) {
     _cModelInfo[0] &= kInfoShared;
     return kEngineDeciders.greek(ink, fet);
   }
@@ -171,6 +177,7 @@ std::vector<KHWR_MODE> Attributes(const std::string &mode) {
   if (mode == "symbols") return {{132, 0}};
   if (mode == "letters_digits") return {{0, 0xC}, {130, 0}};
   if (mode == "greek") return {{34, 0xC}};
+  if (mode == "latin") return {{31, 0xC}};
   return {};
 }
 
@@ -213,9 +220,15 @@ int main(int argc, char **argv) {
   vrkSetModelSets(&sets.table);
   g_deciders.alnum = AlnumTrial;
   g_deciders.greek = GreekTrial;
+  g_deciders.latin1 = LatinTrial;
   for (const Ink &c : inks) {
-    Run(c, c.mode);
+    if (c.mode != "latin") Run(c, c.mode);
     if (c.mode == "letters" || c.mode == "digits") Run(c, "letters_digits");
+    if (c.mode == "letters" || c.mode == "latin") {
+      g_latinRun = true;
+      Run(c, "latin");
+      g_latinRun = false;
+    }
   }
   KHWRClose();
 
@@ -250,7 +263,8 @@ int main(int argc, char **argv) {
     }
     static const char *const kSetNames[] = {"Alnum", "LatinExA", "Greek", "Cyrillic"};
     if (bits != 0) {
-      fprintf(marks, "mark %s %d %d %d %d\n", kSetNames[SetOf(code)], strokes, code, variant, bits);
+      fprintf(marks, "mark %s %d %d %d %d\n", kSetNames[SetOfCode(code)], strokes, code, variant,
+              bits);
     }
   }
   fprintf(report,

@@ -179,11 +179,62 @@ inline constexpr MarkRow kGreekMarkRows[] = {
     {0x3CE, 2, {"penalty: straight", "pair_03cd_from_03ce"}},
 };
 
+// Latin branch: the plain-Latin pairs and the letters with a mark below.
+// (The base-letter stage switches on base letters of any accent and reads
+// its marks per base; it is measured but has no rows here.)
+inline constexpr MarkRow kLatinMarkRows[] = {
+    {'a', 1, {nullptr, nullptr, "pair_a_from_105_1"}},
+    {'f', 2, {nullptr, nullptr, "pair_f_from_142_2"}},
+    {'l', 1, {nullptr, "pair_l_from_13c_1"}},
+    {'t', 2, {nullptr, nullptr, "pair_t_from_163_2"}},
+    {'u', 1, {nullptr, nullptr, "pair_u_from_173_1"}},
+    {0xDE, 2, {"pair_D_P_from_thorn_2", "confirm_thorn_circle_2", "pair_D_P_from_thorn_2"}},
+    {0xDE, 1, {"pair_D_from_thorn_1", "pair_b_from_thorn_1", "pair_p_from_thorn_1"}},
+    {0xFE, 2, {"pair_D_P_from_thorn_2", "confirm_thorn_circle_2", "pair_D_P_from_thorn_2"}},
+    {0xFE, 1, {"pair_D_from_thorn_1", "pair_b_from_thorn_1", "pair_p_from_thorn_1"}},
+    {0xE6, 1, {"pair_u_from_e6_1+pair_u_from_n_1"}},
+    {0x141, 2, {"pair_t_from_141_2"}},
+    {0x142, 2, {"pair_f_from_142_2"}},
+    {0x13C, 1, {"pair_l_from_13c_1+pair_13c_from_12e_1", "pair_s_from_13c_1"}},
+    {0x105, 1, {"pair_a_from_105_1+pair_u_from_a_1", "pair_173_from_105_1"}},
+    {0x12E, 1, {"pair_l_from_12e_1+pair_13c_from_12e_1"}},
+    {0x172, 1, {"pair_u_from_173_1+pair_u_from_a_1", "pair_173_from_105_1"}},
+    {0x173, 1, {"pair_u_from_173_1+pair_u_from_a_1", "pair_173_from_105_1"}},
+    {0xC7, 2, {"pair_c_from_a_1 on the body"}},
+    {0xE7, 2, {"pair_c_from_a_1 on the body"}},
+    {0x105, 2, {nullptr, "pair_a_from_u_1+pair_u_from_n_1 on the body", "pair_a_from_105_2"}},
+    {0x122, 2, {"pair_a_from_G_1 on the body"}},
+    {0x12E, 2, {nullptr, "pair_t_from_12e_2", "pair_13c_from_12e_2", "pair_I_from_12e_2"}},
+    {0x12F, 2, {"pair_i_from_12f_2"}},
+    {0x136, 3, {nullptr, "pair_K_from_R_2 on the body"}},
+    {0x137, 3, {nullptr, "pair_K_from_R_2 on the body"}},
+    {0x13B, 2, {"pair_L_from_C_1 on the body"}},
+    {0x13C, 2, {"pair_s_from_l_1 on the body", "pair_13c_from_12e_2"}},
+    {0x146, 2, {"pair_R_from_n_1 on the body", "pair_u_from_n_1 on the body"}},
+    {0x146, 3, {"pair_R_from_n_2 on the body"}},
+    {0x156, 2, {"pair_R_from_n_1 on the body"}},
+    {0x156, 3, {"pair_R_from_n_2 on the body"}},
+    {0x157, 2, {"pair_r_from_n_1 on the body"}},
+    {0x162, 2, {"pair_T_from_162_2"}},
+    {0x163, 2, {"pair_t_from_163_2"}},
+    {0x172, 2, {"pair_u_from_n_1+pair_a_from_u_1 on the body"}},
+    {0x173, 2, {"pair_u_from_n_1+pair_a_from_u_1 on the body"}},
+};
+
+// The model set whose templates hold a code (ModelSetIndex): the sets'
+// codes do not meet.
+inline int SetOfCode(int code) {
+  if (code < 0x100) return 0;
+  if (code < 0x180) return 1;
+  if (code < 0x400) return 2;
+  return 3;
+}
+
 // Each table names the model set whose templates carry its marks.
 struct MarkTable {
   const char *group;
-  const char *set;
-  int setIndex;  // ModelSetIndex
+  const char *set;  // null: each row's code names its set (SetOfCode)
+  int setIndex;     // ModelSetIndex, -1 with no set
   const MarkRow *rows;
   size_t count;
 };
@@ -194,6 +245,8 @@ inline constexpr MarkTable kMarkTables[] = {
     {"symbols", "Alnum", 0, kSymbolMarkRows, sizeof(kSymbolMarkRows) / sizeof(kSymbolMarkRows[0])},
     {"Greek letters", "Greek", 2, kGreekMarkRows,
      sizeof(kGreekMarkRows) / sizeof(kGreekMarkRows[0])},
+    {"Latin letters", nullptr, -1, kLatinMarkRows,
+     sizeof(kLatinMarkRows) / sizeof(kLatinMarkRows[0])},
 };
 
 }  // namespace hwr

@@ -46,6 +46,7 @@ const std::vector<Mode> &Modes() {
       {"greek", {"greek"}, {{34, 0xC}}},
       {"cyrillic", {"cyrillic"}, {{32, 0xC}}},
       {"gestures", {"gestures"}, {{127, 0}}},
+      {"accented", {"accented"}, {{31, 0xC}}},  // every Latin language
   };
   return modes;
 }
@@ -122,6 +123,7 @@ int main(int argc, char **argv) {
   const int rate = rate_text != nullptr ? atoi(rate_text) : kSizeRate;
   if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, rate) != 0) return 2;
   std::map<std::string, Score> scores;
+  std::map<std::string, Score> faces;  // the letters mode per source face
   for (const Mode &m : Modes()) {
     Score &s = scores[m.name];
     for (const Char &c : chars) {
@@ -136,6 +138,13 @@ int main(int argc, char **argv) {
       if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) s.folded++;
       if (std::find(got.begin(), got.end(), want) != got.end()) s.top5++;
       if (!first) s.confusions[{want, got.empty() ? 0 : got[0]}]++;
+      if (m.name == std::string("letters") && !c.face.empty()) {
+        Score &f = faces[c.face];
+        f.inks++;
+        if (first) f.top1++;
+        if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) f.folded++;
+        if (std::find(got.begin(), got.end(), want) != got.end()) f.top5++;
+      }
     }
   }
   KHWRClose();
@@ -148,6 +157,10 @@ int main(int argc, char **argv) {
     printf("mode %-15s %4d %6.1f %6.1f %8.1f %6.1f\n", m.name, s.inks, Percent(s.top1, s.inks),
            Percent(s.top5, s.inks), s.inks ? 1e6 * s.seconds / s.inks : 0.0,
            Percent(s.folded, s.inks));
+  }
+  for (const auto &[face, s] : faces) {
+    printf("face letters %-8s %4d %6.1f %6.1f %6.1f\n", face.c_str(), s.inks,
+           Percent(s.top1, s.inks), Percent(s.top5, s.inks), Percent(s.folded, s.inks));
   }
   for (const Mode &m : Modes()) {
     std::vector<std::pair<int, std::pair<int, int>>> worst;

@@ -221,6 +221,17 @@ int pair_p_from_B_1(const STROKEFET *fet) {
   return p >= 7 && p <= 9 ? 'B' : 'p';
 }
 
+int confirmBbDp(const STROKEFET *fet) {
+  // A stem from the top down to its lowest early point, then the bowl: a p
+  // climbs back to the top, a b only part of the way.
+  const STROKEFET &s = fet[0];
+  if (Y(s, 0) > 10 || Y(s, 1) < Y(s, 0)) return _ucMinModels[0];
+  const int a = LowestIdx(s, 0, 5);
+  const int drop = Y(s, a) - Y(s, 0);
+  const int rise = Y(s, a) - Y(s, TopmostIdx(s, a, 11));
+  return drop - rise < 20 ? 'p' : 'b';
+}
+
 int pair_B_from_D_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet) {
   if (DeciderStrokeCount() == 2) {
     if (Y(fet[0], 6) >= Y(fet[1], 11)) return 'p';

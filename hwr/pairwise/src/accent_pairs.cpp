@@ -70,80 +70,120 @@ namespace {
 
 using AccentDecider = int (*)(const STROKEFET *, int);
 
-// One trial: the top code's letter with accent `to`, when it exists and the
-// languages use it, replaces the top code if the decider answers `to`.
-struct Trials {
-  const VRKRC *rc;
-  const STROKEFET *fet;
-  int stroke;
-
-  int type() const { return GetAccentType(_ucMinModels[0]); }
-  bool to(int accent, AccentDecider d, bool onOtherAnswer = false) const {
-    const uint16_t code = GetCorrespondCode(accent, _ucMinModels[0]);
-    if (code == 0 || !MatchingEuroLang(rc, code)) return false;
-    const int answer = d(fet, stroke);
-    if (onOtherAnswer ? answer == kAccentCircumflex : answer != accent) return false;
-    _ucMinModels[0] = code;
-    return true;
-  }
+// When a trial runs, judged on the accent type the trials before it left.
+enum Guard : uint8_t {
+  kAlways,
+  kUnlessAcute,           // the type is not acute
+  kNeitherGraveNorAcute,  // the type is neither grave nor acute
+  kStillCircumflex,       // the type is circumflex
 };
 
-void RunTrials(const Trials &t, int type) {
-  switch (type) {
-    case kAccentGrave:
-      t.to(kAccentAcute, pair_acute_from_grave);
-      if (t.type() != kAccentAcute) t.to(kAccentMacron, pair_grave_from_macron);
-      t.to(kAccentCircumflex, pair_circumflex_from_macron);
-      t.to(kAccentTilde, pair_tilde_from_macron);
-      t.to(kAccentCaron, pair_caron_from_acute);
-      break;
-    case kAccentAcute:
-      if (t.to(kAccentCaron, pair_caron_from_acute)) break;
-      t.to(kAccentMacron, pair_macron_from_acute);
-      t.to(kAccentCircumflex, pair_circumflex_from_acute);
-      break;
-    case kAccentCircumflex:
-      t.to(kAccentGrave, pair_grave_from_macron);
-      t.to(kAccentAcute, pair_acute_from_circumflex);
-      if (t.type() != kAccentGrave && t.type() != kAccentAcute) {
-        t.to(kAccentMacron, pair_circumflex_from_macron);
-        if (t.type() == kAccentCircumflex) t.to(kAccentCaron, pair_caron_from_circumflex);
-      }
-      t.to(kAccentTilde, pair_tilde_from_macron);
-      // A stroke too plain for a circumflex is read as a dot.
-      if (t.type() == kAccentCircumflex) t.to(kAccentDot, pair_circumflex_from_acute, true);
-      break;
-    case kAccentTilde:
-      t.to(kAccentCircumflex, pair_circumflex_from_macron);
-      break;
-    case kAccentRing:
-      t.to(kAccentGrave, pair_grave_from_macron);
-      t.to(kAccentAcute, pair_acute_from_macron);
-      t.to(kAccentCircumflex, pair_circumflex_from_ring);
-      break;
-    case kAccentMacron:
-      t.to(kAccentGrave, pair_grave_from_macron);
-      t.to(kAccentAcute, pair_acute_from_macron);
-      t.to(kAccentCircumflex, pair_circumflex_from_macron);
-      t.to(kAccentTilde, pair_tilde_from_macron);
-      break;
-    case kAccentCaron:
-      t.to(kAccentGrave, pair_grave_from_macron);
-      t.to(kAccentAcute, pair_acute_from_caron);
-      t.to(kAccentCircumflex, pair_circumflex_from_macron);
-      t.to(kAccentTilde, pair_tilde_from_caron);
-      if (t.type() != kAccentAcute) t.to(kAccentRing, pair_ring_from_caron);
-      if (t.type() != kAccentGrave && t.type() != kAccentAcute)
-        t.to(kAccentMacron, pair_macron_from_caron);
-      break;
-    case kAccentDot:
-      t.to(kAccentAcute, pair_acute_from_caron);
-      t.to(kAccentGrave, pair_grave_from_macron);
-      t.to(kAccentCircumflex, pair_circumflex_from_macron);
-      t.to(kAccentCaron, pair_caron_from_acute);
-      break;
+// One trial: the top code's letter with accent `to`, when it exists and the
+// languages use it, replaces the top code if the decider answers `to` (or,
+// with onOther, anything but circumflex); with last, a success ends the
+// trials.
+struct Trial {
+  int to;
+  AccentDecider decider;
+  Guard guard;
+  bool last;
+  bool onOther;
+};
+
+constexpr Trial kGraveTrials[] = {
+    {kAccentAcute, pair_acute_from_grave, kAlways, false, false},
+    {kAccentMacron, pair_grave_from_macron, kUnlessAcute, false, false},
+    {kAccentCircumflex, pair_circumflex_from_macron, kAlways, false, false},
+    {kAccentTilde, pair_tilde_from_macron, kAlways, false, false},
+    {kAccentCaron, pair_caron_from_acute, kAlways, false, false},
+};
+constexpr Trial kAcuteTrials[] = {
+    {kAccentCaron, pair_caron_from_acute, kAlways, true, false},
+    {kAccentMacron, pair_macron_from_acute, kAlways, false, false},
+    {kAccentCircumflex, pair_circumflex_from_acute, kAlways, false, false},
+};
+constexpr Trial kCircumflexTrials[] = {
+    {kAccentGrave, pair_grave_from_macron, kAlways, false, false},
+    {kAccentAcute, pair_acute_from_circumflex, kAlways, false, false},
+    {kAccentMacron, pair_circumflex_from_macron, kNeitherGraveNorAcute, false, false},
+    {kAccentCaron, pair_caron_from_circumflex, kStillCircumflex, false, false},
+    {kAccentTilde, pair_tilde_from_macron, kAlways, false, false},
+    // A stroke too plain for a circumflex is read as a dot.
+    {kAccentDot, pair_circumflex_from_acute, kStillCircumflex, false, true},
+};
+constexpr Trial kTildeTrials[] = {
+    {kAccentCircumflex, pair_circumflex_from_macron, kAlways, false, false},
+};
+constexpr Trial kRingTrials[] = {
+    {kAccentGrave, pair_grave_from_macron, kAlways, false, false},
+    {kAccentAcute, pair_acute_from_macron, kAlways, false, false},
+    {kAccentCircumflex, pair_circumflex_from_ring, kAlways, false, false},
+};
+constexpr Trial kMacronTrials[] = {
+    {kAccentGrave, pair_grave_from_macron, kAlways, false, false},
+    {kAccentAcute, pair_acute_from_macron, kAlways, false, false},
+    {kAccentCircumflex, pair_circumflex_from_macron, kAlways, false, false},
+    {kAccentTilde, pair_tilde_from_macron, kAlways, false, false},
+};
+constexpr Trial kCaronTrials[] = {
+    {kAccentGrave, pair_grave_from_macron, kAlways, false, false},
+    {kAccentAcute, pair_acute_from_caron, kAlways, false, false},
+    {kAccentCircumflex, pair_circumflex_from_macron, kAlways, false, false},
+    {kAccentTilde, pair_tilde_from_caron, kAlways, false, false},
+    {kAccentRing, pair_ring_from_caron, kUnlessAcute, false, false},
+    {kAccentMacron, pair_macron_from_caron, kNeitherGraveNorAcute, false, false},
+};
+constexpr Trial kDotTrials[] = {
+    {kAccentAcute, pair_acute_from_caron, kAlways, false, false},
+    {kAccentGrave, pair_grave_from_macron, kAlways, false, false},
+    {kAccentCircumflex, pair_circumflex_from_macron, kAlways, false, false},
+    {kAccentCaron, pair_caron_from_acute, kAlways, false, false},
+};
+
+struct TrialList {
+  const Trial *trials;
+  size_t count;
+};
+#define HWR_TRIALS(t) \
+  { t, sizeof(t) / sizeof(t[0]) }
+// Per accent type matched (the dieresis has its own test).
+constexpr TrialList kTrials[kAccentTypes] = {
+    HWR_TRIALS(kGraveTrials),
+    HWR_TRIALS(kAcuteTrials),
+    HWR_TRIALS(kCircumflexTrials),
+    HWR_TRIALS(kTildeTrials),
+    {nullptr, 0},
+    HWR_TRIALS(kRingTrials),
+    HWR_TRIALS(kMacronTrials),
+    HWR_TRIALS(kCaronTrials),
+    HWR_TRIALS(kDotTrials),
+};
+#undef HWR_TRIALS
+
+bool GuardHolds(Guard g, int type) {
+  switch (g) {
+    case kUnlessAcute:
+      return type != kAccentAcute;
+    case kNeitherGraveNorAcute:
+      return type != kAccentGrave && type != kAccentAcute;
+    case kStillCircumflex:
+      return type == kAccentCircumflex;
     default:
-      break;
+      return true;
+  }
+}
+
+void RunTrials(const VRKRC *rc, const STROKEFET *fet, int stroke, int type) {
+  const TrialList &list = kTrials[type];
+  for (size_t i = 0; i < list.count; i++) {
+    const Trial &t = list.trials[i];
+    if (!GuardHolds(t.guard, GetAccentType(_ucMinModels[0]))) continue;
+    const uint16_t code = GetCorrespondCode(t.to, _ucMinModels[0]);
+    if (code == 0 || !MatchingEuroLang(rc, code)) continue;
+    const int answer = t.decider(fet, stroke);
+    if (t.onOther ? answer == kAccentCircumflex : answer != t.to) continue;
+    _ucMinModels[0] = code;
+    if (t.last) return;
   }
 }
 
@@ -165,7 +205,7 @@ void Latin1_LatinEx_AccentPairWise(const INKC *, STROKEFET *fet, const VRKRC *rc
     }
   }
   if (type > kAccentDot) return;
-  RunTrials(Trials{rc, fet, a}, type);
+  RunTrials(rc, fet, a, type);
 }
 
 }  // namespace hwr

@@ -21,15 +21,6 @@ int Far(const STROKEFET &s, int first, int last, int ref, int a, bool max, int *
 int AbsTurn(const STROKEFET &s, int k) {
   return abs(TurnAt(s, k - 1, k, k + 1));
 }
-struct Curve {
-  bool ok;
-  int depth, index, side;
-};
-Curve CurveOf(const STROKEFET &s, int from, int to) {
-  Curve c{};
-  c.ok = GetCurveInfo(s.points, from, to, &c.depth, &c.index, &c.side) != 0;
-  return c;
-}
 int Strokes() {
   return _pcvtData != nullptr ? _pcvtData->nStroke : 0;
 }

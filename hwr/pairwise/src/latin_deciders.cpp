@@ -40,15 +40,6 @@ int AbsTurn(const STROKEFET &s, int k) {
 int TallerStroke(const STROKEFET *fet) {
   return BoxOf(fet[0]).height() > BoxOf(fet[1]).height() ? 0 : 1;
 }
-struct Curve {
-  bool ok;
-  int depth, index, side;
-};
-Curve CurveOf(const STROKEFET &s, int from, int to) {
-  Curve c{};
-  c.ok = GetCurveInfo(s.points, from, to, &c.depth, &c.index, &c.side) != 0;
-  return c;
-}
 // y of the first point of 2..9 where the stroke goes down again after it
 // has risen; 0 when it never does.
 int FallAfterRise(const STROKEFET &s) {
@@ -64,6 +55,12 @@ int FallAfterRise(const STROKEFET &s) {
 }
 
 }  // namespace
+
+Curve CurveOf(const STROKEFET &s, int from, int to) {
+  Curve c{};
+  c.ok = GetCurveInfo(s.points, from, to, &c.depth, &c.index, &c.side) != 0;
+  return c;
+}
 
 int GetCurveInfo(const KPOINTB *points, int from, int to, int *depth, int *index, int *side) {
   if (points == nullptr || to - from <= 1 || from < 0 || to > kFetPoints - 1) return 0;

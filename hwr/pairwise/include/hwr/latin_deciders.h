@@ -43,6 +43,12 @@ int pair_K_from_R_2(const STROKEFET *body);
 // The bow of points from..to off their chord: depth, index of the bow point
 // and side (1 when the bow turns clockwise on the screen).
 int GetCurveInfo(const KPOINTB *points, int from, int to, int *depth, int *index, int *side);
+struct Curve {
+  bool ok;
+  int depth, index, side;
+};
+// GetCurveInfo of points from..to of one stroke.
+Curve CurveOf(const STROKEFET &s, int from, int to);
 
 // Where the tail of a stroke begins: the first point of 3..7 below the
 // level (else 6), moved on past points that turn by at most turnLimit;

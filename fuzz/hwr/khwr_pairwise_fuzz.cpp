@@ -1,6 +1,7 @@
 // Fuzzes the pairwise deciders: feature records, resampled engine data,
 // compact ink, candidate lists and marks taken from the input, through the
-// alphanumeric stage with every class group in place.
+// alphanumeric stage with every class group in place, the Latin branch
+// before it, or the Greek stage (the input's last byte chooses).
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -8,6 +9,8 @@
 #include "hwr/alnum_deciders.h"
 #include "hwr/deciders.h"
 #include "hwr/features.h"
+#include "hwr/greek_deciders.h"
+#include "hwr/latin_deciders.h"
 
 namespace {
 
@@ -25,10 +28,18 @@ struct Reader {
 
 // Top codes the dispatch tables switch on, and a few beside them.
 const char kCodes[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()<[!";
-const uint16_t kAccented[] = {0xE0, 0xE8, 0xE9, 0xEC, 0xED, 0xEE, 0xEF, 0xF1, 0xF6, 0x107, 0x12B};
+const uint16_t kAccented[] = {0xE0,  0xE8,  0xE9,  0xEC,  0xED,  0xEE,  0xEF,  0xF1,  0xF6,
+                              0x107, 0x12B, 0xC7,  0xE7,  0xFC,  0xDE,  0xFE,  0xE6,  0x105,
+                              0x12E, 0x12F, 0x139, 0x13A, 0x13C, 0x13D, 0x13E, 0x141, 0x142,
+                              0x146, 0x156, 0x162, 0x163, 0x173, 0x151, 0xD6,  0x11B, 0x17C};
+const uint16_t kGreek[] = {0x386, 0x389, 0x394, 0x396, 0x397, 0x399, 0x39A, 0x39B, 0x39C, 0x39F,
+                           0x3A0, 0x3A3, 0x3A5, 0x3A6, 0x3AC, 0x3AD, 0x3AE, 0x3AF, 0x3B1, 0x3B4,
+                           0x3B5, 0x3B6, 0x3B7, 0x3B8, 0x3B9, 0x3BA, 0x3BD, 0x3BE, 0x3BF, 0x3C0,
+                           0x3C3, 0x3C4, 0x3C5, 0x3C9, 0x3CC, 0x3CD, 0x3CE};
 
 uint16_t Code(Reader &r) {
   const uint8_t c = r.U8();
+  if ((c & 0xC0) == 0xC0) return kGreek[c % (sizeof kGreek / sizeof kGreek[0])];
   if (c & 0x80) return kAccented[c % (sizeof kAccented / sizeof kAccented[0])];
   return static_cast<uint8_t>(kCodes[c % (sizeof kCodes - 1)]);
 }
@@ -89,7 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const AlnumGroups all = {PairRec4GeneralEngLowUpper, PairRec4GeneralNum,  PairRec4GeneralEngUpper,
                            PairRec4GeneralEngLower,    PairRec4GeneralSpec, PairRec4GeneralNumSym};
   g_alnumGroups = all;
-  AlnumPairWiseRecognition(&ctx, &ink, fet);
+  switch (size > 0 ? data[size - 1] % 3 : 0) {
+    case 1:
+      Eng_Latin1_EX_PairWiseRecognition(&ink, fet, &ctx);
+      AlnumPairWiseRecognition(&ctx, &ink, fet);
+      break;
+    case 2:
+      GreekPairWiseRecognition(&ink, fet);
+      break;
+    default:
+      AlnumPairWiseRecognition(&ctx, &ink, fet);
+      break;
+  }
   g_alnumGroups = kAlnumGroups;
   _pOrgInkData = nullptr;
   return 0;

@@ -64,6 +64,27 @@ TEST_F(CasePairGroup, UWithoutWNearbyIsLeftAlone) {
   EXPECT_EQ(Run(1, 0), 'U');
 }
 
+TEST_F(CasePairGroup, MarkedRowsRunOnlyWithTheirMark) {
+  // A stroke from the left edge: the L test answers L; a straight stroke
+  // the U/V test reads as v.
+  fet_[0] = StraightFet(0, 0, 0, 100);
+  ASSERT_EQ(pair_L_from_C_1(fet_, 'c'), 'L');
+  const uint16_t vAnswer = static_cast<uint16_t>(pair_U_from_V_1(fet_));
+  struct Case {
+    std::initializer_list<uint16_t> cands;
+    int marks;
+    uint16_t want;
+  } const cases[] = {
+      {{'c', 'C'}, 0x00, 'c'},     {{'c', 'C'}, 0x7E, 'c'},     {{'c', 'C'}, 0x01, 'L'},
+      {{'v', 'u'}, 0x7E, 'v'},     {{'v', 'u'}, 0x01, vAnswer}, {{'u', 'v'}, 0x7B, 'u'},
+      {{'u', 'v'}, 0x04, vAnswer},
+  };
+  for (const Case &c : cases) {
+    Top(c.cands, 100);
+    EXPECT_EQ(Run(1, c.marks), c.want) << static_cast<char>(*c.cands.begin()) << " " << c.marks;
+  }
+}
+
 TEST_F(CasePairGroup, HTakenForBGrowsTheDistance) {
   // The stroke ends well left of its rightmost late point: b.
   fet_[0] = MakeFet({{20, 0},

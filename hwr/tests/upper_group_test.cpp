@@ -122,3 +122,41 @@ TEST(UpperDeciders, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpperDeciders, BowlHighOrLow) {
+  _pcvtData = &_cvtData;
+  SetCands({'D', 'b'}, 100);
+  // Down the stem, then back up to the top: p; back up halfway: b.
+  const STROKEFET p[1] = {MakeFet({{10, 0},
+                                   {10, 20},
+                                   {10, 40},
+                                   {10, 60},
+                                   {10, 80},
+                                   {10, 100},
+                                   {10, 60},
+                                   {10, 20},
+                                   {10, 5},
+                                   {50, 10},
+                                   {60, 30},
+                                   {10, 50}})};
+  const STROKEFET b[1] = {MakeFet({{10, 0},
+                                   {10, 20},
+                                   {10, 40},
+                                   {10, 60},
+                                   {10, 80},
+                                   {10, 100},
+                                   {10, 80},
+                                   {10, 60},
+                                   {40, 50},
+                                   {60, 70},
+                                   {50, 95},
+                                   {10, 100}})};
+  const STROKEFET low[1] = {StraightFet(10, 40, 10, 100)};
+  ExpectDeciders({{"bowl at the top", confirmBbDp, p, 'p'},
+                  {"bowl at the foot", confirmBbDp, b, 'b'},
+                  {"starts low: the top code", confirmBbDp, low, 'D'}});
+}
+
+}  // namespace

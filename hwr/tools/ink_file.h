@@ -1,6 +1,6 @@
 // Reads the ink files of the evaluation and generator tools: "char <mode>
-// <code> <strokes>", then one line of "x y ..." per stroke; '#' lines are
-// comments.
+// <code> <strokes> [<face>]", then one line of "x y ..." per stroke; '#'
+// lines are comments.
 #ifndef HWR_TOOLS_INK_FILE_H
 #define HWR_TOOLS_INK_FILE_H
 
@@ -13,6 +13,7 @@
 struct InkChar {
   std::string mode;
   int code = 0;
+  std::string face;  // the source the ink was made from, when the file says
   std::vector<std::vector<std::pair<int, int>>> strokes;
 };
 
@@ -42,6 +43,7 @@ inline bool LoadInkFile(const char *path, std::vector<InkChar> *chars) {
     InkChar c;
     int n = 0;
     if (!(hs >> word >> c.mode >> c.code >> n) || word != "char" || n < 1 || n > 100) return false;
+    hs >> c.face;
     if (!ReadStrokes(in, n, &c.strokes)) return false;
     chars->push_back(c);
   }

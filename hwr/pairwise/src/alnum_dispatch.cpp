@@ -109,7 +109,7 @@ int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *, STROKEFET *fet, int, in
   return 1;
 }
 
-const AlnumGroups kAlnumGroups = {CasePairGroupUndecided, PairRec4GeneralNum,
+const AlnumGroups kAlnumGroups = {PairRec4GeneralEngLowUpper, PairRec4GeneralNum,
                                   UpperGroupUndecided,    PairRec4GeneralEngLower,
                                   PairRec4GeneralSpec,    PairRec4GeneralNumSym};
 AlnumGroups g_alnumGroups = kAlnumGroups;

@@ -9,6 +9,11 @@ namespace hwr {
 
 namespace {
 
+// Rows that run only for the templates marked for them (the measured ink
+// showed them breaking right answers where they ran unmarked): c against L,
+// v against U, and u against v.
+constexpr int kCaseMarkC = 0x01, kCaseMarkV = 0x01, kCaseMarkUV = 0x04;
+
 void Set(int code) {
   _ucMinModels[0] = static_cast<uint16_t>(code);
 }
@@ -84,7 +89,9 @@ int PairRec4GeneralEngLowUpper(const VRKRC *rc, const INKC *ink, STROKEFET *fet,
       }
       return 1;
     case 'c':
-      if (strokes == 1) Set(pair_L_from_C_1(fet, 'c'));
+      // A joined-script C starts with an entry curl at its left edge, which
+      // the L test reads as a stem.
+      if (strokes == 1 && (marks & kCaseMarkC)) Set(pair_L_from_C_1(fet, 'c'));
       return 1;
     case 'h':
       if (strokes == 1) CaseH(fet, marks);
@@ -107,12 +114,12 @@ int PairRec4GeneralEngLowUpper(const VRKRC *rc, const INKC *ink, STROKEFET *fet,
     case 'u':
       if (NearRanks('w')) {
         Set(pair_w_from_u_1(ink, fet));
-      } else if (NearRanks('v') && strokes == 1 && _bUnistroke == 0) {
+      } else if (NearRanks('v') && strokes == 1 && _bUnistroke == 0 && (marks & kCaseMarkUV)) {
         Set(pair_U_from_V_1(fet));
       }
       return 1;
     case 'v':
-      if (strokes == 1 && _bUnistroke == 0) Set(pair_U_from_V_1(fet));
+      if (strokes == 1 && _bUnistroke == 0 && (marks & kCaseMarkV)) Set(pair_U_from_V_1(fet));
       return 1;
     case 'y':
       if (strokes == 1 && (marks & 0x02)) Set(pair_J_from_y_1(rc, ink, fet));

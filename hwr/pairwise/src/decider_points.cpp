@@ -139,6 +139,15 @@ int PeakIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool pe
   return idx;
 }
 
+int BulgeDepth(const STROKEFET &s, int f, int l, int side, int *at) {
+  if (f < 0) f = 0;
+  if (l > kFetPoints - 1) l = kFetPoints - 1;
+  int idx = 0, depth = 0;
+  if (!vrkGetMaxCurvePointB(s.points, f, l, side, &idx, &depth)) return -1;
+  if (at != nullptr) *at = idx;
+  return depth;
+}
+
 int DeciderStrokeCount() {
   return _pcvtData != nullptr ? _pcvtData->nStroke : 0;
 }

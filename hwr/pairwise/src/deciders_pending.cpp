@@ -1,18 +1,12 @@
 // Deciders whose geometry rules are not in place yet: each leaves the work
 // arrays as they are, which the dispatch reads as "undecided".
 #include "hwr/deciders.h"
+#include "hwr/greek_deciders.h"
+#include "hwr/latin_deciders.h"
 
 namespace hwr {
 
-int Eng_Latin1_EX_PairWiseRecognition(const INKC *, STROKEFET *, const VRKRC *) {
-  return 0;
-}
-
 int CyrillicPairWiseRecognition(const VRKRC *, const INKC *, STROKEFET *) {
-  return 0;
-}
-
-int GreekPairWiseRecognition(const INKC *, STROKEFET *) {
   return 0;
 }
 

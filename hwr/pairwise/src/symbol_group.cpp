@@ -18,13 +18,6 @@ void Set(int code) {
   _ucMinModels[0] = static_cast<uint16_t>(code);
 }
 
-int Bulge(const STROKEFET &s, int f, int l, int side, int *at = nullptr) {
-  int m = 0, depth = 0;
-  if (!vrkGetMaxCurvePointB(s.points, f, l, side, &m, &depth)) return -1;
-  if (at != nullptr) *at = m;
-  return depth;
-}
-
 // A dash that waves is a tilde; one that peaks high is a caret.
 void TildeOrCaret(const STROKEFET *fet) {
   const STROKEFET &s = fet[0];
@@ -33,15 +26,15 @@ void TildeOrCaret(const STROKEFET *fet) {
   const int lo = L < R ? L : R, hi = L < R ? R : L;
   for (int first : {0, 1}) {
     int m = 0;
-    if (Bulge(s, lo, 8, first, &m) < 0) continue;
+    if (BulgeDepth(s, lo, 8, first, &m) < 0) continue;
     int m2 = 0;
-    int d2 = Bulge(s, m, hi, 1 - first, &m2);
+    int d2 = BulgeDepth(s, m, hi, 1 - first, &m2);
     if (d2 < 0) d2 = 0;
-    const int d1 = Bulge(s, lo, m2, first);
+    const int d1 = BulgeDepth(s, lo, m2, first);
     if (d1 >= 0 && d1 > 3 && d2 > 3 && d1 + d2 > 15) return Set('~');
   }
   Set('-');
-  const int d = L <= R ? Bulge(s, L, R, 1) : Bulge(s, R, L, 0);
+  const int d = L <= R ? BulgeDepth(s, L, R, 1) : BulgeDepth(s, R, L, 0);
   if (d > 20) Set('^');
 }
 

@@ -16,12 +16,6 @@ bool In(int v, int lo, int hi) {
   return v >= lo && v <= hi;
 }
 
-// Depth of the deepest bulge of points f..l on one side; -1 when none.
-int Bulge(const STROKEFET &s, int f, int l, int side) {
-  int at = 0, depth = 0;
-  return vrkGetMaxCurvePointB(s.points, f, l, side, &at, &depth) ? depth : -1;
-}
-
 // The T/J test on a turn t of stroke s.
 int TOrJ(const STROKEFET &s, int t) {
   if (t >= -179 && t <= -31) return 'J';
@@ -188,11 +182,11 @@ int pair_Z_from_I_1(const STROKEFET *fet) {
   const int a = FarthestIdx(s, 1, 5, Pt(s, 0), 135, true);
   const int b = FarthestIdx(s, 7, 10, Pt(s, 0), 135, false);
   const int m = (a + b) / 2;
-  return Bulge(s, a, m, 0) > 4 && Bulge(s, m, b, 1) > 4 ? 'I' : 'Z';
+  return BulgeDepth(s, a, m, 0) > 4 && BulgeDepth(s, m, b, 1) > 4 ? 'I' : 'Z';
 }
 
 int pair_i_from_Y_2(const STROKEFET *fet) {
-  return Bulge(fet[0], 0, 11, 0) > 15 ? 'Y' : 'i';
+  return BulgeDepth(fet[0], 0, 11, 0) > 15 ? 'Y' : 'i';
 }
 
 int PAIR_confirm_2stk_M(const STROKEFET *fet) {
@@ -225,6 +219,17 @@ int pair_p_from_B_1(const STROKEFET *fet) {
     if (X(s, k) < X(s, k - 1) && X(s, k) < X(s, k + 1)) p = k;
   }
   return p >= 7 && p <= 9 ? 'B' : 'p';
+}
+
+int confirmBbDp(const STROKEFET *fet) {
+  // A stem from the top down to its lowest early point, then the bowl: a p
+  // climbs back to the top, a b only part of the way.
+  const STROKEFET &s = fet[0];
+  if (Y(s, 0) > 10 || Y(s, 1) < Y(s, 0)) return _ucMinModels[0];
+  const int a = LowestIdx(s, 0, 5);
+  const int drop = Y(s, a) - Y(s, 0);
+  const int rise = Y(s, a) - Y(s, TopmostIdx(s, a, 11));
+  return drop - rise < 20 ? 'p' : 'b';
 }
 
 int pair_B_from_D_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet) {

@@ -10,17 +10,28 @@ smoothing with uneven pen speed, tremor, and overshoot or early lift at
 stroke ends. Inks the engine cannot take as one character (more than six
 strokes once the serifs are gone) are left out.
 
+Every char line ends with the source face (printed, script, greek,
+cyrillic, drawn). With --large the file is the second held-out set: a seed
+of its own, 20 inks per code of the letters, digits and symbols, and the
+accented Latin letters (Latin-1 and Latin Extended-A), made by a diacritic
+composer of this generator's own on the two Latin faces.
+
 usage: gen_heldout.py <output ink file> [samples per code]
+       gen_heldout.py --large <output ink file>
 """
 import math
 import os
 import random
 import sys
+import unicodedata
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "modelgen"))
 import hershey  # noqa: E402
 
 SEED = 7310
+LARGE_SEED = 90412
+LARGE_SAMPLES = 20
+ACCENTED_SAMPLES = 3
 
 GESTURES = {  # drawn from the gesture descriptions, 0..100, y down
     1: [(50, 95), (50, 5)],
@@ -49,28 +60,98 @@ def strokes_of(font, ch, serifs=False):
     return glyph
 
 
+LATIN_FACES = (("rowmans", "printed"), ("scripts", "script"))
+
+
 def sources():
-    """(mode, code, strokes) of every held-out shape."""
+    """(mode, code, strokes, face) of every held-out shape."""
     out = []
-    for font in ("rowmans", "scripts"):
+    for font, face in LATIN_FACES:
         for ch in "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ":
-            out.append(("letters", ord(ch), strokes_of(font, ch, True)))
+            out.append(("letters", ord(ch), strokes_of(font, ch, True), face))
     for ch in "0123456789":
-        out.append(("digits", ord(ch), strokes_of("rowmans", ch, True)))
+        out.append(("digits", ord(ch), strokes_of("rowmans", ch, True), "printed"))
     for ch in "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~":
-        out.append(("symbols", ord(ch), strokes_of("rowmans", ch, True)))
+        out.append(("symbols", ord(ch), strokes_of("rowmans", ch, True), "printed"))
     caps = "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ"
     small = "αβγδεζηθικλμνξοπρστυφχψω"
     for i, ch in enumerate(caps):
-        out.append(("greek", ord(ch), strokes_of("greeks", chr(ord("A") + i))))
+        out.append(("greek", ord(ch), strokes_of("greeks", chr(ord("A") + i)), "greek"))
     for i, ch in enumerate(small):
-        out.append(("greek", ord(ch), strokes_of("greeks", chr(ord("a") + i))))
+        out.append(("greek", ord(ch), strokes_of("greeks", chr(ord("a") + i)), "greek"))
     caps = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩ"
     for i, ch in enumerate(caps):
-        out.append(("cyrillic", ord(ch), strokes_of("cyrilc_1", chr(ord("A") + i))))
-        out.append(("cyrillic", ord(ch.lower()), strokes_of("cyrilc_1", chr(ord("a") + i))))
+        out.append(("cyrillic", ord(ch), strokes_of("cyrilc_1", chr(ord("A") + i)), "cyrillic"))
+        out.append(("cyrillic", ord(ch.lower()), strokes_of("cyrilc_1", chr(ord("a") + i)),
+                    "cyrillic"))
     for code, path in sorted(GESTURES.items()):
-        out.append(("gestures", code, [[(x / 5.0, y / 5.0) for x, y in path]]))
+        out.append(("gestures", code, [[(x / 5.0, y / 5.0) for x, y in path]], "drawn"))
+    return out
+
+
+# Marks in glyph units (y down), drawn from (0, 0) at the middle of the
+# space above the letter (below it for the marks under the letter).
+MARKS = {
+    0x300: [[(-2, -2), (1.5, 1)]],                         # grave
+    0x301: [[(2, -2), (-1.5, 1)]],                         # acute
+    0x302: [[(-3, 1.5), (0, -1.5), (3, 1.5)]],             # circumflex
+    0x303: [[(-3.5, 1), (-2, -1), (0, 0), (2, 1), (3.5, -1)]],  # tilde
+    0x304: [[(-3, 0), (3, 0)]],                            # macron
+    0x306: [[(-3, -1.5), (-2, 0.5), (0, 1.5), (2, 0.5), (3, -1.5)]],  # breve
+    0x307: [[(0, 0), (0.3, 0.3)]],                         # dot above
+    0x308: [[(-2, 0), (-1.7, 0.3)], [(2, 0), (2.3, 0.3)]],  # dieresis
+    0x30A: [[(0, -1.5), (-1.5, 0), (0, 1.5), (1.5, 0), (0, -1.5)]],  # ring
+    0x30B: [[(0, -2), (-2, 1)], [(3.5, -2), (1.5, 1)]],    # double acute
+    0x30C: [[(-3, -1.5), (0, 1.5), (3, -1.5)]],            # caron
+    0x326: [[(0.5, 0), (0.5, 1.5), (-1, 3)]],              # comma below
+    0x327: [[(0, -1), (0, 1), (2, 2), (1, 3.5), (-1.5, 3.5)]],  # cedilla
+    0x328: [[(1, -1), (-1, 1.5), (0, 3.5), (2, 3.5)]],     # ogonek
+}
+BELOW = (0x326, 0x327, 0x328)
+
+
+def accented_codes():
+    """Latin-1 and Latin Extended-A letters that are a base letter and
+    marks this composer draws."""
+    out = []
+    for code in list(range(0xC0, 0x100)) + list(range(0x100, 0x180)):
+        d = unicodedata.normalize("NFD", chr(code))
+        if len(d) < 2 or not d[0].isascii() or not d[0].isalpha():
+            continue
+        if all(ord(m) in MARKS for m in d[1:]):
+            out.append((code, d[0], [ord(m) for m in d[1:]]))
+    return out
+
+
+def compose(base, marks, rng):
+    """The base glyph's strokes with the marks drawn above or below it."""
+    strokes = [list(s) for s in base]
+    if marks and all(m not in BELOW for m in marks):
+        # i and j lose their dot under a mark above.
+        strokes = [s for s in strokes if len(strokes) < 2 or max(y for _, y in s) > -8 or
+                   max(x for x, _ in s) - min(x for x, _ in s) > 3]
+    xs = [x for s in strokes for x, _ in s]
+    ys = [y for s in strokes for _, y in s]
+    cx, top, bottom = (min(xs) + max(xs)) / 2.0, min(ys), max(ys)
+    for m in marks:
+        scale = rng.uniform(0.8, 1.25)
+        if m in BELOW:
+            dx, dy = (max(xs) - 2 if m == 0x328 else cx), bottom + 1.0
+        else:
+            dx, dy = cx + rng.uniform(-0.8, 0.8), top - rng.uniform(3.0, 4.5)
+        for s in MARKS[m]:
+            strokes.append([(dx + x * scale, dy + y * scale) for x, y in s])
+    return strokes
+
+
+def large_sources():
+    """The second held-out set: the letters, digits and symbols, and the
+    accented letters in mode "accented"."""
+    out = [s for s in sources() if s[0] in ("letters", "digits", "symbols")]
+    for font, face in LATIN_FACES:
+        glyphs = hershey.load_font(font)
+        for code, base, marks in accented_codes():
+            out.append(("accented", code, (glyphs[base], marks), face))
     return out
 
 
@@ -111,18 +192,25 @@ def write_ink(strokes, rng):
 
 
 def main():
-    path = sys.argv[1]
-    samples = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    rng = random.Random(SEED)
+    large = sys.argv[1] == "--large"
+    path = sys.argv[2] if large else sys.argv[1]
+    samples = int(sys.argv[2]) if not large and len(sys.argv) > 2 else 3
+    rng = random.Random(LARGE_SEED if large else SEED)
     with open(path, "w") as f:
-        f.write("# Held-out ink of the handwriting engine (synthetic); made by gen_heldout.py.\n")
-        f.write("# char <mode> <code> <strokes>, then one line of \"x y ...\" per stroke.\n")
-        for mode, code, strokes in sources():
-            if not strokes or len(strokes) > 6:
-                continue
-            for _ in range(samples):
-                ink = write_ink(strokes, rng)
-                f.write("char %s %d %d\n" % (mode, code, len(ink)))
+        f.write("# Held-out ink of the handwriting engine (synthetic); made by gen_heldout.py%s.\n"
+                % (" --large" if large else ""))
+        f.write("# char <mode> <code> <strokes> <face>, then one line of \"x y ...\" per "
+                "stroke.\n")
+        for mode, code, strokes, face in (large_sources() if large else sources()):
+            n = samples
+            if large:
+                n = ACCENTED_SAMPLES if mode == "accented" else LARGE_SAMPLES
+            for _ in range(n):
+                shape = compose(strokes[0], strokes[1], rng) if mode == "accented" else strokes
+                if not shape or len(shape) > 6:
+                    break
+                ink = write_ink(shape, rng)
+                f.write("char %s %d %d %s\n" % (mode, code, len(ink), face))
                 for s in ink:
                     f.write(" ".join("%d %d" % p for p in s) + "\n")
 

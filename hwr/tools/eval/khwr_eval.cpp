@@ -48,6 +48,7 @@ const std::vector<Mode> &Modes() {
       {"greek", {"greek"}, {{34, 0xC}}},
       {"cyrillic", {"cyrillic"}, {{32, 0xC}}},
       {"gestures", {"gestures"}, {{127, 0}}},
+      {"accented", {"accented"}, {{31, 0xC}}},  // every Latin language
   };
   return modes;
 }
@@ -108,6 +109,20 @@ const char *const kPairs[] = {
     "az",  "fz", "tz",  "bo",  "kh", "5t",  "VX",  "vx", "c<",  "c[",  ":;", "!:",
 };
 
+// The pairs the Greek and Latin deciders decide, by code.
+const uint16_t kCodePairs[][2] = {
+    {0x3BC, 0x397}, {0x3C2, 0x399}, {0x3B7, 0x39B}, {0x3B1, 0x39B}, {0x3A0, 0x39B}, {0x3A0, 0x39C},
+    {0x3B7, 0x39C}, {0x3A0, 0x3B7}, {0x3B4, 0x3BF}, {0x3B4, 0x3C3}, {0x3B4, 0x3B9}, {0x3BD, 0x3B9},
+    {0x3BD, 0x3C3}, {0x3C3, 0x39F}, {0x3A3, 0x3B5}, {0x3B9, 0x3B5}, {0x3C4, 0x3B5}, {0x3C2, 0x3B6},
+    {0x3BE, 0x3B6}, {0x3BC, 0x3A5}, {0x3B7, 0x3B1}, {0x3B1, 0x3B8}, {0x3BF, 0x3C5}, {0x3C5, 0x3BD},
+    {0x39D, 0x3C9}, {0x399, 0x3C4}, {0x396, 0x3C4}, {0x394, 0x3BF}, {0x394, 0x39F}, {0x386, 0x389},
+    {0x3AE, 0x3AC}, {0x3AD, 0x3AF}, {0x3CC, 0x3CD}, {0x3CC, 0x3AF}, {0x3CE, 0x3CD}, {0x3AF, 0x3CD},
+    {'a', 0x105},   {'u', 0x173},   {'f', 0x142},   {'l', 0x13C},   {'t', 0x163},   {'u', 0xE6},
+    {'i', 0x13A},   {0xEE, 0x13A},  {'t', 0x141},   {0xED, 0x13A},  {0x13E, 0x13A}, {0x13D, 0x139},
+    {'D', 0xDE},    {'p', 0xFE},    {'b', 0xFE},    {0x105, 0x173}, {'l', 0x12E},   {0x13C, 0x12E},
+    {'t', 0x12E},   {'I', 0x12E},   {'i', 0x12F},   {'T', 0x162},   {0xF6, 0x151},  {0xFC, 0x171},
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -125,6 +140,7 @@ int main(int argc, char **argv) {
   const int rate = rate_text != nullptr ? atoi(rate_text) : kSizeRate;
   if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, rate) != 0) return 2;
   std::map<std::string, Score> scores;
+  std::map<std::string, Score> faces;  // the letters mode per source face
   for (const Mode &m : Modes()) {
     Score &s = scores[m.name];
     for (const Char &c : chars) {
@@ -139,6 +155,13 @@ int main(int argc, char **argv) {
       if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) s.folded++;
       if (std::find(got.begin(), got.end(), want) != got.end()) s.top5++;
       if (!first) s.confusions[{want, got.empty() ? 0 : got[0]}]++;
+      if (m.name == std::string("letters") && !c.face.empty()) {
+        Score &f = faces[c.face];
+        f.inks++;
+        if (first) f.top1++;
+        if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) f.folded++;
+        if (std::find(got.begin(), got.end(), want) != got.end()) f.top5++;
+      }
     }
   }
   KHWRClose();
@@ -151,6 +174,10 @@ int main(int argc, char **argv) {
     printf("mode %-15s %4d %6.1f %6.1f %8.1f %6.1f\n", m.name, s.inks, Percent(s.top1, s.inks),
            Percent(s.top5, s.inks), s.inks ? 1e6 * s.seconds / s.inks : 0.0,
            Percent(s.folded, s.inks));
+  }
+  for (const auto &[face, s] : faces) {
+    printf("face letters %-8s %4d %6.1f %6.1f %6.1f\n", face.c_str(), s.inks,
+           Percent(s.top1, s.inks), Percent(s.top5, s.inks), Percent(s.folded, s.inks));
   }
   for (const Mode &m : Modes()) {
     std::vector<std::pair<int, std::pair<int, int>>> worst;
@@ -176,6 +203,16 @@ int main(int argc, char **argv) {
       if (g != score.confusions.end()) ba += g->second;
     }
     printf("pair %c %c %3d %3d%s\n", a, b, ab, ba, p[2] == '*' ? " size-rule" : "");
+  }
+  for (const auto &p : kCodePairs) {
+    int ab = 0, ba = 0;
+    for (const auto &[name, score] : scores) {
+      auto f = score.confusions.find({p[0], p[1]});
+      if (f != score.confusions.end()) ab += f->second;
+      auto g = score.confusions.find({p[1], p[0]});
+      if (g != score.confusions.end()) ba += g->second;
+    }
+    printf("pair U+%04X U+%04X %3d %3d\n", p[0], p[1], ab, ba);
   }
   printf("baseline\n");
   for (const Mode &m : Modes()) {

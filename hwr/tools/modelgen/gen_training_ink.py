@@ -11,6 +11,12 @@ import gen_models
 
 
 def mode_of(code):
+    if 0x100 <= code <= 0x17F:
+        return "latin"
+    if 0x370 <= code <= 0x3FF:
+        return "greek"
+    if 0x400 <= code <= 0x4FF:
+        return "cyrillic"
     if ord("0") <= code <= ord("9"):
         return "digits"
     if code < 128:

@@ -112,24 +112,24 @@ int Pick(int top) {
   return _ucMinModels[0] == kNoCode ? top : _ucMinModels[0];
 }
 
-int Trial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
+// Runs one pairwise stage on the character in hand with each mark bit in
+// turn, then with none, and tallies for the winning template what each bit
+// changed; the stage's own result is that of the run without marks.
+template <typename Stage>
+int Measure(STROKEFET *fet, Stage stage) {
   const int top = _ucMinModels[0];
   const uint16_t info = _cModelInfo[0];
-  if (top > 0xFF || _pcvtData == nullptr) {
-    _cModelInfo[0] = info & kInfoShared;
-    return kEngineDeciders.alnum(rc, ink, fet);
-  }
   Take(fet);
   int picks[7];
   for (int b = 0; b < 7; b++) {
     Restore(fet);
     _cModelInfo[0] = static_cast<uint16_t>((info & kInfoShared) | (1 << b));
-    kEngineDeciders.alnum(rc, ink, fet);
+    stage();
     picks[b] = Pick(top);
   }
   Restore(fet);
   _cModelInfo[0] = info & kInfoShared;
-  const int result = kEngineDeciders.alnum(rc, ink, fet);
+  const int result = stage();
   const int base = Pick(top);
   Tally *t = g_tallies[TemplateKey{top, _pcvtData->nStroke, info & kInfoMarks}];
   for (int b = 0; b < 7; b++) {
@@ -141,11 +141,43 @@ int Trial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
   return result;
 }
 
+// In the runs with every Latin language only the Latin branch is measured,
+// so that the alphanumeric marks are chosen on the modes they serve.
+bool g_latinRun = false;
+
+int AlnumTrial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
+  if (_ucMinModels[0] > 0xFF || _pcvtData == nullptr || g_latinRun) {
+    _cModelInfo[0] &= kInfoShared;
+    return kEngineDeciders.alnum(rc, ink, fet);
+  }
+  return Measure(fet, [&] { return kEngineDeciders.alnum(rc, ink, fet); });
+}
+
+int LatinTrial(const INKC *ink, STROKEFET *fet, const VRKRC *rc) {
+  const int top = _ucMinModels[0];
+  const bool latin =
+      (top >= 'A' && top <= 'Z') || (top >= 'a' && top <= 'z') || (top >= 0xC0 && top < 0x180);
+  if (!latin || !g_latinRun || _pcvtData == nullptr) {
+    return kEngineDeciders.latin1(ink, fet, rc);
+  }
+  return Measure(fet, [&] { return kEngineDeciders.latin1(ink, fet, rc); });
+}
+
+int GreekTrial(const INKC *ink, STROKEFET *fet) {
+  if (SetOfCode(_ucMinModels[0]) != MS_GREEK || _pcvtData == nullptr) {
+    _cModelInfo[0] &= kInfoShared;
+    return kEngineDeciders.greek(ink, fet);
+  }
+  return Measure(fet, [&] { return kEngineDeciders.greek(ink, fet); });
+}
+
 std::vector<KHWR_MODE> Attributes(const std::string &mode) {
   if (mode == "letters") return {{0, 0xC}};
   if (mode == "digits") return {{130, 0}};
   if (mode == "symbols") return {{132, 0}};
   if (mode == "letters_digits") return {{0, 0xC}, {130, 0}};
+  if (mode == "greek") return {{34, 0xC}};
+  if (mode == "latin") return {{31, 0xC}};
   return {};
 }
 
@@ -186,10 +218,17 @@ int main(int argc, char **argv) {
   sets.Build();
   if (KHWRCreate() != 0) return 1;
   vrkSetModelSets(&sets.table);
-  g_deciders.alnum = Trial;
+  g_deciders.alnum = AlnumTrial;
+  g_deciders.greek = GreekTrial;
+  g_deciders.latin1 = LatinTrial;
   for (const Ink &c : inks) {
-    Run(c, c.mode);
+    if (c.mode != "latin") Run(c, c.mode);
     if (c.mode == "letters" || c.mode == "digits") Run(c, "letters_digits");
+    if (c.mode == "letters" || c.mode == "latin") {
+      g_latinRun = true;
+      Run(c, "latin");
+      g_latinRun = false;
+    }
   }
   KHWRClose();
 
@@ -222,7 +261,11 @@ int main(int argc, char **argv) {
         }
       }
     }
-    if (bits != 0) fprintf(marks, "mark Alnum %d %d %d %d\n", strokes, code, variant, bits);
+    static const char *const kSetNames[] = {"Alnum", "LatinExA", "Greek", "Cyrillic"};
+    if (bits != 0) {
+      fprintf(marks, "mark %s %d %d %d %d\n", kSetNames[SetOfCode(code)], strokes, code, variant,
+              bits);
+    }
   }
   fprintf(report,
           "# Mark report (synthetic training and validation ink). Per dispatch row and mark bit:\n"

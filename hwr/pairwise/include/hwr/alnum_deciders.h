@@ -30,8 +30,6 @@ int PairRec4GeneralEngUpper(const VRKRC *rc, const INKC *ink, STROKEFET *fet, in
 int PairRec4GeneralEngLower(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
                             int marks);
 int PairRec4GeneralSpec(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
-int CasePairGroupUndecided(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
-                           int marks);
 int UpperGroupUndecided(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 
@@ -174,6 +172,7 @@ int PAIR_confirm_2stk_M(const STROKEFET *fet);
 int PAIR_confirm_3stk_H(const STROKEFET *fet);
 int pair_U_from_W_1(const STROKEFET *fet);
 int pair_p_from_B_1(const STROKEFET *fet);
+int confirmBbDp(const STROKEFET *fet);
 int pair_B_from_D_1(const VRKRC *rc, const INKC *ink, const STROKEFET *fet);
 int confirm_circle_D(const STROKEFET *fet, int mode);
 int pair_B_from_R_2(const STROKEFET *fet);

@@ -96,6 +96,10 @@ int FarthestIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, boo
 int PeakIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool peak,
             int *dist = nullptr);
 
+// Depth of the deepest bulge of points f..l to one side (vrkGetMaxCurvePointB,
+// side flag as there), with its point; -1 when there is none.
+int BulgeDepth(const STROKEFET &s, int f, int l, int side, int *at = nullptr);
+
 // The stroke count of the character, from the engine data.
 int DeciderStrokeCount();
 

@@ -115,15 +115,138 @@ inline constexpr MarkRow kSymbolMarkRows[] = {
 };
 #undef HWR_ANY_MARK
 
+// Greek stage. The shape penalties ("penalty: ...") shift the whole list and
+// so never change the one-character result.
+inline constexpr MarkRow kGreekMarkRows[] = {
+    {0x386, 0, {"pair_0386_from_0389"}},
+    {0x386, 3, {nullptr, "penalty: third stroke not straight"}},
+    {0x389, 0, {"pair_0386_from_0389"}},
+    {0x389,
+     4,
+     {nullptr, "penalty: stems and bar in order 1 2 3", "penalty: stems and bar in order 1 3 2"}},
+    {0x394, 1, {"pair_0394_from_03bf"}},
+    {0x397, 2, {"pair_03bc_from_0397_2"}},
+    {0x397, 3, {"penalty: bar between the stems", "penalty: bar written last"}},
+    {0x399, 1, {"pair_03c2_from_0399_1"}},
+    {0x39A, 2, {"penalty: arms away from the stem"}},
+    {0x39B, 1, {"pair_03a0_from_039b", "pair_03b7_from_039b", "pair_03b1_from_039b"}},
+    {0x39C, 1, {"pair_03a0_from_039c+pair_03a0_from_03b7_1", "pair_03b7_from_039c_2"}},
+    {0x39C, 4, {"penalty: four strokes not straight or apart"}},
+    {0x39F,
+     0,
+     {"pair_03b4_from_03bf+pair_03b4_from_03c3", "pair_0394_from_03bf", "pair_03c3_from_039f_1",
+      "pair_03c3_from_039f_2", "pair_03c3_from_039f_2 reversed"}},
+    {0x3A0, 1, {"pair_03a0_from_03b7_1", "pair_03a0_from_039c"}},
+    {0x3A3, 1, {"penalty: PAIR_confirm_1stk_03b5_03a3_1", "pair_03a3_from_03b5"}},
+    {0x3A5, 1, {"pair_03bc_from_03a5"}},
+    {0x3A5, 2, {"pair_03bc_from_03a5_2"}},
+    {0x3A6, 3, {"penalty: bowls and stem"}},
+    {0x3AC, 2, {"pair_03ae_from_03ac_1"}},
+    {0x3AE, 2, {"pair_03ae_from_03ac_1"}},
+    {0x3AF, 2, {"pair_03cc_from_03af_1", "pair_03cc_from_03af_2"}},
+    {0x3B1, 1, {"pair_03b7_from_03b1"}},
+    {0x3B1, 2, {"penalty: two strokes apart"}},
+    {0x3B4, 0, {"pair_03b4_from_03c3"}},
+    {0x3B5,
+     1,
+     {"penalty: PAIR_confirm_1stk_03b5_03a3_1", "pair_03a3_from_03b5", "pair_03b9_from_03b5",
+      "pair_03c4_from_03b5"}},
+    {0x3B6, 1, {"penalty: straight", "pair_03c2_from_03b6"}},
+    {0x3B7,
+     1,
+     {"pair_03a0_from_03b7_1", "pair_03b7_from_039c_1", "pair_03b7_from_039c_2",
+      "pair_03b7_from_03b1"}},
+    {0x3B8, 1, {"pair_03b1_from_03b8"}},
+    {0x3B9,
+     0,
+     {"pair_03b4_from_03b9", "pair_03b9_from_03b5", "pair_03bd_from_03b9+pair_03c5_from_03bd",
+      "pair_03c2_from_03b9_1"}},
+    {0x3BA, 2, {"penalty: arms away from the stem"}},
+    {0x3BD, 1, {"pair_03c5_from_03bd", "pair_03c5_from_03bd reversed"}},
+    {0x3BD, 2, {"penalty: two strokes not straight or apart"}},
+    {0x3BE, 1, {"penalty: straight"}},
+    {0x3BF,
+     0,
+     {"pair_03b4_from_03bf+pair_03b4_from_03c3", "pair_0394_from_03bf", "pair_03c3_from_039f_1",
+      "pair_03c3_from_039f_2", "pair_03c3_from_039f_2 reversed"}},
+    {0x3C0, 3, {"penalty: third stroke far from the first"}},
+    {0x3C3, 0, {"pair_03b4_from_03c3", "pair_03bd_from_03c3"}},
+    {0x3C4, 1, {"pair_0399_from_03c4_2"}},
+    {0x3C4, 2, {"pair_0399_from_03c4_1", "pair_0399_from_03c4_1 on stroke 1"}},
+    {0x3C5, 1, {"pair_03c5_from_03bd", "pair_03c5_from_03bd reversed", "pair_03bf_from_03c5"}},
+    {0x3CC, 2, {"pair_03cd_from_03cc"}},
+    {0x3CD, 2, {"pair_03cc_from_03cd", "pair_03ce_from_03cd", "pair_03af_from_03cd"}},
+    {0x3CE, 2, {"penalty: straight", "pair_03cd_from_03ce"}},
+};
+
+// Latin branch: the plain-Latin pairs and the letters with a mark below.
+// (The base-letter stage switches on base letters of any accent and reads
+// its marks per base; it is measured but has no rows here.)
+inline constexpr MarkRow kLatinMarkRows[] = {
+    {'a', 1, {nullptr, nullptr, "pair_a_from_105_1"}},
+    {'f', 2, {nullptr, nullptr, "pair_f_from_142_2"}},
+    {'l', 1, {nullptr, "pair_l_from_13c_1"}},
+    {'t', 2, {nullptr, nullptr, "pair_t_from_163_2"}},
+    {'u', 1, {nullptr, nullptr, "pair_u_from_173_1"}},
+    {0xDE, 2, {"pair_D_P_from_thorn_2", "confirm_thorn_circle_2", "pair_D_P_from_thorn_2"}},
+    {0xDE, 1, {"pair_D_from_thorn_1", "pair_b_from_thorn_1", "pair_p_from_thorn_1"}},
+    {0xFE, 2, {"pair_D_P_from_thorn_2", "confirm_thorn_circle_2", "pair_D_P_from_thorn_2"}},
+    {0xFE, 1, {"pair_D_from_thorn_1", "pair_b_from_thorn_1", "pair_p_from_thorn_1"}},
+    {0xE6, 1, {"pair_u_from_e6_1+pair_u_from_n_1"}},
+    {0x141, 2, {"pair_t_from_141_2"}},
+    {0x142, 2, {"pair_f_from_142_2"}},
+    {0x13C, 1, {"pair_l_from_13c_1+pair_13c_from_12e_1", "pair_s_from_13c_1"}},
+    {0x105, 1, {"pair_a_from_105_1+pair_u_from_a_1", "pair_173_from_105_1"}},
+    {0x12E, 1, {"pair_l_from_12e_1+pair_13c_from_12e_1"}},
+    {0x172, 1, {"pair_u_from_173_1+pair_u_from_a_1", "pair_173_from_105_1"}},
+    {0x173, 1, {"pair_u_from_173_1+pair_u_from_a_1", "pair_173_from_105_1"}},
+    {0xC7, 2, {"pair_c_from_a_1 on the body"}},
+    {0xE7, 2, {"pair_c_from_a_1 on the body"}},
+    {0x105, 2, {nullptr, "pair_a_from_u_1+pair_u_from_n_1 on the body", "pair_a_from_105_2"}},
+    {0x122, 2, {"pair_a_from_G_1 on the body"}},
+    {0x12E, 2, {nullptr, "pair_t_from_12e_2", "pair_13c_from_12e_2", "pair_I_from_12e_2"}},
+    {0x12F, 2, {"pair_i_from_12f_2"}},
+    {0x136, 3, {nullptr, "pair_K_from_R_2 on the body"}},
+    {0x137, 3, {nullptr, "pair_K_from_R_2 on the body"}},
+    {0x13B, 2, {"pair_L_from_C_1 on the body"}},
+    {0x13C, 2, {"pair_s_from_l_1 on the body", "pair_13c_from_12e_2"}},
+    {0x146, 2, {"pair_R_from_n_1 on the body", "pair_u_from_n_1 on the body"}},
+    {0x146, 3, {"pair_R_from_n_2 on the body"}},
+    {0x156, 2, {"pair_R_from_n_1 on the body"}},
+    {0x156, 3, {"pair_R_from_n_2 on the body"}},
+    {0x157, 2, {"pair_r_from_n_1 on the body"}},
+    {0x162, 2, {"pair_T_from_162_2"}},
+    {0x163, 2, {"pair_t_from_163_2"}},
+    {0x172, 2, {"pair_u_from_n_1+pair_a_from_u_1 on the body"}},
+    {0x173, 2, {"pair_u_from_n_1+pair_a_from_u_1 on the body"}},
+};
+
+// The model set whose templates hold a code (ModelSetIndex): the sets'
+// codes do not meet.
+inline int SetOfCode(int code) {
+  if (code < 0x100) return 0;
+  if (code < 0x180) return 1;
+  if (code < 0x400) return 2;
+  return 3;
+}
+
+// Each table names the model set whose templates carry its marks.
 struct MarkTable {
   const char *group;
+  const char *set;  // null: each row's code names its set (SetOfCode)
+  int setIndex;     // ModelSetIndex, -1 with no set
   const MarkRow *rows;
   size_t count;
 };
 inline constexpr MarkTable kMarkTables[] = {
-    {"digits", kDigitMarkRows, sizeof(kDigitMarkRows) / sizeof(kDigitMarkRows[0])},
-    {"lower-case letters", kLowerMarkRows, sizeof(kLowerMarkRows) / sizeof(kLowerMarkRows[0])},
-    {"symbols", kSymbolMarkRows, sizeof(kSymbolMarkRows) / sizeof(kSymbolMarkRows[0])},
+    {"digits", "Alnum", 0, kDigitMarkRows, sizeof(kDigitMarkRows) / sizeof(kDigitMarkRows[0])},
+    {"lower-case letters", "Alnum", 0, kLowerMarkRows,
+     sizeof(kLowerMarkRows) / sizeof(kLowerMarkRows[0])},
+    {"symbols", "Alnum", 0, kSymbolMarkRows, sizeof(kSymbolMarkRows) / sizeof(kSymbolMarkRows[0])},
+    {"Greek letters", "Greek", 2, kGreekMarkRows,
+     sizeof(kGreekMarkRows) / sizeof(kGreekMarkRows[0])},
+    {"Latin letters", nullptr, -1, kLatinMarkRows,
+     sizeof(kLatinMarkRows) / sizeof(kLatinMarkRows[0])},
 };
 
 }  // namespace hwr

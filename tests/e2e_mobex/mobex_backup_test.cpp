@@ -3,6 +3,7 @@
 // every step (cable pulled, agent killed, cancel, provider reconnection),
 // after which the phone is as it was before the restore or, once finish
 // went out, fully restored; never anything in between.
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +182,23 @@ struct Row {
 
 class MobexRestoreCut : public ::testing::TestWithParam<Row> {};
 
+const char *const kCuts[] = {"Cable", "KillAgent", "Cancel", "ProviderReconnects"};
+
+// A row as the test reports show it.
+void PrintTo(const Row &r, std::ostream *os) {
+  *os << r.step << " " << r.index << " " << kCuts[static_cast<int>(r.cut)]
+      << (r.sent ? " sent" : "");
+}
+
+// A row's test name: its step, index, cut and whether the step was sent.
+std::string RowName(const ::testing::TestParamInfo<Row> &info) {
+  std::string name;
+  for (const char *c = info.param.step; *c; ++c)
+    name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  name += "_" + std::to_string(info.param.index) + "_" + kCuts[static_cast<int>(info.param.cut)];
+  return name + (info.param.sent ? "_Sent" : "");
+}
+
 TEST_P(MobexRestoreCut, LeavesThePhoneAsItWasOrWhole) {
   const Row row = GetParam();
   MobexSystem phone(30000);
@@ -284,6 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"finish", 0, Cut::Cable, false},  // after contacts finish
                       Row{"finish", 0, Cut::Cable, true},   // finish on its way
                       Row{"group/save", 2, Cut::Cancel, false},
-                      Row{"group/save", 1, Cut::ProviderReconnects, false}));
+                      Row{"group/save", 1, Cut::ProviderReconnects, false}),
+    RowName);
 
 }  // namespace

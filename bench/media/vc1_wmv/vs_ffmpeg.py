@@ -23,7 +23,7 @@ import msmp_writer  # noqa: E402  (its AVI builder)
 from h264_vs_reference import cpu_ms  # noqa: E402
 
 REPEAT = 30
-FOURCC = {"div3": b"DIV3", "wmv1": b"WMV1", "wmv2": b"WMV2"}
+FOURCC = {"div3": b"DIV3", "wmv1": b"WMV1", "wmv2": b"WMV2", "x8": b"WMV2"}
 
 
 def files(tmp, codec, size, n):
@@ -40,7 +40,7 @@ def files(tmp, codec, size, n):
         return out, ["-f", "vc1test"]
     frame = open(os.path.join(STREAMS, "%s_%s.bin" % (codec, size)), "rb").read()
     extra = b""
-    if codec == "wmv2":
+    if codec in ("wmv2", "x8"):
         extra = bytes.fromhex(open(os.path.join(STREAMS, "%s_%s.slh" % (codec, size))).read().strip())
     out += ".avi"
     open(out, "wb").write(msmp_writer.avi(FOURCC[codec], w, h, [frame] * n, extra))

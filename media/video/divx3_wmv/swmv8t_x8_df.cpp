@@ -3,53 +3,54 @@
 // the two pixels next to the edge.
 #include <stdlib.h>
 
-#include <initializer_list>
-
 #include "sdwtd_int.h"
 
 namespace {
 
+inline int mn(int a, int b) {
+  return a < b ? a : b;
+}
+inline int mx(int a, int b) {
+  return a > b ? a : b;
+}
+
 // One line of ten pixels `step` apart across the edge; p at the first pixel
 // after it (the edge lies between p[-step] and p[0]).
-inline void line(uint8_t *p, ptrdiff_t step, int q, int ql) {
-  int v[10];
-  for (int i = 0; i < 10; ++i) v[i] = p[(i - 5) * step];
-  auto near = [&](int a, int b) { return abs(v[a] - v[b]) <= ql ? 1 : 0; };
-  int flat = near(1, 2) + near(2, 3) + near(3, 4) + near(4, 5) + near(0, 1) + near(8, 9) +
-             near(5, 6) + near(6, 7) + near(7, 8);
+__attribute__((always_inline)) inline void line(uint8_t *p, ptrdiff_t step, int q, int ql) {
+  const int p0 = p[-5 * step], p1 = p[-4 * step], p2 = p[-3 * step], p3 = p[-2 * step];
+  const int p4 = p[-step], p5 = p[0], p6 = p[step], p7 = p[2 * step], p8 = p[3 * step];
+  const int p9 = p[4 * step];
+  // |a - b| <= ql as one unsigned compare.
+  const unsigned span = 2u * static_cast<unsigned>(ql);
+  auto near = [ql, span](int a, int b) {
+    return static_cast<unsigned>(a - b + ql) <= span ? 1 : 0;
+  };
+  const int flat = near(p1, p2) + near(p2, p3) + near(p3, p4) + near(p4, p5) + near(p0, p1) +
+                   near(p8, p9) + near(p5, p6) + near(p6, p7) + near(p7, p8);
   if (flat >= 6) {
-    int lo = v[1], hi = v[1];
-    for (int i : {3, 5, 8}) {
-      lo = v[i] < lo ? v[i] : lo;
-      hi = v[i] > hi ? v[i] : hi;
-    }
+    // The range of p1, p3, p5, p8 and then of p2, p4, p6, p7 with them:
+    // the second test alone decides.
+    const int lo = mn(mn(mn(p1, p2), mn(p3, p4)), mn(mn(p5, p6), mn(p7, p8)));
+    const int hi = mx(mx(mx(p1, p2), mx(p3, p4)), mx(mx(p5, p6), mx(p7, p8)));
     if (hi - lo < 2 * q) {
-      for (int i : {2, 4, 6, 7}) {
-        lo = v[i] < lo ? v[i] : lo;
-        hi = v[i] > hi ? v[i] : hi;
-      }
-      if (hi - lo < 2 * q) {
-        p[-2 * step] = static_cast<uint8_t>((4 * v[2] + 3 * v[3] + v[7] + 4) >> 3);
-        p[-step] = static_cast<uint8_t>((3 * v[2] + 3 * v[4] + 2 * v[7] + 4) >> 3);
-        p[0] = static_cast<uint8_t>((2 * v[2] + 3 * v[5] + 3 * v[7] + 4) >> 3);
-        p[step] = static_cast<uint8_t>((v[2] + 3 * v[6] + 4 * v[7] + 4) >> 3);
-        return;
-      }
+      p[-2 * step] = static_cast<uint8_t>((4 * p2 + 3 * p3 + p7 + 4) >> 3);
+      p[-step] = static_cast<uint8_t>((3 * p2 + 3 * p4 + 2 * p7 + 4) >> 3);
+      p[0] = static_cast<uint8_t>((2 * p2 + 3 * p5 + 3 * p7 + 4) >> 3);
+      p[step] = static_cast<uint8_t>((p2 + 3 * p6 + 4 * p7 + 4) >> 3);
+      return;
     }
   }
-  int x0 = (2 * (v[3] - v[6]) - 5 * (v[4] - v[5]) + 4) >> 3;
+  const int x0 = (2 * (p3 - p6) - 5 * (p4 - p5) + 4) >> 3;
   if (abs(x0) >= q) return;
-  int x1 = (2 * (v[1] - v[4]) - 5 * (v[2] - v[3]) + 4) >> 3;
-  int x2 = (2 * (v[5] - v[8]) - 5 * (v[6] - v[7]) + 4) >> 3;
-  int x = abs(x0) - (abs(x1) < abs(x2) ? abs(x1) : abs(x2));
-  int m = v[4] - v[5];
+  const int x1 = (2 * (p1 - p4) - 5 * (p2 - p3) + 4) >> 3;
+  const int x2 = (2 * (p5 - p8) - 5 * (p6 - p7) + 4) >> 3;
+  int x = abs(x0) - mn(abs(x1), abs(x2));
+  const int m = p4 - p5;
   if (x <= 0 || (m ^ x0) >= 0) return;
-  x = (5 * x) >> 3;
-  int half = abs(m) >> 1;
-  x = x < half ? x : half;
+  x = mn((5 * x) >> 3, abs(m) >> 1);
   if (m < 0) x = -x;
-  p[-step] = static_cast<uint8_t>(v[4] - x);
-  p[0] = static_cast<uint8_t>(v[5] + x);
+  p[-step] = static_cast<uint8_t>(p4 - x);
+  p[0] = static_cast<uint8_t>(p5 + x);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ inline int pred_mode(int a, int b, int c, int q) {
   return c == 0 ? 0 : c == 1 ? 2 : 1;
 }
 
-// Raster position of row r, column c in the residual block (row pitch 16).
+// The place in the residual block (row pitch 16) of position row x 8 + column.
 constexpr int at(int pos8) {
   return (pos8 >> 3) * 16 + (pos8 & 7);
 }

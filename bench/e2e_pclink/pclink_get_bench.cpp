@@ -38,4 +38,17 @@ void BM_PcLinkGet10MiB(benchmark::State &state) {
 
 BENCHMARK(BM_PcLinkGet10MiB)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// 600 KiB at the same time scale: the plain GET that the MMS read is
+// measured beside (mobex_contacts_bench's BM_MmsRead600KiB).
+void BM_PcLinkGet600KiB(benchmark::State &state) {
+  pclink::PcLinkSystem system(OBEX_AGENT_PATH, 30000, static_cast<int>(state.range(0)));
+  if (!system.start() || system.mobexStart() != "\r\nOK\r\n") {
+    state.SkipWithError("no session");
+    return;
+  }
+  runGetLoop(state, system.obex(), 600u * 1024);
+}
+
+BENCHMARK(BM_PcLinkGet600KiB)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

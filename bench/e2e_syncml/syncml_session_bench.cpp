@@ -4,6 +4,8 @@
 // each answered by the phone, to the end of the session. Beside the time it
 // reports the items per second, the pacing bound of the session (the phone's
 // bytes in 4024-byte sends at 3 ms each) and the time per item beyond it.
+// When SyncEvolution is installed, the same 1,000 contacts come from its
+// HTTP server through the PC suite's relay beside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +14,10 @@
 #include "decode_trace.h"
 #include "encode_script.h"
 #include "mobex_system.h"
+#include "server_codec.h"
+#include "syncevolution_server.h"
+#include "syncml_relay.h"
+#include "syncml_server.h"
 #include "tnc_mem.h"
 #include "tnc_str.h"
 
@@ -86,6 +92,17 @@ Bytes headerOnly(int msgId) {
   return out;
 }
 
+// Items per second, the pacing bound of the phone's bytes and the time per
+// item beyond it.
+void report(benchmark::State &state, double sessions, double sentBytes, double sessionMs) {
+  double items = kContacts * sessions;
+  double pacingMs = 3.0 * (sentBytes / 4024.0);
+  state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsRate);
+  state.counters["pacing_ms"] = pacingMs / sessions;
+  state.counters["ms_per_item_beyond_pacing"] = (sessionMs - pacingMs) / items;
+  state.counters["phone_kib"] = sentBytes / sessions / 1024.0;
+}
+
 void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
   const int perMessage = static_cast<int>(kMessageBudget / (kCardSize + 40));
   std::vector<Bytes> messages;
@@ -129,15 +146,59 @@ void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
     ++sessions;
     state.ResumeTiming();
   }
-  double items = kContacts * sessions;
-  double pacingMs = 3.0 * (sentBytes / 4024.0);
-  state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsRate);
-  state.counters["pacing_ms"] = pacingMs / sessions;
-  state.counters["ms_per_item_beyond_pacing"] = (sessionMs - pacingMs) / items;
-  state.counters["phone_kib"] = sentBytes / sessions / 1024.0;
+  report(state, sessions, sentBytes, sessionMs);
   state.counters["server_messages"] = static_cast<double>(messages.size()) + 3;
 }
 
 BENCHMARK(BM_SlowSyncOf1000Contacts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same contacts as files of SyncEvolution's address book, sent by its
+// server (which makes the first session slow) through the relay; the
+// server's own work and the relay's codec runs are in the time.
+void BM_SlowSyncOf1000ContactsFromSyncEvolution(benchmark::State &state) {
+  if (!syncevolution::missing().empty() || !syncml_server::haveToolCodec()) {
+    state.SkipWithError("SyncEvolution or libwbxml2-utils is not installed");
+    return;
+  }
+  double sessions = 0, sentBytes = 0, sessionMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto server = std::make_unique<syncevolution::Server>();
+    auto phone = std::make_unique<e2e_mobex::MobexSystem>(60000);
+    if (!server->start("TARNELL", "PRAVOK") || !phone->start() || !phone->openSession()) {
+      state.SkipWithError("no server or no session");
+      return;
+    }
+    for (int i = 1; i <= kContacts; ++i)
+      server->writeItem("c" + std::to_string(i) + ".vcf", phonedata::demoCard(i, kCardSize));
+    syncml_server::SyncmlServer alert({}, syncml_server::toolCodec());
+    alert.database("./Contacts").code = syncml_server::kTwoWay;
+    Bytes zero = alert.zeroPacket();
+    auto codec = syncml_server::toolCodec();
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    pcsuite::RelayRun r = pcsuite::relaySyncml(
+        phone->obex(), server->url(), zero, *codec, 60000,
+        [&](const Bytes &p, const Bytes &) { sentBytes += static_cast<double>(p.size()); });
+    bool ended = phone->waitAgentLog("smldsGlobalDeleteWorkSpace", 2);
+    sessionMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    if (!r.completed || !ended || phone->provider().snapshot().contacts.items.size() != kContacts) {
+      state.SkipWithError(("the session did not store every contact: " + r.error).c_str());
+      return;
+    }
+    phone.reset();
+    server.reset();
+    ++sessions;
+    state.ResumeTiming();
+  }
+  report(state, sessions, sentBytes, sessionMs);
+}
+
+BENCHMARK(BM_SlowSyncOf1000ContactsFromSyncEvolution)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Fuzzes the KHWR* interface: attribute lists, user sets, ink points and
 // stroke ends, ink buffers and recognition, with the engine's finished steps
-// recognising against a small template set.
+// (one character, or the sentence routes) recognising against a small
+// template set.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -77,10 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return t;
   }();
   hwr::vrkSetModelSets(&table);
-  hwr::g_recognizers = hwr::Recognizers{hwr_testing::FeatureRecognizer, Sentence};
-
   Reader r{data, size};
-  int type = r.U8() & 1;
+  // Bit 1 of the first byte runs the engine's own sentence routes (lines,
+  // words, run-on letters) on the small template set.
+  const uint8_t head = r.U8();
+  int type = head & 1;
+  hwr::g_recognizers =
+      hwr::Recognizers{hwr_testing::FeatureRecognizer, (head & 2) ? hwr::vrkRecognizeSentence : Sentence};
   int cands = static_cast<int8_t>(r.U8());
   KHWR_MODE modes[4];
   const int nModes = r.U8() % 5;

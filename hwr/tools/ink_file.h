@@ -16,6 +16,21 @@ struct InkChar {
   std::vector<std::vector<std::pair<int, int>>> strokes;
 };
 
+// n lines of "x y ..." as strokes.
+inline bool ReadStrokes(std::istream &in, int n,
+                        std::vector<std::vector<std::pair<int, int>>> *strokes) {
+  std::string line;
+  for (int k = 0; k < n; k++) {
+    if (!std::getline(in, line)) return false;
+    std::istringstream ps(line);
+    std::vector<std::pair<int, int>> s;
+    int x = 0, y = 0;
+    while (ps >> x >> y) s.emplace_back(x, y);
+    strokes->push_back(s);
+  }
+  return true;
+}
+
 inline bool LoadInkFile(const char *path, std::vector<InkChar> *chars) {
   std::ifstream in(path);
   if (!in) return false;
@@ -27,14 +42,7 @@ inline bool LoadInkFile(const char *path, std::vector<InkChar> *chars) {
     InkChar c;
     int n = 0;
     if (!(hs >> word >> c.mode >> c.code >> n) || word != "char" || n < 1 || n > 100) return false;
-    for (int k = 0; k < n; k++) {
-      if (!std::getline(in, line)) return false;
-      std::istringstream ps(line);
-      std::vector<std::pair<int, int>> s;
-      int x = 0, y = 0;
-      while (ps >> x >> y) s.emplace_back(x, y);
-      c.strokes.push_back(s);
-    }
+    if (!ReadStrokes(in, n, &c.strokes)) return false;
     chars->push_back(c);
   }
   return true;

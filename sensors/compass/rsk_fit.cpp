@@ -68,6 +68,17 @@ int16_t centre_axis(int c) {
 
 }  // namespace
 
+int rsk_gather_work(int16_t out[kRskWorkMax][3]) {
+  for (int c = 0; c < 3; ++c) out[0][c] = g_rsk.cur[c];
+  int n = 1;
+  for (int i = 0; i < kRskSlots && n < kRskWorkMax; ++i) {
+    if (!g_rsk.slot[i].valid) continue;
+    for (int c = 0; c < 3; ++c) out[n][c] = g_rsk.slot[i].v[c];
+    ++n;
+  }
+  return n;
+}
+
 void rsk_stats_start() {
   g_rsk.stats.state = 1;
 }
@@ -76,14 +87,7 @@ bool rsk_stats_step() {
   RskStats &st = g_rsk.stats;
   switch (st.state) {
     case 1: {
-      g_rsk.work_count = 0;
-      for (int c = 0; c < 3; ++c) g_rsk.work[0][c] = g_rsk.cur[c];
-      g_rsk.work_count = 1;
-      for (int i = 0; i < kRskSlots && g_rsk.work_count < kRskWorkMax; ++i) {
-        if (!g_rsk.slot[i].valid) continue;
-        for (int c = 0; c < 3; ++c) g_rsk.work[g_rsk.work_count][c] = g_rsk.slot[i].v[c];
-        ++g_rsk.work_count;
-      }
+      g_rsk.work_count = rsk_gather_work(g_rsk.work);
       st.mag_sum = st.dev_sum = 0;
       st.max_index = st.min_index = 0;
       st.index = 0;
@@ -294,10 +298,13 @@ int rsk_fit_step() {
         }
         g_rsk.fit_state = 10;
         break;
-      case 10:
+      case 10: {
+        int16_t samples[kRskWorkMax][3];
+        rsk_refine(&g_rsk.trial, samples, rsk_gather_work(samples));
         rsk_stats_start();
         g_rsk.fit_state = 11;
         return 1;
+      }
       case 11:
         if (rsk_fit_acceptable()) rsk_accept_solution(g_rsk.trial);
         g_rsk.fit_state = 0;

@@ -168,6 +168,11 @@ bool rsk_centre_fit_step();
 bool rsk_grow_coarse();
 bool rsk_grow_fine();
 bool rsk_fit_acceptable();
+// Refines `trial` by least squares over the samples; false leaves it.
+bool rsk_refine(RskCal *trial, const int16_t samples[][3], int n);
+// The working set: the current sample and every valid slot's, at most
+// kRskWorkMax; their number.
+int rsk_gather_work(int16_t out[kRskWorkMax][3]);
 void rsk_accept_solution(const RskCal &s);
 void rsk_held_reset();
 void rsk_writeback_start();

@@ -133,19 +133,14 @@ class SimulatedHandset : public RootedTest {
   std::unique_ptr<sim::CompassRig> rig_;
 };
 
-// Bounds of the runs: the estimator's fit itself scatters (half its
-// solutions lie more than 25 counts off, one in ten more than 150), so a
-// calibration of three agreeing solutions is sometimes a little off. On the
-// tuning simulation (other seeds) the worst run at full accuracy was 5.5
-// degrees and 96 counts, and one run in four was over 3 degrees or 40 counts.
-constexpr double kWorstHeading = 6.0, kWorstOffset = 100;
-constexpr double kGoodHeading = 3.0, kGoodOffset = 40;
-constexpr int kSeeds = 8, kMostOff = 2;
+// Every run at full accuracy: the headings within 3 degrees and the
+// averaged offset within 40 counts of the truth on each axis.
+constexpr double kWorstHeading = 3.0, kWorstOffset = 40;
+constexpr int kSeeds = 8;
 
 class Waved : public SimulatedHandset, public ::testing::WithParamInterface<double> {};
 
 TEST_P(Waved, HeadingsAreRightOnceAccuracyIsFull) {
-  int off = 0;
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     start(world(GetParam(), seed));
     double t, offset;
@@ -161,19 +156,11 @@ TEST_P(Waved, HeadingsAreRightOnceAccuracyIsFull) {
     ASSERT_GT(t, 0) << what;
     EXPECT_LE(offset, kWorstOffset) << what;
     expect_headings(held, kWorstHeading, what);
-    double worst = 0;
-    for (const Held &h : held) worst = std::max(worst, std::fabs(h.error));
-    if (worst > kGoodHeading || offset > kGoodOffset) {
-      ++off;
-      printf("%s: worst heading %.1f degrees, offset %.0f counts off\n", what.c_str(), worst,
-             offset);
-    }
     // The next handset starts with no calibration stored.
     TearDown();
     std::filesystem::remove(store_path());
     SetUp();
   }
-  EXPECT_LE(off, kMostOff);
 }
 
 INSTANTIATE_TEST_SUITE_P(Noise, Waved, ::testing::Values(0.5, 1.0, 1.5),

@@ -151,3 +151,45 @@ TEST(List, DestructorDecidesWhoOwnsTheElements) {
   EXPECT_EQ(tncListDestroy(makeList(3), nullptr), 0);
   EXPECT_EQ(tncListDestroy(nullptr, nullptr), TNC_ERROR_LIST_NULL);
 }
+
+// Appends land after whatever is last now, however the list got there.
+TEST(List, AppendAfterRemovalsGoesToTheEnd) {
+  struct Case {
+    const char *name;
+    void (*change)(TncList *);
+    std::vector<int> expected;
+  } cases[] = {
+      {"last removed",
+       [](TncList *l) {
+         void *e = nullptr;
+         tncListRemoveAt(l, &e, 2);
+         tncMemFree(e);
+       },
+       {0, 1, 9}},
+      {"all popped",
+       [](TncList *l) {
+         void *e = nullptr;
+         for (int i = 0; i < 3; ++i) {
+           tncListPopFront(l, &e);
+           tncMemFree(e);
+         }
+       },
+       {9}},
+      {"cleared", [](TncList *l) { tncListClear(l, nullptr); }, {9}},
+      {"middle removed",
+       [](TncList *l) {
+         void *e = nullptr;
+         tncListRemoveAt(l, &e, 1);
+         tncMemFree(e);
+       },
+       {0, 2, 9}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TncList *list = makeList(3);
+    c.change(list);
+    ASSERT_EQ(tncListAppend(list, newInt(9)), 0);
+    EXPECT_EQ(walk(list), c.expected);
+    tncListDestroy(list, nullptr);
+  }
+}

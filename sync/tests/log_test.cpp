@@ -90,3 +90,28 @@ TEST(Log, DumpStopsAt256Bytes) {
   tncLogDump("none", nullptr, 10);
   EXPECT_EQ(root.log(), "");
 }
+
+TEST(Log, ConsoleLinesOfABurstGoOutTogetherInOrderAtItsEnd) {
+  TempRoot root;
+  ConsoleCapture console(root);
+  tncLogText("before");
+  {
+    TncLogBurst outer;
+    tncLogText("first");
+    {
+      TncLogBurst inner;
+      tncLogPrint("second %d", 2);
+    }
+    EXPECT_EQ(console.text().find("first"), std::string::npos);  // held by the outer one
+    // More than the hold keeps: the older lines go out on their own.
+    for (int i = 0; i < 1000; ++i) tncLogPrint("filler %04d of the burst", i);
+  }
+  std::string text = console.text();
+  size_t before = text.find("before"), first = text.find("first"), second = text.find("second 2"),
+         last = text.find("filler 0999");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(before, first);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, last);
+  EXPECT_EQ(text.find("filler 0999", last + 1), std::string::npos);
+}

@@ -3,10 +3,16 @@
 # phone-data provider holds a small phone, kvdmobex and Quernlink run under a
 # temporary root as this user, and pcsuite_client on the USB port's
 # pseudo-terminal starts the session, fetches the contacts page by page and
-# the SMS of every box, and disconnects.  Usage: bash tests/e2e_mobex/list_contacts_demo.sh <build-dir>
+# the SMS of every box, and disconnects.
+# Usage: bash tests/e2e_mobex/list_contacts_demo.sh <build-dir> [pcsuite_client arguments...]
+# (other arguments replace "--list-contacts --list-sms"; DEMO_PROVIDER_ARGS
+# go to the provider, e.g. "--empty").
 set -euo pipefail
 
-build=${1:?usage: list_contacts_demo.sh <build-dir>}
+build=${1:?usage: list_contacts_demo.sh <build-dir> [pcsuite_client arguments...]}
+shift
+client_args=("$@")
+[ ${#client_args[@]} -gt 0 ] || client_args=(--list-contacts --list-sms)
 find_bin() { find "$build" -type f -name "$1" -perm -u+x 2>/dev/null | head -n 1; }
 agent=$(find_bin kvdmobex)
 router=$(find_bin Quernlink)
@@ -34,7 +40,7 @@ export HANDSET_ROOT=$root HANDSET_PROPS=$root/props HANDSET_TIME_SCALE=10
 export HANDSET_QL_SYSTEM_RECORD=$root/system.record HANDSET_QL_PRIVDROP=0
 export HANDSET_QL_UID=$me HANDSET_QL_AGENT_UID=$me HANDSET_SYNC_ROUTER_USER=$me
 
-"$provider" --port 0 >"$root/provider.out" &
+"$provider" --port 0 ${DEMO_PROVIDER_ARGS:-} >"$root/provider.out" &
 pids+=($!)
 for _ in $(seq 1 500); do grep -q "provider on" "$root/provider.out" && break; sleep 0.01; done
 port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$root/provider.out")
@@ -49,12 +55,12 @@ for _ in $(seq 1 500); do grep -q "task Start" "$root/kvdmobex.log" 2>/dev/null 
 echo "== kvdmobex running (pid $agent_pid), log in $root/kvdmobex.log"
 
 # The PC suite links its pseudo-terminal at the USB port, then the router opens it.
-"$client" /dev/ttyGS0 --list-contacts --list-sms &
+"$client" /dev/ttyGS0 "${client_args[@]}" &
 client_pid=$!
 for _ in $(seq 1 500); do [ -e "$root/dev/ttyGS0" ] && break; sleep 0.01; done
 "$router" 2>"$root/quernlink.log" &
 pids+=($!)
-echo "== Quernlink running; the PC suite lists the contacts and the SMS:"
+echo "== Quernlink running; the PC suite runs: ${client_args[*]}"
 status=0
 wait "$client_pid" || status=$?
 echo "== pcsuite_client ended with status $status"

@@ -219,10 +219,11 @@ TEST_F(MobexSession, DisconnectDropsAListingInProgress) {
   EXPECT_TRUE(next.body.empty());
 }
 
-TEST_F(MobexSession, FamiliesNotServedYetAnswerTheirFailureForm) {
-  MobexReply backup = phone.mobex().put("m-obex/system/BACKUP/ready", {}, {});
+TEST_F(MobexSession, FailureFormsAndTypesOfNoOperation) {
+  // The backup family after the first chain, its Type in any case.
+  MobexReply backup = phone.mobex().put("m-obex/system/BACKUP/finish", {}, {});
   EXPECT_TRUE(backup.complete);
-  EXPECT_EQ(backup.status(), 1);
+  EXPECT_EQ(backup.status(), 0);
   MobexReply fs = phone.mobex().put("m-obex/fs/file_delete", {}, {}, "a.txt");
   EXPECT_EQ(std::string(fs.body.begin(), fs.body.end()), "FAIL");
   MobexReply unknown = phone.mobex().get("m-obex/contacts/nothing");

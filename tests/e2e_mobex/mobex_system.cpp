@@ -58,6 +58,10 @@ void MobexSystem::killAgent() {
   std::filesystem::remove_all(root_.path("/proc/" + std::to_string(pid)));
 }
 
+pid_t MobexSystem::agentPid() const {
+  return agent_ ? agent_->pid() : -1;
+}
+
 bool MobexSystem::startAgent() {
   size_t started = occurrences(agentLog(), "task Start");
   std::string uid = std::to_string(getuid());

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes one-hour clips with ffmpeg (Matroska H.264 with Cues, its SeekHead
 # turned into a Void; WMV8 with its Simple Index and the same with the index
-# cut off) and reads the frame at the middle in one run: with the readers'
-# benchmark and with ffprobe.
+# cut off; Ogg Vorbis) and reads the frame at the middle in one run: with the
+# readers' benchmark and with ffprobe.
 #   bench/media/mkv_asf/bench_vs_ffprobe.sh <build folder>
 set -e
 build=${1:-build}
@@ -10,6 +10,7 @@ dir=${TMPDIR:-/tmp}
 mkv=$dir/mkv_bench_hour.mkv
 wmv=$dir/asf_bench_hour.wmv
 noidx=$dir/asf_bench_hour_noindex.wmv
+ogg=$dir/ogg_bench_hour.ogg
 src="-f lavfi -i testsrc=size=176x144:rate=10 -t 3600"
 if [ ! -s "$mkv" ]; then
   ffmpeg -nostdin -loglevel error -y $src -c:v libx264 -preset ultrafast -g 20 -b:v 64k "$mkv.tmp.mkv"
@@ -36,14 +37,20 @@ data = struct.unpack_from("<Q", b, hdr + 16)[0]
 open(sys.argv[2], "wb").write(b[:hdr + data])
 PY
 fi
-MKV_BENCH_FILE="$mkv" ASF_BENCH_FILE="$wmv" ASF_NOINDEX_BENCH_FILE="$noidx" \
+if [ ! -s "$ogg" ]; then
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=44100 -t 3600 \
+    -c:a libvorbis -q:a 0 "$ogg"
+fi
+MKV_BENCH_FILE="$mkv" ASF_BENCH_FILE="$wmv" ASF_NOINDEX_BENCH_FILE="$noidx" OGG_BENCH_FILE="$ogg" \
   "$build/bench/media/mkv_asf/media_mkv_asf_bench" --benchmark_min_time=0.5
-for clip in "$mkv" "$wmv" "$noidx"; do
+for clip in "$mkv" "$wmv" "$noidx" "$ogg"; do
+  kind=v:0
+  [ "$clip" = "$ogg" ] && kind=a:0
   start=$(date +%s%N)
   runs=5
   i=0
   while [ $i -lt $runs ]; do
-    ffprobe -v error -select_streams v:0 -read_intervals 1800%+#1 -show_entries packet=pts_time,flags \
+    ffprobe -v error -select_streams $kind -read_intervals 1800%+#1 -show_entries packet=pts_time,flags \
       -of csv "$clip" > /dev/null
     i=$((i + 1))
   done

@@ -1,10 +1,11 @@
-// The Matroska and ASF readers' main road on one-hour clips as the front end
-// drives them: create, open the video stream, seek to the middle, read one
-// frame. Clips come from MKV_BENCH_FILE, ASF_BENCH_FILE and
-// ASF_NOINDEX_BENCH_FILE when set (bench_vs_ffprobe.sh makes them with
-// ffmpeg), else they are built here: a Matroska file with Cues and no
-// SeekHead (10 frames a second, a Cluster and a cue point a second), and an
-// ASF file of one frame a packet with and without its Simple Index.
+// The Matroska, ASF and Ogg readers' main road on one-hour clips as the
+// front end drives them: create, open the first stream of video (Ogg: the
+// Vorbis stream), seek to the middle, read one frame. Clips come from
+// MKV_BENCH_FILE, ASF_BENCH_FILE, ASF_NOINDEX_BENCH_FILE and OGG_BENCH_FILE
+// when set (bench_vs_ffprobe.sh makes them with ffmpeg), else they are built
+// here: a Matroska file with Cues and no SeekHead (10 frames a second, a
+// Cluster and a cue point a second), an ASF file of one frame a packet with
+// and without its Simple Index, and an Ogg Vorbis file of 43 packets a page.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,7 +15,9 @@
 #include "asf_build.h"
 #include "mem_table.h"
 #include "mkv_build.h"
+#include "ogg_build.h"
 #include "sreaders/smkvd.h"
+#include "sreaders/soggd.h"
 #include "sreaders/swmfd.h"
 
 namespace {
@@ -138,4 +141,39 @@ void BM_AsfCrawl(benchmark::State &state) {
   asf_road(state, bytes);
 }
 BENCHMARK(BM_AsfCrawl)->Unit(benchmark::kMicrosecond);
+
+std::vector<uint8_t> ogg_clip() {
+  std::vector<uint8_t> env = from_env("OGG_BENCH_FILE");
+  if (!env.empty()) return env;
+  // 3600 s at 44,100 Hz in packets of 1024 samples, 43 a page.
+  return vorbis_file(1, 3605, 43);
+}
+
+void BM_OggVorbis(benchmark::State &state) {
+  static const std::vector<uint8_t> bytes = ogg_clip();
+  sthmb_memsrc mem{const_cast<uint8_t *>(bytes.data()), static_cast<int64_t>(bytes.size())};
+  mfal_ops ops = sreader_mem_table(&mem);
+  const int64_t unknown = 0;
+  for (auto _ : state) {
+    soggd_info info;
+    soggd *d = soggd_create(&ops, &unknown, &info, nullptr);
+    soggds *s = d != nullptr ? soggds_open(d, 0, nullptr) : nullptr;
+    int64_t t = info.duration / 2, at = 0;
+    int size = 0;
+    if (s == nullptr || soggds_seek(s, &t, &at, 0) != 0 ||
+        soggds_get_frm(s, nullptr, 0, &size, nullptr, nullptr) != 0) {
+      state.SkipWithError("open or seek failed");
+      soggds_close(s);
+      soggd_delete(d);
+      return;
+    }
+    std::vector<uint8_t> buf(static_cast<size_t>(size) + 1);
+    soggds_get_frm(s, buf.data(), size, &size, nullptr, nullptr);
+    benchmark::DoNotOptimize(buf.data());
+    state.counters["page_s"] = static_cast<double>(at) / 1e7;
+    soggds_close(s);
+    soggd_delete(d);
+  }
+}
+BENCHMARK(BM_OggVorbis)->Unit(benchmark::kMicrosecond);
 }  // namespace

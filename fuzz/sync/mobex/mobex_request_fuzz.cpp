@@ -77,6 +77,18 @@ const char *const kTypes[] = {
     "m-obex/mms/msgdel",
     "m-obex/mms/msgchif",
     "m-obex/mms/transctrl",
+    "m-obex/system/backup/ready",
+    "m-obex/system/backup/finish",
+    "m-obex/system/backup/cancel",
+    "m-obex/system/restore/start",
+    "m-obex/system/restore/ready",
+    "m-obex/system/restore/contacts/ready",
+    "m-obex/system/restore/contacts/group/save",
+    "m-obex/system/restore/contacts/save",
+    "m-obex/system/restore/contacts/finish",
+    "m-obex/system/restore/finish",
+    "m-obex/system/restore/cancel",
+    "m-obex/system/restore/check",
 };
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 

@@ -115,6 +115,44 @@ public class KHWRTest {
     expect(k.InkClear(), 0, "InkClear");
   }
 
+  static final int[][] WORDS = {{0, 0xC}, {101, 0x10}};
+  static final int[][] LINES = {{0, 0xC}, {101, 0x30}};
+  static final int[][] BLOCK = {{0, 0x8}, {122, 0}};
+
+  // Two words of slanted bars: the result is one string per candidate rank,
+  // as many as the fewest candidates of any position, and the spaces are
+  // positions of one candidate.
+  static String sentence(KHWR k, int[][] modes) {
+    int[] cands = {5};
+    expect(k.SetAttribute(1, modes, modes.length, cands), 0, "SetAttribute sentence");
+    int[][] starts = {{10, 10}, {40, 10}, {70, 10}, {220, 10}, {250, 10}};
+    for (int[] s : starts) {
+      for (int i = 0; i <= 10; i++) expect(k.AddPoint(s[0] + i, s[1] + 4 * i), 0, "bar");
+      expect(k.EndStroke(), 0, "EndStroke bar");
+    }
+    char[] out = new char[128];
+    int rc = k.Recognize(out);
+    expect(k.InkClear(), 0, "InkClear sentence");
+    if (rc != 0) return "rc " + rc;
+    int n = countStrings(out);
+    expect(n, cands[0], "sentence strings against the count array");
+    int end = 0;
+    while (out[end] != 0) end++;
+    return new String(out, 0, end);
+  }
+
+  static void sentences(KHWR k) {
+    String words = sentence(k, WORDS);
+    check(words.indexOf(' ') > 0 && words.indexOf(' ') < words.length() - 1, "a space between the words: " + words);
+    String lines = sentence(k, LINES);
+    check(lines.equals(words), "one row of words in line mode: " + words + " / " + lines);
+    String block = sentence(k, BLOCK);
+    check(block.isEmpty() || block.startsWith("rc "), "the block recogniser finds nothing yet: " + block);
+    // Word results do not depend on a dictionary being loaded.
+    expect(k.LoadDict(new byte[] {'K', 'D', 'W', 'R', 0, 0, 0, 0}, null), 0, "LoadDict");
+    expect(sentence(k, WORDS).equals(words) ? 1 : 0, 1, "the same words with a dictionary");
+  }
+
   static void userModels(KHWR k) {
     int[] size = {7};
     expect(k.KHWRStoreUserModel(null, size), 0, "StoreUserModel size query");
@@ -144,6 +182,7 @@ public class KHWRTest {
     lengthFaults(k);
     recognition(k);
     candidateLayout(k);
+    sentences(k);
     userModels(k);
     log(k);
     expect(k.Close(), 0, "Close");

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "baseline_rows.h"
 #include "ink_file.h"
 #include "khwr.h"
+#include "words_eval.h"
 
 namespace {
 
@@ -109,6 +111,7 @@ const char *const kPairs[] = {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && strcmp(argv[1], "--words") == 0) return WordsMain(argc - 1, argv + 1);
   if (argc < 2) {
     fprintf(stderr, "usage: khwr_eval <ink file> [<baseline>]\n");
     return 2;
@@ -180,15 +183,8 @@ int main(int argc, char **argv) {
     printf("%s %.1f %.1f\n", m.name, Percent(s.top1, s.inks), Percent(s.top5, s.inks));
   }
   if (argc < 3) return 0;
-  std::ifstream base(argv[2]);
-  std::string line;
-  bool in = false, regressed = false;
-  while (std::getline(base, line)) {
-    if (line == "baseline") {
-      in = true;
-      continue;
-    }
-    if (!in) continue;
+  bool regressed = false;
+  for (const std::string &line : BaselineRows(argv[2])) {
     std::istringstream ls(line);
     std::string name;
     double top1 = 0, top5 = 0;

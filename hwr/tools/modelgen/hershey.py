@@ -22,8 +22,8 @@ def parse_glyph(line):
     return [s for s in strokes if len(s) >= 1]
 
 
-def load_font(name):
-    """Glyphs of a font keyed by the ASCII character of their position."""
+def glyph_lines(name):
+    """The glyph lines of a font, in font order."""
     path = os.path.join(FONT_DIR, name + ".jhf")
     lines = []
     with open(path, encoding="latin-1") as f:
@@ -41,4 +41,15 @@ def load_font(name):
                 buf += raw
         if buf:
             lines.append(buf)
-    return {chr(32 + i): parse_glyph(l) for i, l in enumerate(lines)}
+    return lines
+
+
+def load_font(name):
+    """Glyphs of a font keyed by the ASCII character of their position."""
+    return {chr(32 + i): parse_glyph(l) for i, l in enumerate(glyph_lines(name))}
+
+
+def margins(name):
+    """The left and right margins of every glyph, in glyph coordinates."""
+    return {chr(32 + i): (ord(l[8]) - ord("R"), ord(l[9]) - ord("R"))
+            for i, l in enumerate(glyph_lines(name))}

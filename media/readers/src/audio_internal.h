@@ -46,6 +46,12 @@ struct smp123fd {
   smp123fd_hdr hdr;  // of the frame the last search found
 };
 
+// The sample rate (Hz) of version bits and sample-rate index, and the bit rate
+// (kbit/s) of version bits, layer (1-3) and bit-rate index; 0 for the
+// reserved values and for index 15.
+int32_t smp123fd_rate_of(int version, int index);
+int32_t smp123fd_kbps_of(int version, int layer, int index);
+
 // 1 when the word passes the header test (sync, version, layer, bit rate and
 // sample-rate indexes); the frame size is not looked at.
 bool smp123fd_header_test(uint32_t h);

@@ -18,6 +18,17 @@ uint8_t *sreader_new_text(stags_text *t, int32_t code, int32_t len, int32_t zero
   return p;
 }
 
+bool sreader_comment_key(const uint8_t *c, uint32_t len, const char *key) {
+  size_t n = strlen(key);
+  if (n > len) return false;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = c[i];
+    if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 'a' + 'A');
+    if (b != static_cast<uint8_t>(key[i])) return false;
+  }
+  return true;
+}
+
 void sreader_drop_text(stags_text *t) {
   sthmb_free(t->data);
   *t = stags_text{};

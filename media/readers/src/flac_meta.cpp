@@ -99,18 +99,6 @@ int seektable(sflacfd *d, block_rd &r) {
   return 0;
 }
 
-// Letters a-z of the file compared as upper case.
-bool key_is(const uint8_t *c, uint32_t len, const char *key) {
-  uint32_t n = static_cast<uint32_t>(strlen(key));
-  if (n > len) return false;
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t b = c[i];
-    if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 'a' + 'A');
-    if (b != static_cast<uint8_t>(key[i])) return false;
-  }
-  return true;
-}
-
 // Leading digits of the comment's value, then after a "/" a second number.
 void comment_numbers(block_rd &r, int64_t len, int32_t *first, int32_t *second) {
   int32_t *dst = first;
@@ -142,7 +130,7 @@ void comment(sflacfd *d, block_rd &r, uint32_t len) {
   fal_fill(r.f);
   fal_peek(r.f, head, len < 12 ? static_cast<int32_t>(len) : 12);
   for (const text_key &k : texts) {
-    if (!key_is(head, len, k.key)) continue;
+    if (!sreader_comment_key(head, len, k.key)) continue;
     if (k.text->data != nullptr) return;
     uint32_t n = static_cast<uint32_t>(strlen(k.key));
     r.skip(n);
@@ -150,10 +138,10 @@ void comment(sflacfd *d, block_rd &r, uint32_t len) {
     if (p != nullptr && !r.take(p, static_cast<int32_t>(len - n))) sreader_drop_text(k.text);
     return;
   }
-  if (key_is(head, len, "DATE=")) {
+  if (sreader_comment_key(head, len, "DATE=")) {
     r.skip(5);
     comment_numbers(r, len - 5, &g.year, nullptr);
-  } else if (key_is(head, len, "TRACKNUMBER=")) {
+  } else if (sreader_comment_key(head, len, "TRACKNUMBER=")) {
     r.skip(12);
     comment_numbers(r, len - 12, &g.track, &g.track_total);
   }

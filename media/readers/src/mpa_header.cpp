@@ -46,6 +46,19 @@ constexpr size_table kSizes = make_sizes();
 static_assert(kSizes.v[0][2][9][0] == 417, "128 kbit/s at 44100 Hz, layer III");
 }  // namespace
 
+int32_t smp123fd_rate_of(int version, int index) {
+  if (version < 0 || version > 3 || kRow[version] < 0 || index < 0 || index > 2) return 0;
+  return kRate[kRow[version]][index];
+}
+
+int32_t smp123fd_kbps_of(int version, int layer, int index) {
+  if (version < 0 || version > 3 || kRow[version] < 0 || layer < 1 || layer > 3 || index < 0 ||
+      index > 14) {
+    return 0;
+  }
+  return kKbps[kRow[version] == 0 ? 0 : 1][layer - 1][index];
+}
+
 bool smp123fd_header_test(uint32_t h) {
   return h >= 0xFFE00000u && ((h >> 19) & 3) != 1 && ((h >> 17) & 3) != 0 &&
          ((h >> 12) & 15) != 15 && ((h >> 10) & 3) != 3;

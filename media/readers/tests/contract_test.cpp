@@ -10,9 +10,11 @@
 #include "sreaders/samrfd.h"
 #include "sreaders/savid.h"
 #include "sreaders/sflacfd.h"
+#include "sreaders/sflvd.h"
 #include "sreaders/smkvd.h"
 #include "sreaders/smp123fd.h"
 #include "sreaders/smp4fd.h"
+#include "sreaders/soggd.h"
 #include "sreaders/swavd.h"
 #include "sreaders/swmfd.h"
 #include "sthmb/sthmb_tag.h"
@@ -200,6 +202,38 @@ std::vector<reader_api> readers() {
   mkv.too_small = SMKVD_ERR_MEMORY;
   all.push_back(mkv);
 
+  // FLV: stream 0 is the MP3 audio, whose frame is skipped with -4.
+  reader_api flv;
+  flv.name = "flv";
+  flv.fixture = "flv/sorenson_mp3.flv";
+  flv.create = [](const mfal_ops *ops, int *err) -> void * {
+    sflvd_info info;
+    return sflvd_create(ops, &kNoHint, &info, err);
+  };
+  flv.destroy = [](void *d) { sflvd_delete(static_cast<sflvd *>(d)); };
+  flv.stream_count = [](void *d) {
+    sflvd_info info{};
+    sflvd_get_info(static_cast<sflvd *>(d), &info);
+    return info.stream_count;
+  };
+  flv.get_format = [](void *d, int i, int *len) {
+    return sflvd_get_format(static_cast<sflvd *>(d), i, nullptr, len);
+  };
+  flv.open = [](void *d, int i, int *err) -> void * {
+    return sflvds_open(static_cast<sflvd *>(d), i, err);
+  };
+  flv.close = [](void *s) { sflvds_close(static_cast<sflvds *>(s)); };
+  flv.get_frm = [](void *s, void *buf, int n, int *size) {
+    return sflvds_get_frm(static_cast<sflvds *>(s), buf, n, size, nullptr, nullptr);
+  };
+  flv.seek = [](void *s, int64_t t, int mode) {
+    int64_t out;
+    return sflvds_seek(static_cast<sflvds *>(s), &t, &out, mode);
+  };
+  flv.bad_handle = SFLVD_ERR_HANDLE;
+  flv.too_small = SFLVD_ERR_BUFFER;
+  all.push_back(flv);
+
   reader_api asf;
   asf.name = "asf";
   asf.fixture = "asf/wmv2_small.wmv";
@@ -233,6 +267,43 @@ std::vector<reader_api> readers() {
   asf.bad_handle = SWMFD_ERR_HANDLE;
   asf.too_small = SWMFD_ERR_BUFFER;
   all.push_back(asf);
+
+  // Ogg in both create forms: durations from the granules, or given.
+  static const int64_t kGiven[] = {0, 20000000};
+  static const char *kOggNames[] = {"ogg", "ogg_duration_given"};
+  for (int g = 0; g < 2; ++g) {
+    reader_api ogg;
+    ogg.name = kOggNames[g];
+    ogg.fixture = "ogg/theora_vorbis.ogv";
+    const int64_t *given = &kGiven[g];
+    ogg.create = [given](const mfal_ops *ops, int *err) -> void * {
+      soggd_info info;
+      return soggd_create(ops, given, &info, err);
+    };
+    ogg.destroy = [](void *d) { soggd_delete(static_cast<soggd *>(d)); };
+    ogg.stream_count = [](void *d) {
+      soggd_info info{};
+      soggd_get_info(static_cast<soggd *>(d), &info);
+      return info.stream_count;
+    };
+    ogg.get_format = [](void *d, int i, int *len) {
+      return soggd_get_format(static_cast<soggd *>(d), i, nullptr, len);
+    };
+    ogg.open = [](void *d, int i, int *err) -> void * {
+      return soggds_open(static_cast<soggd *>(d), i, err);
+    };
+    ogg.close = [](void *s) { soggds_close(static_cast<soggds *>(s)); };
+    ogg.get_frm = [](void *s, void *buf, int n, int *size) {
+      return soggds_get_frm(static_cast<soggds *>(s), buf, n, size, nullptr, nullptr);
+    };
+    ogg.seek = [](void *s, int64_t t, int mode) {
+      int64_t out;
+      return soggds_seek(static_cast<soggds *>(s), &t, &out, mode);
+    };
+    ogg.bad_handle = SOGGD_ERR_HANDLE;
+    ogg.too_small = SOGGD_ERR_BUFFER;
+    all.push_back(ogg);
+  }
   return all;
 }
 

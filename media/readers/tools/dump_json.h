@@ -43,5 +43,7 @@ inline void dump_head(int64_t duration, int seek, int tracks, int video, int aud
 
 // The AVI reader's view (create mode 0 unless SREADER_AVI_MODE says 1 or 2).
 int sreader_dump_avi(const mfal_ops *ops);
+// The FLV reader's view (the duration worked out, or SREADER_FLV_DURATION).
+int sreader_dump_flv(const mfal_ops *ops);
 
 #endif

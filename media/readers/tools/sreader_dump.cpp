@@ -2,8 +2,9 @@
 // stream's record and configuration size, every frame with its times, size
 // and FNV-1a hash, and the times that mode-1 seeks reach from the start. The
 // reader is chosen by the file's first bytes (EBML: Matroska, the ASF
-// Header Object GUID: ASF, RIFF AVI: AVI, an audio file by its detected type
-// or the reader named: that audio reader, else MP4).
+// Header Object GUID: ASF, "OggS": Ogg, RIFF AVI: AVI, "FLV" 1: FLV, an
+// audio file by its detected type or the reader named: that audio reader,
+// else MP4).
 //   sreader_dump <file> [mp3|aac|flac|amr|wav]
 #include <stdint.h>
 #include <stdio.h>
@@ -18,6 +19,7 @@
 #include "qorvcmn/scmn_mt.h"
 #include "sreaders/smkvd.h"
 #include "sreaders/smp4fd.h"
+#include "sreaders/soggd.h"
 #include "sreaders/swmfd.h"
 
 namespace {
@@ -186,6 +188,52 @@ struct asf_view : view {
   void close() override { swmfds_close(s); }
 };
 
+// Ogg: the kinds by media type, the media type standing for the codec.
+struct ogg_view : view {
+  soggd_info in{};
+  soggd *d = nullptr;
+  soggds *s = nullptr;
+  ~ogg_view() override { soggd_delete(d); }
+  bool create(const mfal_ops *ops, int *err) override {
+    int64_t none = 0;
+    return (d = soggd_create(ops, &none, &in, err)) != nullptr;
+  }
+  head info() override {
+    return {in.duration,    in.seek,         in.stream_count, in.video_count,
+            in.audio_count, in.region_count, in.regions,      in.tags};
+  }
+  int kind(int i) override {
+    int mt = in.media_type[i];
+    return mt >= 100 && mt <= 299 ? 2 : mt >= 300 && mt <= 499 ? 1 : 0;
+  }
+  void video(int i, vid *v) override {
+    soggd_info_vid x{};
+    soggd_get_info_vid(d, i, &x);
+    *v = {x.media_type, x.width, x.height, 0, x.seek, x.frame_rate, 0};
+  }
+  void audio(int i, aud *a) override {
+    soggd_info_aud x{};
+    soggd_get_info_aud(d, i, &x);
+    *a = {x.media_type, x.sample_rate, x.channels, x.bits, static_cast<uint32_t>(x.media_type)};
+  }
+  int config(int i) override {
+    int n = 0;
+    soggd_get_format(d, i, nullptr, &n);
+    return n;
+  }
+  bool open(int i) override { return (s = soggds_open(d, i, nullptr)) != nullptr; }
+  int frame(void *buf, int n, int *size, int64_t *t0, int64_t *t1) override {
+    return soggds_get_frm(s, buf, n, size, t0, t1);
+  }
+  int seek(const int64_t *t, int64_t *out, int mode) override {
+    return soggds_seek(s, t, out, mode);
+  }
+  void close() override {
+    soggds_close(s);
+    s = nullptr;
+  }
+};
+
 void dump(view &v) {
   head h = v.info();
   printf("{\"duration\":%lld,\"seek\":%d,\"tracks\":%d,\"video\":%d,\"audio\":%d",
@@ -240,7 +288,7 @@ void dump(view &v) {
     while (open) {
       int size = 0;
       if (v.frame(nullptr, 0, &size, nullptr, nullptr) != 0) break;
-      std::vector<uint8_t> fr(static_cast<size_t>(size));
+      std::vector<uint8_t> fr(static_cast<size_t>(size) + 1);  // a buffer even for an empty frame
       int64_t t0 = 0, t1 = 0;
       if (v.frame(fr.data(), size, &size, &t0, &t1) != 0) break;
       fr.resize(static_cast<size_t>(size));
@@ -282,6 +330,7 @@ int main(int argc, char **argv) {
       memcmp(bytes.data() + 8, "AVI ", 4) == 0) {
     return sreader_dump_avi(&ops);
   }
+  if (bytes.size() >= 4 && memcmp(bytes.data(), "FLV\x01", 4) == 0) return sreader_dump_flv(&ops);
   const char *audio = argc == 3 ? argv[2] : nullptr;
   if (audio == nullptr) {
     int type = MT_FILE_UNKNOWN;
@@ -296,9 +345,11 @@ int main(int argc, char **argv) {
   mp4_view mp4;
   mkv_view mkv;
   asf_view asf;
+  ogg_view ogg;
   view *v = &mp4;
   if (bytes.size() >= 4 && memcmp(bytes.data(), kEbml, 4) == 0) v = &mkv;
   if (bytes.size() >= 4 && memcmp(bytes.data(), kAsf, 4) == 0) v = &asf;
+  if (bytes.size() >= 4 && memcmp(bytes.data(), "OggS", 4) == 0) v = &ogg;
   int err = 0;
   if (!v->create(&ops, &err)) {
     printf("{\"error\":%d}\n", err);

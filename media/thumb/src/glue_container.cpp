@@ -186,6 +186,23 @@ uint32_t sthmb_glue_config_details(sthmb_glue_format_fn get, void *reader, int t
   return flags;
 }
 
+uint32_t sthmb_glue_frame_details(const sthmb_glue_stream *s, int codec) {
+  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
+  int size = 0;
+  if (s->get_frm(s->stream, nullptr, 0, &size, nullptr, nullptr) != 0 || size < 0) return 0;
+  size_t block = 0;
+  if (!sthmb_block_size(size, 32, 0, &block)) return 0;
+  auto *buf = static_cast<uint8_t *>(sthmb_malloc(block));
+  if (buf == nullptr) return 0;
+  uint32_t flags = 0;
+  int got = 0;
+  if (s->get_frm(s->stream, buf, size, &got, nullptr, nullptr) == 0) {
+    flags = sthmb_get_details(codec, buf, got);
+  }
+  sthmb_free(buf);
+  return flags;
+}
+
 int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, int codec) {
   if (codec != MT_AUD_AAC) return codec;
   int len;
@@ -193,6 +210,20 @@ int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, i
   int out = sthmb_glue_aac_codec(cfg, len);
   sthmb_free(cfg);
   return out;
+}
+
+uint32_t sthmb_glue_first_frame_details(sthmb_ctx *ctx, int entry, int codec, sreader_open_fn open,
+                                        sreader_get_frm_fn get_frm) {
+  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
+  void *&slot = ctx->streams[entry];
+  slot = open(ctx->reader, ctx->vmap[entry], nullptr);
+  if (slot == nullptr) return 0;
+  const sthmb_glue_stream s{slot, nullptr, get_frm, nullptr};
+  return sthmb_glue_frame_details(&s, codec);
+}
+
+int32_t sthmb_glue_bits(int32_t byte_rate) {
+  return byte_rate > INT32_MAX / 8 ? INT32_MAX : byte_rate * 8;
 }
 
 int sthmb_glue_cover(const sthmb_ctx *ctx, int index, bitb *au) {

@@ -87,8 +87,18 @@ typedef int (*sthmb_glue_format_fn)(void *reader, int track, void *buf, int *len
 // The detail flags of a 102 or 104 track from its configuration bytes; 0 for
 // other codecs or when they cannot be fetched.
 uint32_t sthmb_glue_config_details(sthmb_glue_format_fn get, void *reader, int track, int codec);
+// The detail flags of a 102 or 104 stream from its next frame, which is
+// consumed; 0 for other codecs or when it cannot be read.
+uint32_t sthmb_glue_frame_details(const sthmb_glue_stream *s, int codec);
 // An AAC track's codec refined by its configuration (other codecs as given).
 int sthmb_glue_config_audio(sthmb_glue_format_fn get, void *reader, int track, int codec);
+// The detail flags of a 102 or 104 stream from its first frame (AVI and
+// FLV): the stream is opened into the entry's slot, where it stays for
+// extract, positioned after that frame. 0 for other codecs or on failure.
+uint32_t sthmb_glue_first_frame_details(sthmb_ctx *ctx, int entry, int codec, sreader_open_fn open,
+                                        sreader_get_frm_fn get_frm);
+// A byte rate as bits per second, saturated.
+int32_t sthmb_glue_bits(int32_t byte_rate);
 // A cover picture as the access unit of a file without video.
 int sthmb_glue_cover(const sthmb_ctx *ctx, int index, bitb *au);
 // An AAC entry's codec from the object type of its AudioSpecificConfig.

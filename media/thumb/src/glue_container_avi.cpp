@@ -42,31 +42,8 @@ bool divx_family(uint32_t code) {
   return false;
 }
 
-int32_t bits_of(int32_t byte_rate) {
-  return byte_rate > INT32_MAX / 8 ? INT32_MAX : byte_rate * 8;
-}
-
-// Flags from the first frame of the stream, opened into the entry's slot
-// where it stays for extract.
-uint32_t probe_details(sthmb_ctx *ctx, int entry, int codec) {
-  if (codec != MT_VID_MPEG4 && codec != MT_VID_H264) return 0;
-  void *&slot = ctx->streams[entry];
-  slot = savids_open(reader(ctx), ctx->vmap[entry], nullptr);
-  if (slot == nullptr) return 0;
-  auto *s = static_cast<savids *>(slot);
-  int size = 0;
-  if (savids_get_frm(s, nullptr, 0, &size, nullptr, nullptr) != 0 || size < 0) return 0;
-  size_t block = 0;
-  if (!sthmb_block_size(size, 32, 0, &block)) return 0;
-  auto *buf = static_cast<uint8_t *>(sthmb_malloc(block));
-  if (buf == nullptr) return 0;
-  uint32_t flags = 0;
-  int got = 0;
-  if (savids_get_frm(s, buf, size, &got, nullptr, nullptr) == 0) {
-    flags = sthmb_get_details(codec, buf, got);
-  }
-  sthmb_free(buf);
-  return flags;
+void *open_stream(void *d, int i, int *err) {
+  return savids_open(static_cast<savid *>(d), i, err);
 }
 
 int fail(sthmb_ctx *ctx) {
@@ -101,9 +78,9 @@ int sthmb_avi_open(sthmb_ctx *ctx, sthmb_details *details) {
       e.height = v.height;
       e.frame_rate = v.fps;
       e.frame_count = v.frame_count;
-      e.bit_rate = bits_of(v.byte_rate);
+      e.bit_rate = sthmb_glue_bits(v.byte_rate);
       ctx->vmap[n] = i;
-      e.detail = probe_details(ctx, n, e.codec);
+      e.detail = sthmb_glue_first_frame_details(ctx, n, e.codec, open_stream, get_frm);
       if (e.codec == MT_VID_MPEG4 && divx_family(v.codec)) e.detail |= 0x80000000u;
     } else if (info.kind[i] == SAVID_KIND_AUDIO && details->audio_count < STHMB_MAX_AUDIO) {
       savid_info_aud a;
@@ -115,7 +92,7 @@ int sthmb_avi_open(sthmb_ctx *ctx, sthmb_details *details) {
       e.sample_rate = a.sample_rate;
       e.channels = a.channels;
       e.bits = a.bits == 0 ? 16 : a.bits;
-      e.bit_rate = bits_of(a.byte_rate);
+      e.bit_rate = sthmb_glue_bits(a.byte_rate);
       ctx->amap[n] = i;
     }
   }

@@ -1,5 +1,5 @@
 // H.264 thumbnails end to end through the shipped libsthmb.so: sthmb_open on
-// an MP4 (or AVI, or Matroska) made by ffmpeg (or mkvmerge), sthmb_extract of the automatic key
+// an MP4 (or AVI, FLV or Matroska) made by ffmpeg (or mkvmerge), sthmb_extract of the automatic key
 // frame, compared with ffmpeg's decode of the same picture (exact at full size, PSNR when both
 // sides scale with different filters).
 #include <gtest/gtest.h>
@@ -58,6 +58,8 @@ TEST(H264Mp4, FullSizeThumbnailIsFfmpegsPicture) {
       // AVI: the open read frame 0 for the detail flags, so the automatic
       // request takes the next key frame.
       {kMp4 + "/h264_pcm.avi", "/h264_pcm_avi_n10.yuv", 96, 64, 10000000},
+      // FLV: likewise, the next key frame after the first frame.
+      {kMp4 + "/flv/h264_aac.flv", "/flv_h264_aac_n20.yuv", 320, 240, 20230000},
       // Matroska: the automatic request steps to the second cue point.
       {kMp4 + "/mkv/mm_lacing.mkv", "/mkv_mm_lacing_n10.yuv", 96, 64, 10000000},
   };

@@ -1,6 +1,8 @@
 // The task loop: takes one message at a time and dispatches it by identifier.
 #include "tnc_task.h"
 
+#include <sys/prctl.h>
+
 #include "handset/settings.h"
 #include "tnc_dispatch_targets.h"
 #include "tnc_log.h"
@@ -10,6 +12,8 @@ int tncTaskDispatch() {
   TncMessage *m = tncMessageGet();
   if (!m) return 0;  // woken without a message
   int result = 0;
+  // A message's lines go out together when it has been handled.
+  TncLogBurst burst;
   switch (m->id) {
     case TNC_MSG_TRANSPORT_EVENT:
       tncTransportEventHandler(m->hParam, m->lParam);
@@ -31,6 +35,9 @@ int tncTaskDispatch() {
 }
 
 int tncTaskMain() {
+  // The loop's short sleeps (1 microsecond between messages, the paced
+  // sends) last as long as asked, not the kernel's default slack of 50.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   tncLogText("task Start");
   tncMessageSend(TNC_MSG_TASK_START, 0, 0);
   while (tncTaskDispatch() != -1) handset_sleep_us(1);  // only yields the processor

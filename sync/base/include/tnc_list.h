@@ -21,6 +21,7 @@ struct TncList {
   int32_t count;
   TncListNode *head;
   TncListNode *cursor;  // node the next tncListGetNext returns
+  TncListNode *tail;    // last node, where an append links
 };
 
 TncErrorCode tncListCreate(TncList **out, void *first);

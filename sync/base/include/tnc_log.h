@@ -17,8 +17,9 @@ void tncLogDump(const char *title, const uint8_t *bytes, uint32_t n);
 // programs that keep their own standard output.
 void tncLogSetConsole(int fd);
 
-// Lines logged during its lifetime go out together in one write at its end
-// (a record tree's release logs a line per record).
+// Lines logged during its lifetime, on the Android log and on the console,
+// go out together at its end (a record tree's release logs a line per
+// record; the task loop holds one for each message it handles).
 class TncLogBurst {
  public:
   TncLogBurst();

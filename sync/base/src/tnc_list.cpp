@@ -26,6 +26,7 @@ void *unlink(TncList *list, TncListNode *prev, TncListNode *node) {
     prev->next = node->next;
   else
     list->head = node->next;
+  if (list->tail == node) list->tail = prev;
   if (list->cursor == node) list->cursor = node->next;
   void *element = node->element;
   tncMemFree(node);
@@ -46,6 +47,7 @@ TncErrorCode tncListCreate(TncList **out, void *first) {
       tncMemFree(list);
       return TNC_ERROR_LIST_NO_MEMORY;
     }
+    list->tail = list->head;
     list->count = 1;
   }
   *out = list;
@@ -56,13 +58,11 @@ TncErrorCode tncListAppend(TncList *list, void *element) {
   if (!list || !element) return TNC_ERROR_LIST_NULL;
   TncListNode *node = newNode(element);
   if (!node) return TNC_ERROR_LIST_NO_MEMORY;
-  if (!list->head) {
+  if (!list->head)
     list->head = node;
-  } else {
-    TncListNode *tail = list->head;
-    while (tail->next) tail = tail->next;
-    tail->next = node;
-  }
+  else
+    list->tail->next = node;
+  list->tail = node;
   ++list->count;
   return TNC_SUCCESS;
 }
@@ -137,6 +137,7 @@ TncErrorCode tncListClear(TncList *list, TncListDestructor destructor) {
   while (list->head) dispose(unlink(list, nullptr, list->head), destructor);
   list->count = 0;
   list->cursor = nullptr;
+  list->tail = nullptr;
   return TNC_SUCCESS;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "android/log.h"
 
@@ -19,6 +20,22 @@ constexpr uint32_t kDumpLine = 16;
 std::atomic<int> g_lineNumber{0};
 std::atomic<int> g_consoleFd{STDOUT_FILENO};
 
+// Console lines of an open burst, written together when the last burst ends.
+constexpr size_t kHeldConsole = 16384;
+std::mutex g_consoleLock;
+char g_consoleHeld[kHeldConsole];
+size_t g_consoleUsed = 0;
+int g_consoleHolds = 0;
+
+// Under g_consoleLock.
+void flushConsole(int fd) {
+  if (g_consoleUsed > 0 && fd >= 0) {
+    ssize_t w = write(fd, g_consoleHeld, g_consoleUsed);
+    (void)w;  // the console is best effort
+  }
+  g_consoleUsed = 0;
+}
+
 void console(int line, const char *text) {
   int fd = g_consoleFd.load();
   if (fd < 0) return;
@@ -26,21 +43,37 @@ void console(int line, const char *text) {
   int n = snprintf(out, sizeof out, "%4d:%s\r\n", line, text);
   if (n < 0) return;
   size_t len = static_cast<size_t>(n) < sizeof out ? static_cast<size_t>(n) : sizeof out - 1;
+  std::lock_guard<std::mutex> lock(g_consoleLock);
+  if (g_consoleHolds > 0) {
+    if (g_consoleUsed + len > kHeldConsole) flushConsole(fd);
+    memcpy(g_consoleHeld + g_consoleUsed, out, len);
+    g_consoleUsed += len;
+    return;
+  }
+  flushConsole(fd);
   ssize_t w = write(fd, out, len);
-  (void)w;  // the console is best effort
+  (void)w;
 }
 
 }  // namespace
 
 TncLogBurst::TncLogBurst() {
   handset_log_hold();
+  std::lock_guard<std::mutex> lock(g_consoleLock);
+  ++g_consoleHolds;
 }
 
 TncLogBurst::~TncLogBurst() {
+  {
+    std::lock_guard<std::mutex> lock(g_consoleLock);
+    if (--g_consoleHolds == 0) flushConsole(g_consoleFd.load());
+  }
   handset_log_release();
 }
 
 void tncLogSetConsole(int fd) {
+  std::lock_guard<std::mutex> lock(g_consoleLock);
+  flushConsole(g_consoleFd.load());
   g_consoleFd.store(fd);
 }
 

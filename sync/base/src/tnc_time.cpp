@@ -6,6 +6,18 @@
 
 #include "tnc_str.h"
 
+namespace {
+
+// The value of up to `width` decimal digits at s, stopping at the first
+// byte that is not one.
+int32_t digitsAt(const char *s, int width) {
+  int32_t v = 0;
+  for (int i = 0; i < width && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+}  // namespace
+
 int tncTimeParseString(const char *text, TncGlobalTime *t) {
   if (!text || !t) return 0;
   uint32_t len = tncStrLen(text);
@@ -15,9 +27,18 @@ int tncTimeParseString(const char *text, TncGlobalTime *t) {
     if (i == 8 && (c == 'T' || c == 't')) continue;
     if (c < '0' || c > '9') return 0;
   }
+  // Every field but the last of each group is all digits by the check above;
+  // the last byte of the text is not checked, so a field ending on it reads
+  // as far as it has digits.
   memset(t, 0, sizeof *t);
-  sscanf(text, "%4d%02d%02d", &t->year, &t->month, &t->day);
-  if (len >= 15) sscanf(text + 9, "%02d%02d%02d", &t->hour, &t->minute, &t->second);
+  t->year = digitsAt(text, 4);
+  t->month = digitsAt(text + 4, 2);
+  t->day = digitsAt(text + 6, 2);
+  if (len >= 15) {
+    t->hour = digitsAt(text + 9, 2);
+    t->minute = digitsAt(text + 11, 2);
+    t->second = digitsAt(text + 13, 2);
+  }
   t->utc = ((len == 16 && text[15] == 'Z') || (len >= 16 && text[15] == 'z')) ? 1 : 0;
   return 1;
 }

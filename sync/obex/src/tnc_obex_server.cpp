@@ -90,6 +90,29 @@ void storeAppParams(TncObexTarget *t, const Header &h) {
   tncBufferAppend(t->appParams, h.value, h.length);
 }
 
+bool isFileWrite(const TncObexTarget *t) {
+  return t->type && tncStrICmp(t->type, "m-obex/fs/file_write") == 0;
+}
+
+// Room for a PUT body ahead of its packets, so that a large body is not
+// copied into a new block for every packet (and held twice while it is):
+// the rest of the announced Length at once, else as much again as is held;
+// never more than the body cap and one packet. A file upload is drained
+// part by part and needs none.
+void reserveBody(TncObexTarget *t, uint32_t incoming) {
+  TncDataBuffer *b = t->body;
+  if (!b || b->borrowed || isFileWrite(t)) return;
+  uint64_t used = static_cast<uint64_t>(b->write - b->start);
+  if (used + incoming < b->capacity) return;
+  uint64_t announced = t->totalLength > t->doneLength ? t->totalLength - t->doneLength : 0;
+  uint64_t want = used + (announced > incoming ? announced : incoming);
+  if (want < 2 * used) want = 2 * used;
+  uint64_t limit = static_cast<uint64_t>(tncObexPutBodyMax()) + 0xFFFF;  // one packet at most
+  if (want > limit) want = limit;
+  if (want + 1 > b->capacity && used + incoming < want + 1)
+    tncBufferGrow(b, static_cast<uint32_t>(want + 1 - b->capacity));
+}
+
 // Name, Type, Body and App-Params of a PUT, GET or ABORT; true when taken.
 // Body bytes add to the received count only for a PUT.
 bool storeRequestHeader(TncObexTarget *t, const Header &h, bool countBody) {
@@ -102,6 +125,7 @@ bool storeRequestHeader(TncObexTarget *t, const Header &h, bool countBody) {
       return true;
     case TNC_OBEX_HI_BODY:
     case TNC_OBEX_HI_END_OF_BODY:
+      if (countBody) reserveBody(t, h.length);
       tncBufferAppend(t->body, h.value, h.length);
       if (countBody) t->doneLength += h.length;
       return true;
@@ -258,7 +282,7 @@ bool tncObexServerPut(TncObexWorkSpace *workspace, TncObexRequest *request) {
     else if (h.id == TNC_OBEX_HI_LENGTH)
       t->totalLength = h.u32;
   });
-  bool fileWrite = t->type && tncStrICmp(t->type, "m-obex/fs/file_write") == 0;
+  bool fileWrite = isFileWrite(t);
   if (!fileWrite && (t->bodyCut || tncBufferGetLength(t->body) > tncObexPutBodyMax())) {
     // Past the cap the body is dropped; the PC is still let finish, and the
     // service answers its failure at the final packet.

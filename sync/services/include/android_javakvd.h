@@ -54,5 +54,15 @@ char *android_javakvd_recv_item(int sock, uint32_t *length, int32_t *status);  /
 // n raw bytes (and a zero byte after them); NULL when nothing arrived.
 char *android_javakvd_recv_raw(int sock, uint32_t n, uint32_t *received, int32_t *status);
 
+// The number of the provider connection in use: it grows by one with every
+// new connection (0 before the first), so a caller can tell whether two
+// requests went over the same one.
+uint32_t android_javakvd_connection();
+// While pinned to a connection number (0: not pinned), a request goes only
+// over that connection: one that would connect anew fails with
+// JAVAKVD_ERR_CONNECT before anything is sent, and a reply that runs into the
+// 500-item rule is not resent but fails the same way.
+void android_javakvd_pin(uint32_t connection);
+
 // Send and receive calls made on the provider connection so far.
 uint32_t android_javakvd_io_calls();

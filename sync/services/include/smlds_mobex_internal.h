@@ -127,6 +127,10 @@ MOBEX_HANDLER(smldsMObexHandlerContactsDelete);
 MOBEX_HANDLER(smldsMObexHandlerContactsDeleteAll);
 MOBEX_HANDLER(smldsMObexHandlerContactsBatchCreate);
 MOBEX_HANDLER(smldsMObexHandlerContactsBatchDelete);
+// The batch create; with `noneWithoutCommand` a count of 0 answers u32 0 and
+// status 0 without asking the provider (the restore's contacts save).
+void smldsMObexBatchCreate(TncDataBuffer *body, TncDataBuffer *appParams, TncDataBuffer *replyBody,
+                           TncDataBuffer *replyAppParams, bool noneWithoutCommand);
 MOBEX_HANDLER(smldsMObexHandlerContactsSyncSetID);
 MOBEX_HANDLER(smldsMObexHandlerContactsSession);
 MOBEX_HANDLER(smldsMObexHandlerContactsInfo);
@@ -210,7 +214,7 @@ extern char *g_szProfileReadFileName;
 // file's name dropped).
 void smldsMObexFileReadEnd(bool profile);
 
-// Families that are not served yet answer with their failure form.
+// The failure form of a family, answered when a request body was too large to keep.
 enum tMobexFailureForm {
   MOBEX_FAIL_STATUS,      // status word 1
   MOBEX_FAIL_ERROR_TEXT,  // "ERROR:1" in the reply parameters

@@ -22,6 +22,15 @@ int g_bReconnect = 0;
 
 namespace {
 
+uint32_t g_nConnection = 0;  // grows with every connection made
+uint32_t g_nPinned = 0;      // 0, or the only connection requests may use
+
+int connectCounted() {
+  int s = android_javakvd_connect();
+  if (s >= 0) ++g_nConnection;
+  return s;
+}
+
 enum class Form { Lines, Body, Sms, Counted };
 
 Form formOf(uint32_t code) {
@@ -151,15 +160,19 @@ int sendAndCollect(uint32_t code, const char *request, const uint8_t *data, uint
     tncLogPrint("[android_javakvd_cmd] %s", request);
   memset(result, 0, sizeof *result);
 
+  if (g_nPinned != 0 && (g_sock < 0 || g_bReconnect == 1 || g_nConnection != g_nPinned)) {
+    tncLogPrint("[android_javakvd_cmd] connection %u is gone", static_cast<unsigned>(g_nPinned));
+    return JAVAKVD_ERR_CONNECT;
+  }
   if (g_sock < 0) {
     // The data service may have closed the last connection itself: what was
     // read ahead on it belongs to no reply of the new one.
     javakvdReaderReset();
-    g_sock = android_javakvd_connect();
+    g_sock = connectCounted();
     tncLogPrint("[android_javakvd_connect] ### %d ###", g_sock);
   } else if (g_bReconnect == 1) {
     closeSocket();
-    g_sock = android_javakvd_connect();
+    g_sock = connectCounted();
     tncLogPrint("[android_javakvd_connect] Reconnect ### %d ### ", g_sock);
     g_bReconnect = 0;
     resend = true;
@@ -180,6 +193,13 @@ int sendAndCollect(uint32_t code, const char *request, const uint8_t *data, uint
     return collected;
   }
   if (collected == 1) {
+    if (g_nPinned != 0) {
+      // The connection is dead, and a resend would go over another one.
+      tncLogText("[android_javakvd_connect]  connection lost, not resent");
+      android_javakvd_free_result(result);
+      g_bReconnect = 1;
+      return JAVAKVD_ERR_CONNECT;
+    }
     if (!resend) {
       tncLogText("[android_javakvd_connect]  Reconnect !!!");
       android_javakvd_free_result(result);
@@ -236,6 +256,14 @@ void android_javakvd_free_result(tJavaCmdResult *result) {
     result->len[i] = 0;
   }
   result->count = 0;
+}
+
+uint32_t android_javakvd_connection() {
+  return g_nConnection;
+}
+
+void android_javakvd_pin(uint32_t connection) {
+  g_nPinned = connection;
 }
 
 void android_javakvd_close() {

@@ -85,10 +85,15 @@ MOBEX_HANDLER(smldsMObexHandlerContactsDeleteAll) {
   smldsMObexPutStatus(replyAppParams, smldsMObexStatusOf(g_mobexDeleteAll, r));
 }
 
-MOBEX_HANDLER(smldsMObexHandlerContactsBatchCreate) {
+void smldsMObexBatchCreate(TncDataBuffer *body, TncDataBuffer *appParams, TncDataBuffer *replyBody,
+                           TncDataBuffer *replyAppParams, bool noneWithoutCommand) {
   uint8_t storage = smldsMObexReadU8(appParams);
   if (!storageOk(storage)) return smldsMObexPutStatus(replyAppParams, MOBEX_BAD_REQUEST);
   uint32_t n = smldsMObexReadU32(body);
+  if (n == 0 && noneWithoutCommand) {
+    smldsMObexPutU32(replyBody, 0);
+    return smldsMObexPutStatus(replyAppParams, MOBEX_OK);
+  }
   // No more identifiers than the body holds.
   uint32_t held = tncBufferGetLength(body) / 4;
   if (n > held) n = held;
@@ -102,8 +107,7 @@ MOBEX_HANDLER(smldsMObexHandlerContactsBatchCreate) {
     }
     char *cards = smldsMObexTakeText(body);
     uint32_t stored = 0;
-    if (cards)
-      r = smldsPimAdapterBatchCreatePhonebook(storage, ids, n, &stored, cards);
+    if (cards) r = smldsPimAdapterBatchCreatePhonebook(storage, ids, n, &stored, cards);
     tncMemFree(cards);
   }
   if (r == SMLDS_PIM_OK) {
@@ -116,6 +120,10 @@ MOBEX_HANDLER(smldsMObexHandlerContactsBatchCreate) {
   smldsMObexPutStatus(replyAppParams, smldsMObexStatusOf(g_mobexContactCreate, r));
   tncMemFree(luids);
   tncMemFree(ids);
+}
+
+MOBEX_HANDLER(smldsMObexHandlerContactsBatchCreate) {
+  smldsMObexBatchCreate(body, appParams, replyBody, replyAppParams, false);
 }
 
 MOBEX_HANDLER(smldsMObexHandlerContactsBatchDelete) {

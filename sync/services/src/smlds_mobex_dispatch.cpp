@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "smlds_file_path.h"
+#include "smlds_mobex_backup.h"
 #include "smlds_mobex_internal.h"
 #include "smlds_mobex_message.h"
 #include "smlds_obex_services.h"
@@ -14,9 +15,8 @@
 namespace {
 
 // An operation: a handler of one of three shapes (the four buffers; a load
-// with its backup flag; the whole request), or the failure form of a family
-// that is not served yet. The failure form also answers a PUT whose body
-// was too large to keep.
+// with its backup flag; the whole request) and the failure form of its
+// family, which answers a PUT whose body was too large to keep.
 struct Operation {
   const char *type;
   tMobexHandler handler;
@@ -53,10 +53,6 @@ struct Family {
 #define MSG(type, handler)                                           \
   Operation {                                                        \
     type, handler, nullptr, 0, nullptr, false, MOBEX_FAIL_ERROR_TEXT \
-  }
-#define LATER(type, form)                           \
-  Operation {                                       \
-    type, nullptr, nullptr, 0, nullptr, false, form \
   }
 #define FAMILY(prefix, ops, log)                 \
   Family {                                       \
@@ -119,20 +115,20 @@ const Operation kPutSms[] = {
     MSG("m-obex/sms/send_again", smldsMObexHandlerSmsSendAgain),
 };
 const Operation kPutBackup[] = {
-    LATER("m-obex/system/backup/ready", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/backup/finish", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/backup/cancel", MOBEX_FAIL_STATUS),
+    OP("m-obex/system/backup/ready", smldsMObexHandlerBackupReady),
+    OP("m-obex/system/backup/finish", smldsMObexHandlerBackupFinish),
+    OP("m-obex/system/backup/cancel", smldsMObexHandlerBackupCancel),
 };
 const Operation kPutRestore[] = {
-    LATER("m-obex/system/restore/ready", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/finish", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/cancel", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/start", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/check", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/contacts/ready", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/contacts/group/save", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/contacts/save", MOBEX_FAIL_STATUS),
-    LATER("m-obex/system/restore/contacts/finish", MOBEX_FAIL_STATUS),
+    OP("m-obex/system/restore/ready", smldsMObexHandlerRestoreReady),
+    OP("m-obex/system/restore/finish", smldsMObexHandlerRestoreFinish),
+    OP("m-obex/system/restore/cancel", smldsMObexHandlerRestoreCancel),
+    OP("m-obex/system/restore/start", smldsMObexHandlerRestoreStart),
+    OP("m-obex/system/restore/check", smldsMObexHandlerRestoreCheck),
+    OP("m-obex/system/restore/contacts/ready", smldsMObexHandlerRestoreContactsReady),
+    OP("m-obex/system/restore/contacts/group/save", smldsMObexHandlerRestoreGroupSave),
+    OP("m-obex/system/restore/contacts/save", smldsMObexHandlerRestoreContactsSave),
+    OP("m-obex/system/restore/contacts/finish", smldsMObexHandlerRestoreContactsFinish),
 };
 
 const Family kPutChain[] = {
@@ -188,7 +184,7 @@ const Operation kGetSecurity[] = {
     REQ("m-obex/security/certkey", smldsMObexHandlerSecurityCertKey, MOBEX_FAIL_STATUS),
 };
 const Operation kGetRestore[] = {
-    LATER("m-obex/system/restore/start", MOBEX_FAIL_STATUS),
+    OP("m-obex/system/restore/start", smldsMObexHandlerRestoreStart),
 };
 const Operation kGetFsPrivacyLock[] = {
     REQ("m-obex/fs/privacy_lock", smldsMObexHandlerFsPrivacylock, MOBEX_FAIL_FILE_GET),
@@ -391,5 +387,6 @@ int smldsMObexHandlerDBEnd() {
   smldsPimAdapterCalendarDBEnd();
   smldsPimAdapterMemoDBEnd();
   smldsMObexOtherStoresEnd();
+  smldsMObexRestoreEnd();
   return 0;
 }

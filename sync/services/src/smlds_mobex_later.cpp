@@ -1,6 +1,6 @@
-// The failure forms of the families: what an operation answers when it
-// cannot be served (not built yet, or a request body too large to keep),
-// and the stores opened beside the PIM stores.
+// The failure forms of the families: what an operation answers when its
+// request body was too large to keep, and the stores opened beside the PIM
+// stores.
 #include "smlds_file_adapter.h"
 #include "smlds_mms_adapter.h"
 #include "smlds_mobex_internal.h"

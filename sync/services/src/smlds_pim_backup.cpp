@@ -39,6 +39,8 @@ bool makeFolder(const char *fixed) {
   return true;
 }
 
+constexpr uint32_t kFlagsMax = 99999999;  // what eight decimal digits hold
+
 std::string flagDigits(uint32_t flags) {
   char digits[16];
   snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(flags));
@@ -46,10 +48,18 @@ std::string flagDigits(uint32_t flags) {
 }
 
 // Items 1 and 2: the number of entries and the entry width; then kind and
-// count per entry. At most `capacity` entries, and no more than the reply holds.
-void readEntries(const JavaCall &call, tBackupHeader *header, tBackupEntry *entries,
+// count per entry. At most `capacity` entries, and no more than the reply
+// holds. False when the reply says more than SMLDS_BACKUP_ENTRY_MAX entries:
+// the header then holds none.
+bool readEntries(const JavaCall &call, tBackupHeader *header, tBackupEntry *entries,
                  uint32_t capacity) {
-  if (!header) return;
+  if (!header) return true;
+  if (javakvdReadCount(call.item(1), SMLDS_BACKUP_ENTRY_MAX + 1) > SMLDS_BACKUP_ENTRY_MAX) {
+    tncLogPrint("ERROR : %s backup entries", call.item(1));
+    header->nNumber = 0;
+    header->nWidth = 0;
+    return false;
+  }
   uint32_t limit = capacity < SMLDS_BACKUP_ENTRY_MAX ? capacity : SMLDS_BACKUP_ENTRY_MAX;
   if (!entries) limit = 0;
   uint32_t said = javakvdReadCount(call.item(1), limit);
@@ -67,6 +77,7 @@ void readEntries(const JavaCall &call, tBackupHeader *header, tBackupEntry *entr
     e.nValues[2] = 1;
     e.nValues[3] = 0;
   }
+  return true;
 }
 
 tPimResult simple(uint32_t code, const std::string &arguments) {
@@ -87,11 +98,12 @@ uint32_t smldsBackupFileMode() {
 
 tPimResult smldsConvertVcardToAppBackup(uint32_t flags, tBackupHeader *header,
                                         tBackupEntry *entries, uint32_t capacity) {
+  if (flags > kFlagsMax) return SMLDS_PIM_FAIL;
   if (!makeFolder(kUserArea) || !makeFolder(kBackupFolder)) return SMLDS_PIM_FAIL;
   JavaCall call(170, flagDigits(flags));
   if (call.failed()) return smldsPimLowByte(call.rc());
-  readEntries(call, header, entries, capacity);
-  return call.ok() ? SMLDS_PIM_OK : SMLDS_PIM_FAIL;
+  bool read = readEntries(call, header, entries, capacity);
+  return call.ok() && read ? SMLDS_PIM_OK : SMLDS_PIM_FAIL;
 }
 
 tPimResult smldsConvertVcardToAppBackups() {
@@ -103,6 +115,7 @@ tPimResult smldsPimAdapterRestoreStart() {
 }
 
 tPimResult smldsPimAdapterRestoreContactsReady(uint32_t flags) {
+  if (flags > kFlagsMax) return SMLDS_PIM_FAIL;
   return simple(179, flagDigits(flags));
 }
 
@@ -115,6 +128,7 @@ tPimResult smldsConvertVcardToAppRestore(tBackupHeader *header, tBackupEntry *en
   uint32_t width = header->nWidth;
   uint32_t kinds = 0;
   for (uint32_t i = 0; i < number; ++i) kinds |= entries[i].nKind;
+  if (kinds > kFlagsMax) return SMLDS_PIM_FAIL;
   // Entry i starts at character 11 + i x width; a wider slot than its text is
   // padded with blanks so the request stays one text.
   std::string arguments = flagDigits(kinds);
@@ -133,14 +147,13 @@ tPimResult smldsConvertVcardToAppRestore(tBackupHeader *header, tBackupEntry *en
   JavaCall call(173, arguments);
   if (call.failed()) return smldsPimLowByte(call.rc());
   if (!call.ok()) return SMLDS_PIM_FAIL;
-  readEntries(call, header, entries, capacity);
-  return SMLDS_PIM_OK;
+  return readEntries(call, header, entries, capacity) ? SMLDS_PIM_OK : SMLDS_PIM_FAIL;
 }
 
 tPimResult smldsPimAdapterRestoreFinish(tBackupHeader *header, tBackupEntry *entries,
                                         uint32_t capacity) {
   JavaCall call(174, "");
   if (call.failed()) return smldsPimLowByte(call.rc());
-  readEntries(call, header, entries, capacity);
-  return call.ok() ? SMLDS_PIM_OK : SMLDS_PIM_FAIL;
+  bool read = readEntries(call, header, entries, capacity);
+  return call.ok() && read ? SMLDS_PIM_OK : SMLDS_PIM_FAIL;
 }

@@ -136,21 +136,43 @@ uint32_t smldsVItemGetParts(const tVItemEntry *entry, uint16_t **parts, uint32_t
 }
 
 void smldsVCardGetTypes(const char *nameAndParameters, uint32_t *types) {
-  static const char kSeparators[] = ":;= ,";
+  // The type table chained by first letter, and the separators, as byte maps.
+  constexpr uint8_t kNone = 0xFF;
+  struct Index {
+    uint8_t first[256];  // first row of the letter, or kNone
+    uint8_t next[64];    // next row of the same letter, or kNone
+    bool separator[256] = {};
+    Index() {
+      memset(first, kNone, sizeof first);
+      memset(next, kNone, sizeof next);
+      size_t rows = 0;
+      while (SMLDS_VCARD_TYPE[rows].pName && rows < sizeof next) ++rows;
+      for (size_t r = rows; r-- > 0;) {  // chains in table order
+        uint8_t c = static_cast<uint8_t>(SMLDS_VCARD_TYPE[r].pName[0]);
+        next[r] = first[c];
+        first[c] = static_cast<uint8_t>(r);
+      }
+      for (uint8_t c : {':', ';', '=', ' ', ','}) separator[c] = true;
+    }
+  };
+  static const Index index;
   uint32_t count = 0;
   const char *p = nameAndParameters;
   while (p && *p && count < SMLDS_VCARD_TYPE_MAX) {
-    p += strspn(p, kSeparators);
-    uint32_t n = static_cast<uint32_t>(strcspn(p, kSeparators));
+    while (index.separator[static_cast<uint8_t>(*p)]) ++p;
+    const char *token = p;
+    while (*p && !index.separator[static_cast<uint8_t>(*p)]) ++p;
+    uint32_t n = static_cast<uint32_t>(p - token);
     if (n == 0) break;
-    char first = p[0] >= 'a' && p[0] <= 'z' ? static_cast<char>(p[0] - 'a' + 'A') : p[0];
-    for (const tVItemFlag *row = SMLDS_VCARD_TYPE; row->pName; ++row) {
-      if (row->pName[0] == first && smldsVItemSameName(p, n, row->pName)) {
-        types[count++] = row->nValue;
+    char first =
+        token[0] >= 'a' && token[0] <= 'z' ? static_cast<char>(token[0] - 'a' + 'A') : token[0];
+    for (uint8_t r = index.first[static_cast<uint8_t>(first)]; r != kNone;
+         r = index.next[r]) {
+      if (smldsVItemSameName(token, n, SMLDS_VCARD_TYPE[r].pName)) {
+        types[count++] = SMLDS_VCARD_TYPE[r].nValue;
         break;
       }
     }
-    p += n;
   }
 }
 

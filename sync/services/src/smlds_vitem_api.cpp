@@ -15,8 +15,10 @@ namespace {
 // The working copy the splitter rewrites; the record's text stays untouched.
 char *workingCopy(const char *text) {
   uint32_t n = tncStrLen(text);
-  char *copy = static_cast<char *>(tncMemAlloc(n + 2));
-  if (copy && n) memcpy(copy, text, n);
+  char *copy = static_cast<char *>(tncMemAllocRaw2(n + 2));
+  if (!copy) return nullptr;
+  if (n) memcpy(copy, text, n);
+  copy[n] = copy[n + 1] = '\0';
   return copy;
 }
 

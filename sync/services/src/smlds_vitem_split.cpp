@@ -36,6 +36,21 @@ uint32_t lineEndLength(const char *p) {
   return (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
 }
 
+// Whether the name and parameters in [name, end) say QUOTED-PRINTABLE
+// (upper case, as the transfer encoding is written).
+bool namesQuotedPrintable(const char *name, const char *end) {
+  static const char kQp[] = "QUOTED-PRINTABLE";
+  const size_t n = sizeof kQp - 1;
+  while (static_cast<size_t>(end - name) >= n) {
+    const char *q =
+        static_cast<const char *>(memchr(name, 'Q', static_cast<size_t>(end - name) - n + 1));
+    if (!q) return false;
+    if (memcmp(q, kQp, n) == 0) return true;
+    name = q + 1;
+  }
+  return false;
+}
+
 // Bytes the entry reader stops at; every other byte is copied as it is.
 struct StopBytes {
   bool stop[256] = {};
@@ -47,6 +62,16 @@ struct StopBytes {
 };
 constexpr StopBytes kStop;
 
+// The first stop byte at or after p. Most runs are short (a name, a
+// quoted-printable octet); a long one (a base64 line) goes to the C
+// library's search.
+char *skipOrdinary(char *p) {
+  for (int i = 0; i < 16; ++i, ++p) {
+    if (kStop.stop[static_cast<uint8_t>(*p)]) return p;
+  }
+  return p + strcspn(p, ":\r\n=");
+}
+
 // Reads one entry starting at p; rewrites it in place. Returns where the next
 // entry may start and sets *name / *value (value NULL when there is no ':').
 char *readEntry(char *p, char **name, char **value) {
@@ -56,11 +81,20 @@ char *readEntry(char *p, char **name, char **value) {
   bool qp = false;
   for (;;) {
     // A run of ordinary bytes moves as one block (it stays put before the ':').
-    char *run = p;
-    while (!kStop.stop[static_cast<uint8_t>(*p)]) ++p;
-    if (w && p != run) {
-      if (w != run) memmove(w, run, static_cast<size_t>(p - run));
-      w += p - run;
+    if (w && w != p) {
+      // Compacting: short runs (quoted-printable octets) are copied byte by
+      // byte, the rest of a long one in one move.
+      int i = 0;
+      for (; i < 16 && !kStop.stop[static_cast<uint8_t>(*p)]; ++i) *w++ = *p++;
+      if (i == 16) {
+        char *run = p;
+        p = skipOrdinary(p);
+        memmove(w, run, static_cast<size_t>(p - run));
+        w += p - run;
+      }
+    } else {
+      p = skipOrdinary(p);
+      if (w) w = p;  // nothing removed yet: the value stays where it is
     }
     char c = *p;
     if (c == '\0') {
@@ -72,7 +106,7 @@ char *readEntry(char *p, char **name, char **value) {
         *w++ = c;
       } else {
         *p = '\0';
-        qp = strstr(*name, "QUOTED-PRINTABLE") != nullptr;
+        qp = namesQuotedPrintable(*name, p);
         w = p + 1;
         *value = w;
       }
@@ -98,6 +132,14 @@ char *readEntry(char *p, char **name, char **value) {
     ++p;
   }
 }
+
+// An entry list in one block: the list (its address is the block's), then a
+// node and an entry per slot.
+struct EntrySlot {
+  TncListNode node;
+  tVItemEntry entry;
+};
+static_assert(sizeof(TncList) % alignof(EntrySlot) == 0, "slots follow the list aligned");
 
 }  // namespace
 
@@ -163,7 +205,17 @@ const char *smldsVItemSplit(const char *text, const char *separators, char *buff
 
 TncList *smldsVItemGetList(char *text, const tVItemTag *table) {
   if (!text || !table) return nullptr;
-  TncList *list = nullptr;
+  // The list, its nodes and its entries are one block: an entry holds at
+  // least its own ':', so the text's colons bound their number.
+  uint32_t colons = 0;
+  for (const char *c = text; (c = strchr(c, ':')) != nullptr; ++c) ++colons;
+  if (colons == 0) return nullptr;
+  TncList *list = static_cast<TncList *>(
+      tncMemAllocRaw2(static_cast<uint32_t>(sizeof(TncList) + colons * sizeof(EntrySlot))));
+  if (!list) return nullptr;
+  EntrySlot *slots = reinterpret_cast<EntrySlot *>(list + 1);
+  list->count = 0;
+  list->head = list->cursor = list->tail = nullptr;
   char *p = text;
   for (;;) {
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
@@ -185,16 +237,22 @@ TncList *smldsVItemGetList(char *text, const tVItemTag *table) {
                   static_cast<int>(length), n);
       continue;
     }
-    tVItemEntry *entry = static_cast<tVItemEntry *>(tncMemAllocRaw2(sizeof(tVItemEntry)));
-    if (!entry) break;
-    entry->nId = row->nId;
-    entry->pName = name;
-    entry->pValue = value;
-    TncErrorCode rc = list ? tncListAppend(list, entry) : tncListCreate(&list, entry);
-    if (rc != TNC_SUCCESS) {
-      tncMemFree(entry);
-      break;
-    }
+    EntrySlot &slot = slots[list->count];
+    slot.entry.nId = row->nId;
+    slot.entry.pName = name;
+    slot.entry.pValue = value;
+    slot.node.element = &slot.entry;
+    slot.node.next = nullptr;
+    if (list->tail)
+      list->tail->next = &slot.node;
+    else
+      list->head = &slot.node;
+    list->tail = &slot.node;
+    ++list->count;
+  }
+  if (list->count == 0) {
+    tncMemFree(list);
+    return nullptr;
   }
   return list;
 }
@@ -210,7 +268,7 @@ TncList *smldsVCardGetList(char *text) {
 }
 
 void smldsVItemFreeList(TncList *list) {
-  if (list) tncListDestroy(list, nullptr);
+  tncMemFree(list);  // the block the list heads
 }
 
 const char *smldsVItemSkipSpaces(const char *text) {

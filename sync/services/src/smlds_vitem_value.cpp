@@ -32,25 +32,47 @@ const NameCode kEncodings[] = {
     {"8BIT", SMLDS_ENCODING_8BIT},
 };
 
-// The first row named anywhere in text, letter case ignored. Parameter texts
-// are short: they are searched in an upper-case copy.
+char upperOf(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether the upper-case name stands at text, letter case ignored.
+bool namedAt(const char *text, const char *name) {
+  for (; *name; ++text, ++name) {
+    if (upperOf(*text) != *name) return false;  // also at the text's end
+  }
+  return true;
+}
+
+// The first row named anywhere in text, letter case ignored: one pass over
+// the text, trying at each byte only the rows that begin with it (a mask of
+// row numbers per byte, either letter case).
 template <size_t N>
 uint8_t findCode(const char *text, const NameCode (&table)[N]) {
+  static_assert(N <= 8, "row masks are 8 bits");
+  struct Starts {
+    uint8_t rows[256] = {};
+    explicit Starts(const NameCode (&t)[N]) {
+      for (size_t r = 0; r < N; ++r) {
+        char c = t[r].pName[0];
+        rows[static_cast<uint8_t>(c)] |= 1u << r;
+        if (c >= 'A' && c <= 'Z') rows[static_cast<uint8_t>(c - 'A' + 'a')] |= 1u << r;
+      }
+    }
+  };
+  static const Starts starts(table);
   if (!text) return 0;
-  char upper[256];
-  uint32_t n = 0;
-  for (; text[n] && n + 1 < sizeof upper; ++n) {
-    char c = text[n];
-    upper[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  upper[n] = '\0';
-  bool whole = text[n] == '\0';
-  for (const NameCode &row : table) {
-    if (whole ? strstr(upper, row.pName) != nullptr : tncStrIStr(text, row.pName) != nullptr) {
-      return row.nCode;
+  size_t best = N;
+  for (const char *p = text; *p && best != 0; ++p) {
+    unsigned m = starts.rows[static_cast<uint8_t>(*p)] & ((1u << best) - 1);
+    for (size_t r = 0; m; ++r, m >>= 1) {
+      if ((m & 1) && namedAt(p, table[r].pName)) {
+        best = r;
+        break;
+      }
     }
   }
-  return 0;
+  return best < N ? table[best].nCode : 0;
 }
 
 }  // namespace
@@ -71,8 +93,15 @@ void smldsVItemGetFlagValue(const char *name, uint32_t *flags, const tVItemFlag 
 }
 
 uint32_t smldsDecodeEscape(char *buffer, uint32_t length, uint8_t charset, uint8_t encoding) {
-  uint32_t w = 0;
-  for (uint32_t r = 0; r < length && buffer[r]; ++r) {
+  // Nothing moves before the first backslash; most values have none.
+  uint32_t w = static_cast<uint32_t>(strnlen(buffer, length));
+  const char *first = static_cast<const char *>(memchr(buffer, '\\', w));
+  if (!first) {
+    buffer[w] = '\0';
+    return w;
+  }
+  w = static_cast<uint32_t>(first - buffer);
+  for (uint32_t r = w; r < length && buffer[r]; ++r) {
     if (buffer[r] == '\\' && r + 1 < length && buffer[r + 1] &&
         smldsIsEscapeCharIsEscape(buffer, buffer + r, charset, encoding)) {
       ++r;  // the backslash goes, the byte after it stays whatever it is

@@ -33,7 +33,7 @@ TEST_F(PimBackupTest, BackupMakesTheFoldersAndReadsTheEntries) {
   EXPECT_EQ(smldsConvertVcardToAppBackup(5, &header, entries.data(), 4), 0);
   EXPECT_EQ(lastRequest(), request("17000000005"));
   EXPECT_EQ(header.nNumber, 2);
-  EXPECT_EQ(header.nWidth, 24);
+  EXPECT_EQ(header.nWidth, 28);
   EXPECT_EQ(entries[0].nKind, 1u);
   EXPECT_EQ(entries[0].nCount, 2);
   EXPECT_EQ(entries[1].nKind, 4u);
@@ -99,6 +99,7 @@ TEST_F(PimBackupTest, RestoreRequestHoldsTheKindsAndOneTextPerEntry) {
     provider.clearRequests();
     // The width the provider gave at the backup.
     provider.withPhone([&](phonedata::Phone &p) { p.backupWidth = c.width; });
+    provider.script(lines("0", {"2", std::to_string(c.width), "1", "3", "4", "7"}));
     tBackupHeader header{2, c.width};
     std::vector<tBackupEntry> entries = {entry(1, 3), entry(4, 7)};
     EXPECT_EQ(smldsConvertVcardToAppRestore(&header, entries.data(), 2), 0);
@@ -129,6 +130,7 @@ TEST_F(PimBackupTest, RestoreResults) {
   provider.script(lines("1"));
   EXPECT_EQ(smldsConvertVcardToAppRestore(&header, entries.data(), 1), 2);
   EXPECT_EQ(header.nNumber, 1);  // not read back from a failed restore
+  provider.script(lines("0", {"0", "24"}));
   EXPECT_EQ(smldsPimAdapterRestoreFinish(&header, entries.data(), 1), 0);
   EXPECT_EQ(lastRequest(), request("174"));
   refuseConnections();

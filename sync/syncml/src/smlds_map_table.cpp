@@ -2,7 +2,8 @@
 // little-endian entries at 48 x index, read and written with pread and
 // pwrite; bytes past the file's end read as a free entry. A process keeps
 // each table in memory after its first read and writes every changed entry
-// through. A full table grows; its size lives in MAP_TABLE_CURRENT_SIZE.
+// through its file, which stays open until the table is released. A full
+// table grows; its size lives in MAP_TABLE_CURRENT_SIZE.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -20,6 +21,8 @@ namespace {
 
 struct Table {
   bool loaded;
+  bool writable;  // fd is the table's file, open for writing
+  int fd;
   uint32_t generation;
   uint32_t size;
   SmldsMapEntry *entries;
@@ -47,6 +50,7 @@ bool resolve(uint8_t dbType, char *out, size_t size) {
 }
 
 void release(Table &t) {
+  if (t.writable) close(t.fd);
   tncMemFree(t.entries);
   t = Table{};
 }
@@ -88,13 +92,17 @@ Table *table(uint8_t dbType) {
   return &t;
 }
 
-TncErrorCode writeThrough(uint8_t dbType, const SmldsMapEntry *entry, int32_t index) {
+TncErrorCode writeThrough(Table &t, uint8_t dbType, const SmldsMapEntry *entry, int32_t index) {
   uint8_t raw[SMLDS_MAP_ENTRY_SIZE];
   smldsUpdateEncodeMapEntry(entry, raw);
-  char path[PATH_MAX];
-  if (!resolve(dbType, path, sizeof path)) return TNC_ERROR_FILE_OPEN;
-  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, tncFileCreateMode());
-  if (fd < 0) return TNC_ERROR_FILE_OPEN;
+  if (!t.writable) {
+    char path[PATH_MAX];
+    if (!resolve(dbType, path, sizeof path)) return TNC_ERROR_FILE_OPEN;
+    t.fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, tncFileCreateMode());
+    if (t.fd < 0) return TNC_ERROR_FILE_OPEN;
+    t.writable = true;
+  }
+  int fd = t.fd;
   off_t at = static_cast<off_t>(index) * SMLDS_MAP_ENTRY_SIZE;
   uint32_t done = 0;
   while (done < sizeof raw) {
@@ -103,7 +111,6 @@ TncErrorCode writeThrough(uint8_t dbType, const SmldsMapEntry *entry, int32_t in
     if (n <= 0) break;
     done += static_cast<uint32_t>(n);
   }
-  close(fd);
   return done == sizeof raw ? TNC_SUCCESS : TNC_ERROR_FILE_WRITE;
 }
 
@@ -148,7 +155,7 @@ TncErrorCode smldsUpdateGetMapEntry(uint8_t dbType, SmldsMapEntry *entry, int32_
 TncErrorCode smldsUpdatePutMapEntry(uint8_t dbType, const SmldsMapEntry *entry, int32_t index) {
   Table *t = table(dbType);
   if (!t || index < 0 || static_cast<uint32_t>(index) >= t->size) return TNC_ERROR_FILE_WRITE;
-  TncErrorCode r = writeThrough(dbType, entry, index);
+  TncErrorCode r = writeThrough(*t, dbType, entry, index);
   if (r == TNC_SUCCESS) t->entries[index] = *entry;
   return r;
 }

@@ -1,7 +1,13 @@
 #include "phonedata/phone.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "phonedata/backup_file.h"
 
 namespace phonedata {
 
@@ -120,12 +126,14 @@ std::vector<std::string> cards(const std::string &text) {
   return out;
 }
 
+// During an open restore the cards go into the staged copy.
 std::string batch(Phone &phone, const std::string &text) {
   std::vector<std::string> list = cards(text);
-  if (phone.storeFull || phone.contacts.items.size() + list.size() > phone.contacts.capacity)
+  Store &contacts = phone.restore ? phone.restore->contacts : phone.contacts;
+  if (phone.storeFull || contacts.items.size() + list.size() > contacts.capacity)
     return lines("3 DB FULL");
   std::string ids;
-  for (const std::string &card : list) ids += std::to_string(phone.contacts.add(card)) + ",";
+  for (const std::string &card : list) ids += std::to_string(contacts.add(card)) + ",";
   return lines("0", {ids});
 }
 
@@ -137,15 +145,50 @@ std::string batchDelete(Phone &phone, const std::string &arguments) {
   return lines(all ? "0" : "5");
 }
 
-// Backup kinds: 1 contacts, 2 groups, 4 events, 8 memos.
-std::vector<std::pair<uint32_t, uint32_t>> backupEntries(const Phone &phone, uint32_t flags) {
-  std::vector<std::pair<uint32_t, uint32_t>> out;
-  const std::pair<uint32_t, size_t> kinds[] = {{1, phone.contacts.items.size()},
-                                               {2, phone.groups.items.size()},
-                                               {4, phone.events.items.size()},
-                                               {8, phone.memos.items.size()}};
-  for (const auto &[kind, n] : kinds)
-    if (flags & kind) out.emplace_back(kind, static_cast<uint32_t>(n));
+std::string folderOf(const Phone &phone) {
+  if (!phone.backupFolder.empty()) return phone.backupFolder;
+  const char *root = getenv("HANDSET_ROOT");
+  return std::string(root ? root : "") + "/data/_HalvornBnR_/BR";
+}
+
+bool writeAll(int fd, const std::string &bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Written under a temporary name (which begins with a dot) and renamed, so
+// the file stands whole or not at all.
+bool writeBackupFile(const std::string &folder, const std::string &name, const std::string &bytes) {
+  std::string path = folder + "/" + name, temporary = folder + "/." + name + ".tmp";
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0660);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes) && fchmod(fd, 0660) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
+// A regular file of at most 1 GiB, never through a link.
+std::optional<std::string> readBackupFile(const std::string &path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  std::optional<std::string> out;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (1 << 30)) {
+    std::string bytes;
+    char chunk[65536];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+    if (n == 0) out = std::move(bytes);
+  }
+  close(fd);
   return out;
 }
 
@@ -160,18 +203,55 @@ std::string backupReply(const Phone &phone,
   return lines("0", items);
 }
 
-// "<flags:8><entry:width>..." of a restore request.
-std::string restore(Phone &phone, const std::string &arguments) {
-  if (arguments.size() < 8) return fail();
+std::string backup(Phone &phone, uint32_t flags) {
+  std::vector<std::pair<uint32_t, uint32_t>> entries;
+  std::string folder = folderOf(phone);
+  for (uint32_t kind : kBackupKinds) {
+    if (!(flags & kind)) continue;
+    const Store &store = *backupStore(phone, kind);
+    if (!writeBackupFile(folder, backupFileName(kind), encodeBackupFile(kind, store)))
+      return fail();
+    entries.emplace_back(kind, static_cast<uint32_t>(store.items.size()));
+  }
+  return backupReply(phone, entries);
+}
+
+// "<flags:8><entry:width>...": each backup kind named is staged from its
+// file, all of them or none; entries of other kinds are answered as they came.
+std::string restoreReady(Phone &phone, const std::string &arguments) {
+  if (!phone.restore || arguments.size() < 8) return fail();
   phone.restoreFlags = static_cast<uint32_t>(number(arguments.substr(0, 8)));
-  phone.restored.clear();
+  Phone::Staged staged = *phone.restore;
+  staged.entries.clear();
   size_t width = phone.backupWidth ? phone.backupWidth : 24;
+  std::string folder = folderOf(phone);
   for (size_t at = 8; at + 24 <= arguments.size(); at += width) {
     std::string entry = arguments.substr(at, 24);
-    phone.restored.emplace_back(static_cast<uint32_t>(number(entry.substr(0, 4))),
-                                static_cast<uint32_t>(number(entry.substr(6, 2))));
+    uint32_t kind = static_cast<uint32_t>(number(entry.substr(0, 4)));
+    uint32_t count = static_cast<uint32_t>(number(entry.substr(6, 2)));
+    if (Store *store = backupStore(staged, kind)) {
+      std::optional<std::string> bytes = readBackupFile(folder + "/" + backupFileName(kind));
+      std::optional<Store> read = bytes ? decodeBackupFile(kind, *bytes) : std::nullopt;
+      if (!read) return fail();
+      *store = std::move(*read);
+      count = static_cast<uint32_t>(store->items.size());
+    }
+    staged.entries.emplace_back(kind, count);
   }
-  return backupReply(phone, phone.restored);
+  phone.restore = std::move(staged);
+  return backupReply(phone, phone.restore->entries);
+}
+
+// The staged copy in place of the stores, in one step.
+std::string restoreFinish(Phone &phone) {
+  if (!phone.restore) return fail();
+  Phone::Staged staged = std::move(*phone.restore);
+  phone.restore.reset();
+  phone.contacts = std::move(staged.contacts);
+  phone.groups = std::move(staged.groups);
+  phone.events = std::move(staged.events);
+  phone.memos = std::move(staged.memos);
+  return backupReply(phone, staged.entries);
 }
 
 int smsBox(uint32_t code, uint32_t first) {
@@ -421,28 +501,29 @@ std::string answer(Phone &phone, const Request &request) {
     case 154:
       return listOf(phone, keys(phone.groups));
     case 170:
-      return backupReply(phone, backupEntries(phone, static_cast<uint32_t>(number(a))));
+      return backup(phone, static_cast<uint32_t>(number(a)));
     case 171:
       return lines("0");
     case 173:
-      return restore(phone, a);
-    case 174: {
-      phone.restoring = false;
-      return backupReply(phone, phone.restored);
-    }
-    case 176: {
-      phone.restoring = true;
+      return restoreReady(phone, a);
+    case 174:
+      return restoreFinish(phone);
+    case 176:
+      phone.restore = Phone::Staged{phone.contacts, phone.groups, phone.events, phone.memos, {}};
       return lines("0");
-    }
     case 178: {
-      if (a.size() < 4) return fail();
-      if (phone.storeFull || phone.groups.full()) return lines("7");
-      return lines("0", {std::to_string(phone.groups.add(a.substr(4)))});
+      // "<group:4><cards>", into the staged groups.
+      if (!phone.restore || a.size() < 4) return fail();
+      Store &groups = phone.restore->groups;
+      if (phone.storeFull || groups.full()) return lines("7");
+      return lines("0", {std::to_string(groups.add(a.substr(4)))});
     }
-    case 179: {
+    case 179:
+      if (!phone.restore) return fail();
       phone.restoreFlags = static_cast<uint32_t>(number(a));
+      phone.restore->contacts.items.clear();
+      phone.restore->groups.items.clear();
       return lines("0");
-    }
     case 401:
     case 402:
       phone.syncId[request.code - 400] = a.empty() ? "0" : a;
@@ -491,6 +572,10 @@ std::string answer(Phone &phone, const Request &request) {
     default:
       return fail();
   }
+}
+
+void connectionEnded(Phone &phone) {
+  phone.restore.reset();
 }
 
 std::string demoCard(int32_t n, size_t size) {

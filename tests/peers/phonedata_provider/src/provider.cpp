@@ -102,6 +102,10 @@ void Provider::serve() {
     bool more = serveConnection(fd);
     connFd_ = -1;
     close(fd);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connectionEnded(phone_);
+    }
     if (!more) return;
   }
 }

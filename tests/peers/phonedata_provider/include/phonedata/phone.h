@@ -66,10 +66,20 @@ struct Phone {
   std::array<int32_t, 10> simCounts = {250, 0, 250, 0, 40, 0, 20, 0, 10, 0};
   std::array<std::string, 3> syncId = {"0", "0", "0"};  // by store 1, 2
 
-  // Backup and restore: the kinds the phone can back up, with their counts.
-  uint32_t backupWidth = 24;
-  std::vector<std::pair<uint32_t, uint32_t>> restored;  // kind, count of the last restore
-  bool restoring = false;
+  // Backup and restore. The backup (170) writes one file per kind into the
+  // backup folder (empty: "$HANDSET_ROOT/data/_HalvornBnR_/BR"). A restore is
+  // one transaction: restore start (176) opens a staged copy of the stores,
+  // the steps change only that copy, and restore finish (174) puts it in
+  // place in one step. The end of the connection, or a new 176, drops it.
+  std::string backupFolder;
+  // The entry text width the backup announces and the restore request is
+  // read with: room for counts of up to six digits.
+  uint32_t backupWidth = 28;
+  struct Staged {
+    Store contacts, groups, events, memos;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;  // kind, count staged by 173
+  };
+  std::optional<Staged> restore;
   uint32_t restoreFlags = 0;
 
   // Faults that change answers: adds answer "7" (a batch "3").
@@ -88,6 +98,8 @@ struct Request {
 
 // The answer to one request, in the reply form of its code.
 std::string answer(Phone &phone, const Request &request);
+// The connection the requests came over has ended: an open restore is dropped.
+void connectionEnded(Phone &phone);
 
 // A card's vCard text for a demonstration phone.
 std::string demoCard(int32_t n, size_t size = 0);

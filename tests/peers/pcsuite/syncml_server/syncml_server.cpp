@@ -1,0 +1,506 @@
+// The server session: one phase per package of the exchange. The first
+// answer takes the phone's credential and Alerts; the phone's package of
+// changes is stored with server LUIDs; the server's package goes in Syncs
+// under the phone's message limit, large items in chunks; the phone's Maps
+// pair its LUIDs with the server's; the last answer holds only Statuses.
+#include "syncml_server.h"
+
+#include <stdio.h>
+#include <time.h>
+
+#include "server_digest.h"
+
+namespace syncml_server {
+
+namespace {
+
+std::string nowAnchor(int session) {
+  time_t t = time(nullptr) + session;
+  struct tm tm;
+  gmtime_r(&t, &tm);
+  char out[64];
+  snprintf(out, sizeof out, "%04d%02d%02dT%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+           tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return out;
+}
+
+Node locUri(const char *name, const std::string &uri) {
+  return el(name, {el("LocURI", uri)});
+}
+
+int toInt(const std::string &s) {
+  return atoi(s.c_str());
+}
+
+}  // namespace
+
+size_t estimateSize(const Node &n) {
+  size_t size = 2 + (n.ns.empty() ? 0 : 4);
+  if (!n.text.empty()) size += n.text.size() + 6;  // OPAQUE or STR_I with its length
+  for (const Node &k : n.kids) size += estimateSize(k);
+  return size;
+}
+
+SyncmlServer::SyncmlServer(ServerOptions options, std::unique_ptr<ServerCodec> codec)
+    : opt_(std::move(options)), codec_(std::move(codec)) {}
+
+ServerDatabase &SyncmlServer::database(const std::string &serverUri) {
+  if (ServerDatabase *db = byServerUri(serverUri)) return *db;
+  ServerDatabase db;
+  db.serverUri = serverUri;
+  static const struct {
+    const char *server, *phone, *type;
+  } kKnown[] = {{"./Contacts", "./Phonebook", "text/x-vcard"},
+                {"./Schedule", "./Calendar", "text/x-vcalendar"},
+                {"./Task", "./Task", "text/x-vcalendar"},
+                {"./Memo", "./Note", "text/plain"}};
+  for (const auto &k : kKnown)
+    if (serverUri == k.server) db.phoneUri = k.phone, db.type = k.type;
+  dbs_.push_back(db);
+  return dbs_.back();
+}
+
+ServerDatabase *SyncmlServer::byServerUri(const std::string &uri) {
+  for (ServerDatabase &db : dbs_)
+    if (db.serverUri == uri) return &db;
+  return nullptr;
+}
+
+ServerDatabase *SyncmlServer::byPhoneUri(const std::string &uri) {
+  for (ServerDatabase &db : dbs_)
+    if (db.phoneUri == uri) return &db;
+  return nullptr;
+}
+
+std::string SyncmlServer::addItem(const std::string &serverUri, const std::string &text) {
+  ServerDatabase &db = database(serverUri);
+  std::string luid = newServerLuid();
+  db.items[luid] = text;
+  db.changed.insert(luid);
+  return luid;
+}
+
+void SyncmlServer::replaceItem(const std::string &serverUri, const std::string &luid,
+                               const std::string &text) {
+  ServerDatabase &db = database(serverUri);
+  db.items[luid] = text;
+  db.changed.insert(luid);
+}
+
+void SyncmlServer::deleteItem(const std::string &serverUri, const std::string &luid) {
+  ServerDatabase &db = database(serverUri);
+  db.items.erase(luid);
+  db.changed.erase(luid);
+  auto mapped = db.phoneLuid.find(luid);
+  if (mapped != db.phoneLuid.end()) {
+    db.deleted.insert(mapped->second);
+    db.phoneLuid.erase(mapped);
+  }
+}
+
+Node SyncmlServer::header(bool longFields) {
+  Node h = el("SyncHdr",
+              {el("VerDTD", "1.2"), el("VerProto", "SyncML/1.2"),
+               el("SessionID", std::to_string(sessions_)),
+               el("MsgID", longFields ? std::string(39, '9') + "7" : std::to_string(++msgId_)),
+               locUri("Target", deviceId_), locUri("Source", "PC Suite")});
+  if (longFields) h.add(el("RespURI", "OBEX://" + std::string(293, 'r')));
+  return h;
+}
+
+Node SyncmlServer::status(const std::string &msgRef, const std::string &cmdRef,
+                          const std::string &cmd, const std::string &target,
+                          const std::string &source, int code) {
+  Node s = el("Status",
+              {el("CmdID", cmdId()), el("MsgRef", msgRef), el("CmdRef", cmdRef), el("Cmd", cmd)});
+  if (!target.empty()) s.add(el("TargetRef", target));
+  if (!source.empty()) s.add(el("SourceRef", source));
+  s.add(el("Data", std::to_string(code)));
+  return s;
+}
+
+Bytes SyncmlServer::zeroPacket() {
+  ++sessions_;
+  msgId_ = 0;
+  cmdId_ = 0;
+  phase_ = Phase::Init;
+  authenticated_ = false;
+  longFieldsSent_ = false;
+  refused_ = 0;
+  out_.clear();
+  inbound_.clear();
+  Node body = el("SyncBody");
+  for (ServerDatabase &db : dbs_) {
+    db.sessionCode = db.code;
+    db.received.clear();
+    db.phoneLast.clear();
+    db.phoneNext.clear();
+    body.add(
+        el("Alert", {el("CmdID", cmdId()), el("Data", std::to_string(db.code)),
+                     el("Item", {locUri("Target", db.phoneUri), locUri("Source", db.serverUri)})}));
+  }
+  body.add(el("Final"));
+  Node msg = el("SyncML", {header(false), body});
+  return codec_->encode(msg);
+}
+
+// The SyncHdr status code for the phone's credential; a challenge goes
+// into *chal.
+int SyncmlServer::checkCredential(const Node &hdr, Node *chal) {
+  std::string type = hdr.textAt("Cred/Meta/Type"), data = hdr.textAt("Cred/Data");
+  std::string expected = opt_.user + ":" + opt_.password;
+  auto challenge = [&](const char *kind, bool nonce) {
+    Node meta = el("Meta", {metinf("Type", kind), metinf("Format", "b64")});
+    if (nonce) meta.add(metinf("NextNonce", opt_.nonce));
+    *chal = el("Chal", {meta});
+  };
+  switch (opt_.auth) {
+    case Auth::None:
+      return 200;
+    case Auth::Basic:
+      if (type == "syncml:auth-basic" && unbase64(data) == expected) return 212;
+      challenge("syncml:auth-basic", false);
+      return 401;
+    case Auth::Md5:
+      if (type == "syncml:auth-md5" && refused_ >= opt_.refuseLogins &&
+          data == md5Credential(opt_.user, opt_.password, unbase64(opt_.nonce)))
+        return 212;
+      if (type == "syncml:auth-md5") ++refused_;
+      challenge("syncml:auth-md5", true);
+      return 401;
+  }
+  return 500;
+}
+
+void SyncmlServer::takeStatus(const Node &s) {
+  PhoneStatus st;
+  st.cmd = s.textAt("Cmd");
+  st.cmdRef = s.textAt("CmdRef");
+  st.msgRef = s.textAt("MsgRef");
+  st.targetRef = s.textAt("TargetRef");
+  st.sourceRef = s.textAt("SourceRef");
+  st.code = toInt(s.textAt("Data"));
+  statuses_.push_back(st);
+  // A chunk the phone did not take ends that item: the rest is not sent.
+  if (st.cmd != "Add" && st.cmd != "Replace") return;
+  for (auto &[uri, q] : out_)
+    if (!q.empty() && q.front().sent > 0 && st.code != 213 &&
+        (st.sourceRef == q.front().luid || st.targetRef == q.front().luid))
+      q.erase(q.begin());
+}
+
+void SyncmlServer::takeMap(const Node &map, const std::string &msgRef, Node &out) {
+  ServerDatabase *db = byServerUri(map.textAt("Target/LocURI"));
+  for (const Node *item : map.all("MapItem")) {
+    std::string server = item->textAt("Target/LocURI"), phone = item->textAt("Source/LocURI");
+    if (db && db->items.count(server)) db->phoneLuid[server] = phone;
+  }
+  out.add(status(msgRef, map.textAt("CmdID"), "Map", map.textAt("Target/LocURI"),
+                 map.textAt("Source/LocURI"), db ? 200 : 404));
+}
+
+// The phone's changes of one database: stored with server LUIDs, each
+// answered; chunks gather until the last one.
+void SyncmlServer::answerSync(const Node &sync, const std::string &msgRef, Node &out) {
+  ServerDatabase *db = byServerUri(sync.textAt("Target/LocURI"));
+  out.add(status(msgRef, sync.textAt("CmdID"), "Sync", sync.textAt("Target/LocURI"),
+                 sync.textAt("Source/LocURI"), db ? 200 : 404));
+  if (!db) return;
+  if (db->sessionCode == kRefreshFromClient && db->received.empty() && phase_ == Phase::PhoneSync &&
+      !db->items.empty()) {
+    db->items.clear();
+    db->phoneLuid.clear();
+  }
+  auto serverOf = [&](const std::string &phone) -> std::string {
+    for (const auto &[server, p] : db->phoneLuid)
+      if (p == phone) return server;
+    return "";
+  };
+  for (const Node &cmd : sync.kids) {
+    if (cmd.name != "Add" && cmd.name != "Replace" && cmd.name != "Delete") continue;
+    for (const Node *item : cmd.all("Item")) {
+      std::string phone = item->textAt("Source/LocURI");
+      int code = 200;
+      if (cmd.name == "Delete") {
+        std::string server = serverOf(phone);
+        code = server.empty() ? 211 : 200;
+        if (!server.empty()) db->items.erase(server), db->phoneLuid.erase(server);
+      } else {
+        Inbound &in = inbound_[phone];
+        std::string size = cmd.textAt("Meta/Size");
+        if (size.empty()) size = item->textAt("Meta/Size");
+        if (!size.empty() && in.data.empty()) in.size = atol(size.c_str());
+        in.data += item->textAt("Data");
+        if (item->child("MoreData")) {
+          code = 213;
+        } else {
+          std::string data = in.data;
+          long declared = in.size;
+          inbound_.erase(phone);
+          if (declared >= 0 && static_cast<size_t>(declared) != data.size()) {
+            code = 424;
+          } else {
+            std::string server = serverOf(phone);
+            if (server.empty() && db->sessionCode == kSlow) {
+              // A slow sync pairs the phone's item with an equal one the server holds.
+              for (const auto &[luid, text] : db->items)
+                if (text == data && !db->phoneLuid.count(luid)) server = luid;
+            }
+            code = cmd.name == "Add" || server.empty() ? 201 : 200;
+            if (server.empty()) server = newServerLuid();
+            db->items[server] = data;
+            db->phoneLuid[server] = phone;
+            db->received.push_back(server);
+          }
+        }
+      }
+      out.add(status(msgRef, cmd.textAt("CmdID"), cmd.name, "", phone, code));
+    }
+  }
+}
+
+void SyncmlServer::answerCommands(const Node &body, const std::string &msgRef, Node &out) {
+  for (const Node &cmd : body.kids) {
+    if (cmd.name == "Status") {
+      takeStatus(cmd);
+    } else if (cmd.name == "Put" || cmd.name == "Results") {
+      out.add(status(msgRef, cmd.textAt("CmdID"), cmd.name, "", "./devinf12", 200));
+    } else if (cmd.name == "Alert") {
+      std::string code = cmd.textAt("Data");
+      const Node *item = cmd.child("Item");
+      ServerDatabase *db = item ? byServerUri(item->textAt("Target/LocURI")) : nullptr;
+      int alertCode = toInt(code);
+      if (!db || alertCode < 200 || alertCode > 210) {
+        if (alertCode == 222 || alertCode == 223)
+          out.add(status(msgRef, cmd.textAt("CmdID"), "Alert", "", "", 200));
+        else
+          out.add(status(msgRef, cmd.textAt("CmdID"), "Alert", "", "", 404));
+        continue;
+      }
+      db->phoneLast = item->textAt("Meta/Anchor/Last");
+      db->phoneNext = item->textAt("Meta/Anchor/Next");
+      // The phone asks for a slow sync when it lost its anchors.
+      if (toInt(code) == kSlow && db->sessionCode == kTwoWay) db->sessionCode = kSlow;
+      Node s = status(msgRef, cmd.textAt("CmdID"), "Alert", db->serverUri, db->phoneUri, 200);
+      s.add(el("Item", {el("Data", {el("Anchor", {metinf("Next", db->phoneNext)})})}));
+      s.kids.back().kids.back().kids.back().ns = "syncml:metinf";
+      out.add(s);
+    } else if (cmd.name == "Sync") {
+      answerSync(cmd, msgRef, out);
+    } else if (cmd.name == "Map") {
+      takeMap(cmd, msgRef, out);
+    } else if (cmd.name == "Get") {
+      out.add(status(msgRef, cmd.textAt("CmdID"), "Get", "", "", 404));
+    }
+  }
+}
+
+// The server's changes of this session, database by database.
+void SyncmlServer::queueServerChanges() {
+  out_.clear();
+  for (ServerDatabase &db : dbs_) {
+    std::vector<Outgoing> &q = out_[db.serverUri];
+    std::set<std::string> received(db.received.begin(), db.received.end());
+    switch (db.sessionCode) {
+      case kSlow:
+      case kRefreshFromServer:
+        for (const auto &[luid, text] : db.items)
+          if (!received.count(luid)) q.push_back({"Add", luid, text});
+        break;
+      case kTwoWay:
+      case kOneWayFromServer:
+        for (const std::string &phone : db.deleted) q.push_back({"Delete", phone, ""});
+        for (const std::string &luid : db.changed) {
+          if (received.count(luid) || !db.items.count(luid)) continue;
+          auto mapped = db.phoneLuid.find(luid);
+          if (mapped == db.phoneLuid.end())
+            q.push_back({"Add", luid, db.items[luid]});
+          else
+            q.push_back({"Replace", mapped->second, db.items[luid]});
+        }
+        break;
+      default:
+        break;
+    }
+    db.changed.clear();
+    db.deleted.clear();
+  }
+}
+
+// Fills the body with the server's Syncs up to `budget` bytes; true when
+// every change went out.
+bool SyncmlServer::fillServerSync(Node &body, size_t budget) {
+  size_t used = estimateSize(body) + 200;
+  for (ServerDatabase &db : dbs_) {
+    std::vector<Outgoing> &q = out_[db.serverUri];
+    if (db.sessionCode == kRefreshFromClient || db.sessionCode == kOneWayFromClient) continue;
+    if (q.empty() && db.phoneNext.empty()) continue;
+    Node sync = el("Sync", {el("CmdID", cmdId()), locUri("Target", db.phoneUri),
+                            locUri("Source", db.serverUri)});
+    sync.add(el("NumberOfChanges", std::to_string(q.size())));
+    used += estimateSize(sync);
+    while (!q.empty()) {
+      Outgoing &o = q.front();
+      bool longFields = opt_.longFields && !longFieldsSent_;
+      longFieldsSent_ = longFieldsSent_ || opt_.longFields;
+      Node cmd = el(o.cmd, {el("CmdID", longFields ? std::string(29, '8') + "1" : cmdId())});
+      Node meta = el("Meta", {metinf("Type", longFields ? std::string(100, 't') : db.type)});
+      Node item = el("Item");
+      item.add(locUri(o.cmd == "Add" ? "Source" : "Target", o.luid));
+      size_t fixed = estimateSize(cmd) + estimateSize(meta) + estimateSize(item) + 40;
+      size_t left = budget > used + fixed ? budget - used - fixed : 0;
+      bool chunked = false;
+      if (o.cmd != "Delete") {
+        std::string rest = o.data.substr(o.sent);
+        if (rest.size() > left) {
+          // Too big for what is left: a chunk when it cannot fit a message
+          // of its own, else the next message.
+          if (o.sent == 0 && o.data.size() + fixed + 600 < budget) break;
+          if (left < 256) break;
+          if (o.sent == 0 && !opt_.chunkWithoutSize)
+            meta.add(metinf(
+                "Size", std::to_string(static_cast<long>(o.data.size()) + opt_.chunkSizeDelta)));
+          item.add(el("Data", rest.substr(0, left)));
+          item.add(el("MoreData"));
+          o.sent += left;
+          chunked = true;
+        } else {
+          if (o.sent > 0 && opt_.lastChunkOtherSource)
+            item.kids[0] = locUri("Source", o.luid + "9");
+          item.add(el("Data", rest));
+        }
+      }
+      if (o.cmd != "Delete") cmd.add(meta);
+      cmd.add(item);
+      used += estimateSize(cmd);
+      sync.add(cmd);
+      if (chunked) {
+        body.add(sync);
+        return false;
+      }
+      q.erase(q.begin());
+    }
+    body.add(sync);
+    if (!q.empty()) return false;
+  }
+  return true;
+}
+
+SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
+  Reply r;
+  Node msg;
+  if (!codec_->decode(phoneMessage, &msg) || !msg.child("SyncHdr") || !msg.child("SyncBody")) {
+    error_ = "the phone's message could not be read";
+    return r;
+  }
+  phone_.push_back(msg);
+  const Node &hdr = *msg.child("SyncHdr");
+  const Node &body = *msg.child("SyncBody");
+  std::string msgRef = hdr.textAt("MsgID");
+  if (!hdr.textAt("Source/LocURI").empty()) deviceId_ = hdr.textAt("Source/LocURI");
+  std::string max = hdr.textAt("Meta/MaxMsgSize");
+  if (!max.empty()) phoneMax_ = static_cast<size_t>(atol(max.c_str()));
+  size_t budget = opt_.maxMessage ? opt_.maxMessage : phoneMax_;
+  budget = budget > 1024 ? budget - 512 : budget / 2;
+  bool final = body.child("Final") != nullptr;
+  bool longFields = opt_.longFields && phase_ == Phase::Init;
+
+  Node out = el("SyncBody");
+  cmdId_ = 0;
+  int hdrCode = 200;
+  Node chal;
+  if (!authenticated_) hdrCode = checkCredential(hdr, &chal);
+  headerCodes_.push_back(hdrCode);
+  Node hs = status(msgRef, "0", "SyncHdr", hdr.textAt("Target/LocURI"), deviceId_, hdrCode);
+  if (longFields) {
+    chal = el("Chal", {el("Meta", {metinf("Type", "syncml:auth-md5"), metinf("Format", "b64"),
+                                   metinf("NextNonce", base64(std::string(90, 'N')))})});
+  }
+  if (!chal.name.empty()) hs.kids.insert(hs.kids.end() - 1, chal);
+  out.add(hs);
+  Node reply = el("SyncML", {header(longFields), out});
+  Node &rbody = reply.kids[1];
+  if (hdrCode == 401) {
+    rbody.add(el("Final"));
+    // A second refusal, or a basic one, ends the session on the phone.
+    r.expectAnswer = opt_.auth == Auth::Md5 && hdr.textAt("Cred/Meta/Type") != "syncml:auth-md5";
+    r.xml = reply;
+    r.message = codec_->encode(reply);
+    return r;
+  }
+  authenticated_ = true;
+  answerCommands(body, msgRef, rbody);
+
+  switch (phase_) {
+    case Phase::Init:
+      for (ServerDatabase &db : dbs_) {
+        if (db.phoneNext.empty()) continue;
+        Node meta = el(
+            "Meta", {el("Anchor", {metinf("Last", db.last.empty() ? "00000000T000000Z" : db.last),
+                                   metinf("Next", nowAnchor(sessions_))})});
+        meta.kids[0].ns = "syncml:metinf";
+        rbody.add(el("Alert", {el("CmdID", cmdId()), el("Data", std::to_string(db.sessionCode)),
+                               el("Item", {locUri("Target", db.phoneUri),
+                                           locUri("Source", db.serverUri), meta})}));
+      }
+      if (opt_.getDevInf) {
+        rbody.add(el("Get", {el("CmdID", cmdId()),
+                             el("Meta", {metinf("Type", "application/vnd.syncml-devinf+wbxml")}),
+                             el("Item", {locUri("Target", "./devinf12")})}));
+      }
+      if (longFields) {
+        rbody.add(el("Get", {el("CmdID", cmdId()),
+                             el("Meta", {metinf("Type", "application/vnd.syncml-devinf+wbxml")}),
+                             el("Item", {el("Data", "x")})}));
+        rbody.add(el("Status", {el("CmdID", cmdId()), el("MsgRef", msgRef), el("CmdRef", "1"),
+                                el("Cmd", "Put")}));
+      }
+      rbody.add(el("Final"));
+      phase_ = Phase::PhoneSync;
+      r.expectAnswer = true;
+      break;
+    case Phase::PhoneSync:
+      if (final) {
+        queueServerChanges();
+        bool all = fillServerSync(rbody, budget);
+        phase_ = all ? Phase::Mapping : Phase::ServerSync;
+        if (all) rbody.add(el("Final"));
+      } else {
+        rbody.add(el("Final"));
+      }
+      r.expectAnswer = true;
+      break;
+    case Phase::ServerSync: {
+      bool all = fillServerSync(rbody, budget);
+      if (all) {
+        phase_ = Phase::Mapping;
+        rbody.add(el("Final"));
+      }
+      r.expectAnswer = true;
+      break;
+    }
+    case Phase::Mapping:
+    case Phase::Done:
+      rbody.add(el("Final"));
+      r.expectAnswer = false;
+      break;
+    case Phase::Idle:
+      error_ = "a phone message outside a session";
+      return r;
+  }
+  // Only Statuses and Final: the phone answers nothing more.
+  bool onlyStatuses = true;
+  for (const Node &k : rbody.kids)
+    onlyStatuses = onlyStatuses && (k.name == "Status" || k.name == "Final");
+  if (onlyStatuses && phase_ != Phase::PhoneSync) r.expectAnswer = false;
+  if (!r.expectAnswer) {
+    phase_ = Phase::Done;
+    for (ServerDatabase &db : dbs_)
+      if (!db.phoneNext.empty()) db.last = nowAnchor(sessions_);
+  }
+  r.xml = reply;
+  r.message = codec_->encode(reply);
+  return r;
+}
+
+}  // namespace syncml_server

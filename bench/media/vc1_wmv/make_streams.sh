@@ -1,7 +1,7 @@
 #!/bin/sh
-# Writes the benchmark's streams: VC-1 intra pictures from the test writer
-# (one picture, .rcv) and DivX 3, WMV7 and WMV8 pictures from ffmpeg's
-# encoders (.bin, with WMV8's .slh). vs_ffmpeg.py builds the files ffmpeg
+# Writes the benchmark's streams: VC-1 and WMV8 X8 intra pictures from the
+# test writers (one picture, .rcv; .bin with .slh) and DivX 3, WMV7 and
+# WMV8 pictures from ffmpeg's encoders (.bin, with WMV8's .slh). vs_ffmpeg.py builds the files ffmpeg
 # reads from them.
 set -e
 cd "$(dirname "$0")/streams"
@@ -21,4 +21,11 @@ for s in 640x480 1280x720; do
     [ $c = wmv2 ] && python3 $FIX/divx3_wmv/avi_extradata.py ${c}_$s.$ext > ${c}_$s.slh
     rm -f ${c}_$s.$ext
   done
+  # WMV8 X8 pictures (ffmpeg's encoder never writes them) from the writer,
+  # coding ffmpeg's test picture.
+  ffmpeg -v error -f lavfi -i testsrc2=size=$s:rate=25 -frames:v 1 -f rawvideo -pix_fmt yuv420p \
+    -y x8_src.yuv
+  python3 $FIX/divx3_wmv/x8_writer.py "$TABLES/wmv8" x8_$s width=$w height=$h q=5 loop=1 \
+    source=x8_src.yuv
+  rm -f x8_src.yuv x8_$s.avi
 done

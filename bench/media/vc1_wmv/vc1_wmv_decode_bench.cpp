@@ -1,5 +1,5 @@
-// Decode time of one intra picture of VC-1, DivX 3, WMV7 and WMV8 at
-// 640x480 and 1280x720 (no destination: decode only); vs_ffmpeg.py runs it
+// Decode time of one intra picture of VC-1, DivX 3, WMV7, WMV8 and WMV8 X8
+// at 640x480 and 1280x720 (no destination: decode only); vs_ffmpeg.py runs it
 // beside ffmpeg on the same pictures.
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ std::vector<uint8_t> unit(const std::string &codec, const std::string &size) {
   int w = std::stoi(size), h = std::stoi(size.substr(size.find('x') + 1));
   std::vector<uint8_t> d = {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w),
                             static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h)};
-  if (codec == "wmv2") {
+  if (codec == "wmv2" || codec == "x8") {
     std::vector<uint8_t> hex = read_file(codec + "_" + size + ".slh");
     for (size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2)
       d.push_back(static_cast<uint8_t>(
@@ -79,6 +79,8 @@ PICTURE(WMV7, wmv1, 640x480);
 PICTURE(WMV7, wmv1, 1280x720);
 PICTURE(WMV8, wmv2, 640x480);
 PICTURE(WMV8, wmv2, 1280x720);
+PICTURE(WMV8, x8, 640x480);
+PICTURE(WMV8, x8, 1280x720);
 
 }  // namespace
 

@@ -10,6 +10,8 @@ taken from a file of the same picture repeated, which leaves the start-up
 out; and that cost with ffmpeg's SIMD code switched off (-cpuflags 0)."""
 import json
 import os
+import resource
+import statistics
 import struct
 import subprocess
 import sys
@@ -18,12 +20,21 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 STREAMS = os.path.join(HERE, "streams")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "media", "video", "tests", "fixtures", "divx3_wmv"))
-sys.path.insert(0, os.path.join(HERE, "..", "h264"))
 import msmp_writer  # noqa: E402  (its AVI builder)
-from h264_vs_reference import cpu_ms  # noqa: E402
 
 REPEAT = 30
-FOURCC = {"div3": b"DIV3", "wmv1": b"WMV1", "wmv2": b"WMV2"}
+FOURCC = {"div3": b"DIV3", "wmv1": b"WMV1", "wmv2": b"WMV2", "x8": b"WMV2"}
+
+
+def cpu_ms(cmd, runs):
+    """Median CPU time (user + system, milliseconds) of a command."""
+    times = []
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times.append(1000 * (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime))
+    return statistics.median(times)
 
 
 def files(tmp, codec, size, n):
@@ -40,7 +51,7 @@ def files(tmp, codec, size, n):
         return out, ["-f", "vc1test"]
     frame = open(os.path.join(STREAMS, "%s_%s.bin" % (codec, size)), "rb").read()
     extra = b""
-    if codec == "wmv2":
+    if codec in ("wmv2", "x8"):
         extra = bytes.fromhex(open(os.path.join(STREAMS, "%s_%s.slh" % (codec, size))).read().strip())
     out += ".avi"
     open(out, "wb").write(msmp_writer.avi(FOURCC[codec], w, h, [frame] * n, extra))

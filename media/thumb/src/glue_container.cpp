@@ -266,6 +266,10 @@ int sthmb_glue_extract(sthmb_ctx *ctx, const sthmb_glue_reader *r, const sthmb_r
   if (req->index < 0) return STHMB_ERR_ARG;
   if (ctx->details.video_count == 0) return sthmb_glue_cover(ctx, req->index, au);
   if (req->index >= ctx->details.video_count) return STHMB_ERR_ARG;
+  const sthmb_vstream &v = ctx->details.video[req->index];
+  // WMV8 and VC-1 frames need the stream's codec private bytes in their
+  // header, which these readers do not hand out.
+  if (v.codec == MT_VID_WMV8 || v.codec == MT_VID_VC1) return STHMB_ERR_PARSE;
   void *&slot = ctx->streams[req->index];
   if (slot == nullptr) {
     slot = r->open(ctx->reader, ctx->vmap[req->index], nullptr);
@@ -274,7 +278,12 @@ int sthmb_glue_extract(sthmb_ctx *ctx, const sthmb_glue_reader *r, const sthmb_r
   sthmb_glue_stream s{slot, r->seek, r->get_frm, r->get_format};
   int rc = sthmb_glue_position(ctx, &s, req->time, actual);
   if (rc != 0) return rc;
-  return sthmb_glue_read_au(&s, ctx->details.video[req->index].codec, au);
+  if (v.codec == MT_VID_DIV3 || v.codec == MT_VID_WMV7) {
+    // The size header takes the configuration's place.
+    sthmb_glue_shape shape{STHMB_AU_SZHDR, v.width, v.height, nullptr, 0, 32, 0};
+    return sthmb_glue_read_shaped(&s, v.codec, &shape, au);
+  }
+  return sthmb_glue_read_au(&s, v.codec, au);
 }
 
 void sthmb_glue_close(sthmb_ctx *ctx, const sthmb_glue_reader *r) {

@@ -1,7 +1,7 @@
 // The DivX 3 (media type 110), WMV7 (105) and WMV8 (106) decoders' entry
 // points: the size header (with WMV8's sequence header), the per-call
 // allocations, the length records, the macroblock loop with DivX 3's slices
-// and WMV8's loop filter.
+// and WMV8's loop filter, and WMV8's X8 pictures.
 #include <string.h>
 
 #include "mem.h"
@@ -50,6 +50,8 @@ void free_sized(sdwtd *h) {
   svdt_acdc_delete(&h->acdc);
   sthmb_free(h->cbp_map);
   h->cbp_map = nullptr;
+  sthmb_free(h->x8s.cols);
+  h->x8s.cols = nullptr;
   h->framep = nullptr;
 }
 
@@ -67,7 +69,9 @@ int alloc_sized(sdwtd *h, int cols, int rows) {
   size_t map = static_cast<size_t>(cols + 1) * (rows + 1);
   if (sthmbc_frmbuf_alloc(&h->frame, cols * 16, rows * 16) != 0 ||
       svdt_acdc_create(&h->acdc, cols) != 0 ||
-      (h->cbp_map = static_cast<uint16_t *>(sthmb_calloc(map * sizeof(uint16_t)))) == nullptr) {
+      (h->cbp_map = static_cast<uint16_t *>(sthmb_calloc(map * sizeof(uint16_t)))) == nullptr ||
+      (h->wmv8 && (h->x8s.cols = static_cast<uint8_t *>(
+                       sthmb_calloc(4 * static_cast<size_t>(cols)))) == nullptr)) {
     free_sized(h);
     return SVDT_ERR_MEMORY;
   }
@@ -122,10 +126,14 @@ int decode_record(sdwtd *h, const uint8_t *data, int32_t len) {
            : h->wmv ? swmv7td_vld_head_pic(&h->br, &h->head)
                     : sdiv3td_vld_head_pic(&h->br, &h->head);
   if (rc != 0) return SVDT_ERR_SYNTAX;
-  // X8 pictures (block-wise spatial prediction) are not decoded.
-  if (h->wmv8 && h->x8) return SVDT_ERR_UNSUPPORTED;
   h->ptype = h->head.ptype;
   h->quant = h->head.quant;
+  if (h->wmv8 && h->x8) {
+    // Block-wise spatial prediction, with its own edge filter.
+    if (swmv8td_dec_frm_x8(h) != 0) return SVDT_ERR_SYNTAX;
+    ++h->pictures;
+    return SVDT_OK;
+  }
   h->dc_scale_y = static_cast<uint8_t>(h->wmv ? swmv7td_dq_dc_scaler(h->quant, 1)
                                               : sdiv3td_dq_dc_scaler(h->quant, 1));
   h->dc_scale_c = static_cast<uint8_t>(h->wmv ? swmv7td_dq_dc_scaler(h->quant, 0)

@@ -25,6 +25,22 @@ struct sdwtd_head {
   uint8_t rounding, per_mb_table;
 };
 
+// WMV8's X8 intra mode: the picture's table choices and values, the block
+// position and the prediction state.
+struct swmv8td_x8 {
+  // Table positions of the orientation slot, the three DC slots and the four
+  // AC slots; -1 until the slot's first use in the picture.
+  int8_t orient_slot, dc_slot[3], ac_slot[4];
+  uint8_t qmat;     // the picture uses the quant matrix
+  int32_t q, qc;    // luma quantiser and chroma DC quantiser
+  uint32_t rq, rc;  // their reciprocals, scaled by 65536
+  int32_t x, y;     // luma block column and row
+  // Two bytes per luma block column, the byte of block (x, y) at 2x + (y & 1):
+  // 4 x its AC coefficient count, + 1 for mode 4, + 2 for mode 8.
+  uint8_t *cols;
+  uint8_t edge[41];  // the pixels a block is predicted from
+};
+
 struct sdwtd;
 // Test hook: every macroblock's dequantised coefficients just before the
 // inverse transform.
@@ -62,6 +78,7 @@ struct sdwtd {
   uint8_t slh_flags[3];
   uint16_t slh_bit_rate;
   uint8_t x8;  // the intra picture is coded in X8 mode
+  swmv8td_x8 x8s;
   sdwtd_coef_hook hook;
   void *hook_ctx;
 };
@@ -95,5 +112,27 @@ void swmv8t_idct4x8(int16_t *block);
 void swmv8t_df_hor(uint8_t *p, int quant, int pitch, int count);
 void swmv8t_df_ver(uint8_t *p, int quant, int pitch, int count);
 void swmv8td_df(sdwtd *h);
+
+// WMV8 X8 pictures: the whole picture (0 or -1), one block of component 0
+// (luma), 1 (Cb) or 2 (Cr) at the state's position.
+int swmv8td_dec_frm_x8(sdwtd *h);
+int swmv8td_x8_dec_blk(sdwtd *h, swmv8td_x8 *s, int component);
+// The index of the next code of a table, consumed; -1 when none matches.
+int swmv8td_x8_get_code(svdt_cbits *b, const svdt_vlc &table);
+// The AC values (residual, row pitch 16) that a DC of d implies for
+// compensation form t (0-2).
+void swmv8td_x8_compensate(int16_t *residual, int t, int d);
+// The edge buffer of the block at dst with the edge flags (bit 0 no pixels
+// to the left, bit 1 none above, bit 2 none above-right); its sum and range.
+void swmv8t_x8_edges(const uint8_t *dst, int pitch, int flags, uint8_t *edge, int *sum, int *range);
+// The twelve predictors, by mode, from the edge buffer into an 8x8 block.
+typedef void (*swmv8t_x8_pred)(const uint8_t *edge, uint8_t *dst, int pitch);
+extern const swmv8t_x8_pred swmv8t_x8_sc[12];
+// The 8x8 transform on a residual block (row pitch 16) and its clamped add.
+void swmv8t_x8_idct(int16_t *residual);
+void swmv8t_x8_recon_blk(uint8_t *dst, const int16_t *residual, int pitch);
+// The X8 edge filter across the upper or the left edge of the block at blk.
+void swmv8t_x8_df_hor(uint8_t *blk, int pitch, int quant);
+void swmv8t_x8_df_ver(uint8_t *blk, int pitch, int quant);
 
 #endif

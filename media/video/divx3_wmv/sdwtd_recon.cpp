@@ -1,5 +1,6 @@
 // The DivX 3 and WMV7 names of the shared 8x8 inverse transform and
-// clamping copies, and the transform and copy of one macroblock.
+// clamping copies, the transform and copy of one macroblock, and WMV8's X8
+// residual add.
 #include "sdwtd_int.h"
 #include "svdt/svdt_idct.h"
 
@@ -64,4 +65,19 @@ void swmv8t_idct8x4(int16_t *block) {
 void swmv8t_idct4x8(int16_t *block) {
   for (int r = 0; r < 8; ++r) four(block + 16 * r, 1, 64, 7);
   for (int c = 0; c < 4; ++c) svdt_idct_col(block + c);
+}
+
+// X8 residual blocks (row pitch 16) through the same transform, added to
+// the prediction.
+void swmv8t_x8_idct(int16_t *residual) {
+  s263t_idct_blk_in_mb(residual);
+}
+
+void swmv8t_x8_recon_blk(uint8_t *dst, const int16_t *residual, int pitch) {
+  for (int r = 0; r < 8; ++r, dst += pitch) {
+    for (int c = 0; c < 8; ++c) {
+      int v = dst[c] + residual[16 * r + c];
+      dst[c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+  }
 }

@@ -1,5 +1,6 @@
 // The DivX 3 and WMV7 decoders' framing, headers, slices and contract, and
-// their failures: edge cases, refusals, allocation failures, damaged input.
+// their failures (and WMV8's): edge cases, refusals, allocation failures,
+// damaged input.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -246,22 +247,19 @@ TEST(DivxWmvContract, ViewHasTheCodedSize) {
 }
 
 TEST(DivxWmvContract, EachAllocationFailing) {
-  for (bool wmv7 : {false, true}) {
-    SCOPED_TRACE(wmv7);
-    std::vector<uint8_t> data = access_unit(176, 144, {frame_of(wmv7 ? "wmv7_q5" : "div3_q5")});
+  // DivX 3, WMV7 and WMV8 in X8 mode (whose prediction bytes are one more
+  // allocation).
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    std::vector<uint8_t> data =
+        kind == 2 ? access_unit(176, 144, {frame_of("x8_q5_loop")}, slh_of("x8_q5_loop"))
+                  : access_unit(176, 144, {frame_of(kind == 1 ? "wmv7_q5" : "div3_q5")});
     for (int n = 1;; ++n) {
       sthmb_mem_fail_at(n);
-      int err = 0;
-      void *h = wmv7 ? swmv7td_create(3, &err) : sdiv3td_create(3, &err);
-      int rc = err;
-      if (h != nullptr) {
-        bitb au{};
-        au.data = data.data();
-        au.length = static_cast<int64_t>(data.size());
-        sthmbcd_info info{};
-        rc = wmv7 ? swmv7td_decode(h, &au, &info, nullptr, nullptr)
-                  : sdiv3td_decode(h, &au, &info, nullptr, nullptr);
-        wmv7 ? swmv7td_delete(h) : sdiv3td_delete(h);
+      int rc = -2;
+      {
+        Decoder d(kind);
+        if (d.h != nullptr) rc = d.decode(data);
       }
       int made = sthmb_mem_fail_at(0);
       if (rc == 0) {
@@ -294,11 +292,23 @@ TEST(DivxWmvTables, TellingRows) {
 TEST(DivxWmvRobustness, TruncatedAndFlipped) {
   std::mt19937 rng(110);
   auto ok = [](int rc) { return rc == 0 || rc == -3 || rc == -6 || rc == -7 || rc == -100; };
-  for (const Fixture &f : fixtures()) {
-    SCOPED_TRACE(f.name);
-    std::vector<uint8_t> data = access_unit(f.width, f.height, {frame_of(f.name)},
-                                            f.wmv8() ? slh_of(f.name) : std::vector<uint8_t>{});
-    Decoder d(f.kind());
+  struct Unit {
+    std::string name;
+    int kind;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Unit> units;
+  for (const Fixture &f : fixtures())
+    units.push_back({f.name, f.kind(),
+                     access_unit(f.width, f.height, {frame_of(f.name)},
+                                 f.wmv8() ? slh_of(f.name) : std::vector<uint8_t>{})});
+  for (const X8Fixture &f : x8_fixtures())
+    units.push_back(
+        {f.name, 2, access_unit(f.width, f.height, {frame_of(f.name)}, slh_of(f.name))});
+  for (const Unit &u : units) {
+    SCOPED_TRACE(u.name);
+    const std::vector<uint8_t> &data = u.data;
+    Decoder d(u.kind);
     for (size_t len = 1; len < data.size(); len += 1 + data.size() / 61) {
       std::vector<uint8_t> cut(data.begin(), data.begin() + len);
       EXPECT_TRUE(ok(d.decode(cut))) << len;

@@ -38,6 +38,21 @@ inline std::vector<Fixture> fixtures() {
   return out;
 }
 
+// The X8 writer's WMV8 pictures: name, size, quantiser, quant-matrix flag
+// and the sequence header's loop-filter flag.
+struct X8Fixture {
+  std::string name;
+  int width, height, quant, qmat, loop;
+};
+
+inline std::vector<X8Fixture> x8_fixtures() {
+  std::ifstream f(std::string(DIVX3_WMV_FIXTURES) + "/x8_fixtures.txt");
+  std::vector<X8Fixture> out;
+  X8Fixture x;
+  while (f >> x.name >> x.width >> x.height >> x.quant >> x.qmat >> x.loop) out.push_back(x);
+  return out;
+}
+
 // The size header (width, height), WMV8's sequence header when slh is
 // given, and one length record per frame.
 inline std::vector<uint8_t> access_unit(int width, int height,

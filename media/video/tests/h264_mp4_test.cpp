@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sthmb/sthmb.h"
+#include "video_thumb_util.h"
 
 namespace {
 
@@ -28,29 +28,7 @@ struct Picture {
 
 Picture extract(const std::string &file, int w, int h) {
   Picture p;
-  sthmb_details details{};
-  int err = 0;
-  sthmb_ctx *ctx = sthmb_open(file.c_str(), &details, &err);
-  if (ctx == nullptr) {
-    p.rc = err;
-    return p;
-  }
-  std::vector<uint8_t> planes[3];
-  sthmbc_dbuf dst{};
-  dst.format = SIMGP_CS_YUV420;
-  for (int i = 0; i < 3; ++i) {
-    int pw = i == 0 ? w : (w + 1) / 2, ph = i == 0 ? h : (h + 1) / 2;
-    dst.width[i] = pw;
-    dst.height[i] = ph;
-    dst.pitch[i] = pw;
-    dst.rows[i] = ph;
-    planes[i].assign(static_cast<size_t>(pw) * ph, 0);
-    dst.plane[i] = planes[i].data();
-  }
-  sthmb_req req{0, -1, 0};
-  p.rc = sthmb_extract(ctx, &req, &dst, &p.time);
-  sthmb_close(ctx);
-  for (auto &plane : planes) p.yuv.insert(p.yuv.end(), plane.begin(), plane.end());
+  p.rc = thumbtest::extract(file, w, h, &p.yuv, &p.time);
   return p;
 }
 

@@ -76,9 +76,15 @@ TEST(Wmv8Layers, X8Routing) {
       b.decode(access_unit(176, 144, {without_bit(f, X8_BIT)}, with_flag(slh, X8_ALLOWED, false))),
       0);
   EXPECT_EQ(planes(&*a.operator->(), 176, 144), planes(&*b.operator->(), 176, 144));
-  // An X8 picture goes to the X8 mode, which is not built: refused.
-  EXPECT_EQ(c.decode(access_unit(176, 144, {with_bit(f, X8_BIT, 1)}, slh)), -3);
+  // An X8 picture goes to the X8 mode; without X8 allowed its X8 bit is
+  // read as the next field of a macroblock picture.
+  std::vector<uint8_t> x8 = read_file("x8_q5.bin"), x8_slh = slh_of("x8_q5");
+  ASSERT_EQ(c.decode(access_unit(176, 144, {x8}, x8_slh)), 0);
   EXPECT_EQ(c->x8, 1);
+  Decoder mb(2);
+  mb.decode(access_unit(176, 144, {x8}, with_flag(x8_slh, X8_ALLOWED, false)));
+  EXPECT_EQ(mb->x8, 0);
+  EXPECT_EQ(mb->head.per_mb_table, 1);  // the X8 bit
 }
 
 TEST(Wmv8Layers, Refusals) {

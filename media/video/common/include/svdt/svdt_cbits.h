@@ -7,6 +7,13 @@
 
 #include <stdint.h>
 
+/* The reads sit in every decoder's innermost loops: always inlined. */
+#if defined(__GNUC__)
+#define SVDT_CBITS_INLINE inline __attribute__((always_inline))
+#else
+#define SVDT_CBITS_INLINE inline
+#endif
+
 struct svdt_cbits {
   const uint8_t *next; /* next byte not yet in the cache */
   const uint8_t *end;  /* one past the unit's last byte */
@@ -43,13 +50,13 @@ inline void svdt_cbits_refill(svdt_cbits *b) {
 }
 
 /* The next 32 bits, top-aligned, without consuming them. */
-inline uint32_t svdt_cbits_peek32(svdt_cbits *b) {
+SVDT_CBITS_INLINE uint32_t svdt_cbits_peek32(svdt_cbits *b) {
   if (b->bits < 32) svdt_cbits_refill(b);
   return static_cast<uint32_t>(b->cache >> 32);
 }
 
 /* n from 0 to 32. */
-inline void svdt_cbits_skip(svdt_cbits *b, int n) {
+SVDT_CBITS_INLINE void svdt_cbits_skip(svdt_cbits *b, int n) {
   if (b->bits < n) {
     svdt_cbits_refill(b);
     if (b->bits < n) {
@@ -64,13 +71,13 @@ inline void svdt_cbits_skip(svdt_cbits *b, int n) {
 }
 
 /* n from 1 to 32. */
-inline uint32_t svdt_cbits_read(svdt_cbits *b, int n) {
+SVDT_CBITS_INLINE uint32_t svdt_cbits_read(svdt_cbits *b, int n) {
   uint32_t v = svdt_cbits_peek32(b) >> (32 - n);
   svdt_cbits_skip(b, n);
   return v;
 }
 
-inline uint32_t svdt_cbits_read1(svdt_cbits *b) {
+SVDT_CBITS_INLINE uint32_t svdt_cbits_read1(svdt_cbits *b) {
   return svdt_cbits_read(b, 1);
 }
 
@@ -95,7 +102,7 @@ struct svdt_vlc {
 };
 
 /* The symbol of the next code, consumed; -1 when the bits are no code. */
-inline int32_t svdt_cbits_vlc(svdt_cbits *b, const svdt_vlc &t) {
+SVDT_CBITS_INLINE int32_t svdt_cbits_vlc(svdt_cbits *b, const svdt_vlc &t) {
   uint32_t peek = svdt_cbits_peek32(b);
   uint32_t e = t.e[peek >> (32 - t.bits)];
   int used = t.bits;

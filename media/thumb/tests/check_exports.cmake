@@ -15,6 +15,8 @@ foreach(line ${lines})
   if(name STREQUAL "")
     continue()
   endif()
+  # AddressSanitizer marks each exported variable with an indicator of its own.
+  string(REGEX REPLACE "^__odr_asan[.]" "" name "${name}")
   if(NOT name MATCHES "${allowed}")
     message(SEND_ERROR "exported outside the C interface: ${name}")
   endif()

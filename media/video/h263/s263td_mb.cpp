@@ -31,11 +31,14 @@ int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, bool aic, int
           const uint8_t *scan, int16_t *blk, int *count) {
   int n = *count;
   for (;;) {
-    uint32_t e = tab[svdt_bits_peek(bs, 12)];
+    // One look at the stream serves the code and the sign bit after it.
+    const uint32_t w = svdt_bits_word(bs);
+    uint32_t e = tab[w >> 20];
     if (e == 0) return -1;
-    svdt_bits_skip(bs, static_cast<int>(e >> 12));
+    const int len = static_cast<int>(e >> 12);
     int last, run, level;
     if ((e & 31) == 0) {
+      svdt_bits_skip(bs, len);
       if (esc == ESC_SORENSON) {
         uint32_t v = svdt_bits_read(bs, 8);  // format, LAST, RUN
         last = (v >> 6) & 1;
@@ -55,7 +58,8 @@ int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, bool aic, int
       last = (e >> 11) & 1;
       run = (e >> 5) & 63;
       level = e & 31;
-      if (svdt_bits_read1(bs)) level = -level;
+      if ((w >> (31 - len)) & 1) level = -level;
+      svdt_bits_skip(bs, len + 1);
     }
     p += run;
     if (p > 63) return -1;

@@ -18,15 +18,21 @@ inline int clamp_qp(int q) {
 
 // One regular TCOEF code: 0, or -1 for no code; esc set for the escape.
 inline int regular(svdt_bits *bs, const uint16_t *tab, int *last, int *run, int *level, bool *esc) {
-  uint32_t e = tab[svdt_bits_peek(bs, 12)];
+  // One look at the stream serves the code and the sign bit after it.
+  const uint32_t w = svdt_bits_word(bs);
+  uint32_t e = tab[w >> 20];
   if (e == 0) return -1;
-  svdt_bits_skip(bs, static_cast<int>(e >> 12));
+  const int len = static_cast<int>(e >> 12);
   *esc = (e & 31) == 0;
-  if (*esc) return 0;
+  if (*esc) {
+    svdt_bits_skip(bs, len);
+    return 0;
+  }
   *last = (e >> 11) & 1;
   *run = (e >> 5) & 63;
   *level = e & 31;
-  if (svdt_bits_read1(bs)) *level = -*level;
+  if ((w >> (31 - len)) & 1) *level = -*level;
+  svdt_bits_skip(bs, len + 1);
   return 0;
 }
 

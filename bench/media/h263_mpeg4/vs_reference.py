@@ -15,8 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../h264"))
-from h264_vs_reference import cpu_ms  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from cpu_time import cpu_ms  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "streams")
 REPEAT = 200

@@ -10,8 +10,6 @@ taken from a file of the same picture repeated, which leaves the start-up
 out; and that cost with ffmpeg's SIMD code switched off (-cpuflags 0)."""
 import json
 import os
-import resource
-import statistics
 import struct
 import subprocess
 import sys
@@ -21,20 +19,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 STREAMS = os.path.join(HERE, "streams")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "media", "video", "tests", "fixtures", "divx3_wmv"))
 import msmp_writer  # noqa: E402  (its AVI builder)
+sys.path.insert(0, os.path.join(HERE, ".."))
+from cpu_time import cpu_ms  # noqa: E402
 
 REPEAT = 30
 FOURCC = {"div3": b"DIV3", "wmv1": b"WMV1", "wmv2": b"WMV2", "x8": b"WMV2"}
-
-
-def cpu_ms(cmd, runs):
-    """Median CPU time (user + system, milliseconds) of a command."""
-    times = []
-    for _ in range(runs):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        times.append(1000 * (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime))
-    return statistics.median(times)
 
 
 def files(tmp, codec, size, n):

@@ -8,12 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <thread>
 
 #include "backup_client.h"
 #include "mobex_system.h"
@@ -72,16 +70,6 @@ void change(phonedata::Phone &p) {
 std::string fileBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Polls an outcome the system reaches on its own (the provider dropping or
-// committing a restore once its connection ended).
-bool eventually(const std::function<bool()> &done) {
-  for (int i = 0; i < 60000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
 }
 
 class MobexBackupRestore : public ::testing::Test {
@@ -279,10 +267,8 @@ TEST_P(MobexRestoreCut, LeavesThePhoneAsItWasOrWhole) {
     EXPECT_TRUE(error.empty()) << error;
   }
   // The provider drops the restore once its connection ends, or finishes it.
-  ASSERT_TRUE(eventually([&] {
-    phonedata::Phone p = phone.provider().snapshot();
-    return !p.restore;
-  })) << phone.logs();
+  ASSERT_TRUE(phone.provider().waitPhone([](const phonedata::Phone &p) { return !p.restore; }))
+      << phone.logs();
   Stores after = stores(phone.provider().snapshot());
   if (finishSent && after != before) {
     EXPECT_EQ(texts(after), texts(original));

@@ -2,11 +2,15 @@
 // so that the D-Bus daemon and the server it started go with it.
 #include "syncevolution_server.h"
 
+#include <errno.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,7 +19,6 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace syncevolution {
 
@@ -88,6 +91,7 @@ bool Server::start(const std::string &user, const std::string &password) {
   int port = freePort();
   url_ = "http://127.0.0.1:" + std::to_string(port) + "/syncevolution";
   std::string log = home_ + "/server.log";
+  std::ofstream(log).close();  // there before the child writes, so it can be watched
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
@@ -102,33 +106,46 @@ bool Server::start(const std::string &user, const std::string &password) {
            "/usr/bin/syncevo-http-server", url_.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
-  // Up once it says so in its log.
+  // Up once it says so in its log: woken by each write to the log, or by the
+  // server's exit; the bound is for a server that hangs.
+  int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  int written = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (written >= 0) inotify_add_watch(written, log.c_str(), IN_MODIFY);
+  bool up = false;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < end) {
-    if (readFile(log).find("listening on port") != std::string::npos) return true;
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
+  for (;;) {
+    if (readFile(log).find("listening on port") != std::string::npos) {
+      up = true;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[2] = {{written, POLLIN, 0}, {exited, POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) {
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      break;
+    }
+    char events[4096];
+    while (written >= 0 && read(written, events, sizeof events) > 0) {
+    }
   }
-  return false;
+  if (written >= 0) close(written);
+  if (exited >= 0) close(exited);
+  return up;
 }
 
 void Server::stop() {
   if (pid_ <= 0) return;
   kill(-pid_, SIGTERM);
-  int status;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(pid_, &status, WNOHANG) != pid_) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  // Its exit wakes the wait; one that ignores the signal is killed after 10 s.
+  int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  pollfd fd = {exited, POLLIN, 0};
+  if (exited < 0 || poll(&fd, 1, 10000) <= 0) kill(-pid_, SIGKILL);
+  if (exited >= 0) close(exited);
+  waitpid(pid_, nullptr, 0);
   // What the D-Bus session started goes too.
   kill(-pid_, SIGKILL);
   pid_ = -1;

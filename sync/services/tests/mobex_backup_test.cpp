@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "android_javakvd.h"
 #include "mobex_fixture.h"
@@ -82,11 +80,7 @@ class MobexBackup : public MobexTest {
   }
   // Waits until the provider has dropped the restore of a closed connection.
   bool waitRestoreDropped() {
-    for (int i = 0; i < 10000; ++i) {
-      if (!provider.snapshot().restore) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return provider.waitPhone([](const phonedata::Phone &p) { return !p.restore; });
   }
 };
 

@@ -106,6 +106,7 @@ void Provider::serve() {
       std::lock_guard<std::mutex> lock(mutex_);
       connectionEnded(phone_);
     }
+    changed_.notify_all();
     if (!more) return;
   }
 }
@@ -167,6 +168,7 @@ bool Provider::serveConnection(int fd) {
         reply = answer(phone_, request);
       }
     }
+    changed_.notify_all();
     if (faults.delayMs && !waitDelay(faults.delayMs)) return false;
     if (faults.noReply) continue;
     if (faults.cutBeforeReply) return !stop_;

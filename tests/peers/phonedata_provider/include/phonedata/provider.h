@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -51,6 +52,15 @@ class Provider {
     return phone_;
   }
 
+  // Waits until `done(phone)` holds, checked under that lock now and after
+  // every request answered and every connection ended; false when it still
+  // does not hold after `limit`, a bound for a hung peer only.
+  template <typename Pred>
+  bool waitPhone(Pred &&done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return done(static_cast<const Phone &>(phone_)); });
+  }
+
   // Every request as received: the text with CR LF LF, then any raw block.
   std::vector<std::string> requests() const;
   void clearRequests();
@@ -76,6 +86,7 @@ class Provider {
   std::atomic<size_t> connections_{0};
   mutable std::mutex mutex_;  // the phone, faults, script and requests
   std::condition_variable wake_;
+  std::condition_variable changed_;  // a request answered or a connection ended
   Phone phone_;
   Faults faults_;
   std::deque<std::string> scripted_;

@@ -1,10 +1,14 @@
-// Accuracy of the engine on a held-out ink file, through the public
-// interface only: top-1 and top-5 per mode, the worst confusions and the
-// time per character. Every figure is of synthetic ink.
+// Accuracy of the engine on held-out ink files, through the public
+// interface only: top-1 and top-5 per mode and per source file, the worst
+// confusions, every confusion per pair of codes, the figures per written
+// form and the time per character. Every figure is of synthetic ink.
 //
-//   khwr_eval <ink file> [<baseline>]
-// With a baseline (lines "<mode> <top-1 %> <top-5 %>", as this tool writes
-// them after "baseline"), exits 1 when any mode falls below it.
+//   khwr_eval <ink file>... [<baseline>]
+// Each ink file (named *.ink) is one source; the modes of the first are
+// named as they are, those of a further file "heldout-<source>.ink" as
+// "<source>:<mode>". With a baseline (lines "<mode> <top-1 %> <top-5 %>
+// [<case-folded top-1 %>]", as this tool writes them after "baseline"),
+// exits 1 when any mode of any source falls below it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,9 +16,11 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "baseline_rows.h"
@@ -123,73 +129,152 @@ const uint16_t kCodePairs[][2] = {
     {'t', 0x12E},   {'I', 0x12E},   {'i', 0x12F},   {'T', 0x162},   {0xF6, 0x151},  {0xFC, 0x171},
 };
 
-}  // namespace
+// The modes of one source measured on its inks; faces of the letters mode
+// by their source face and, for an ink whose face names its written form
+// ("<source>:<form>"), the form per code in the ink's own mode.
+struct SourceScores {
+  std::string prefix;  // "" for the first source, else "<source>:"
+  std::map<std::string, Score> modes, faces;
+  std::map<std::tuple<std::string, std::string, int>, Score> forms;  // mode, form, code
+};
 
-int main(int argc, char **argv) {
-  if (argc >= 2 && strcmp(argv[1], "--words") == 0) return WordsMain(argc - 1, argv + 1);
-  if (argc < 2) {
-    fprintf(stderr, "usage: khwr_eval <ink file> [<baseline>]\n");
-    return 2;
-  }
-  std::vector<Char> chars;
-  if (!LoadInkFile(argv[1], &chars)) {
-    fprintf(stderr, "khwr_eval: cannot read %s\n", argv[1]);
-    return 2;
-  }
-  const char *rate_text = getenv("KHWR_EVAL_SIZE_RATE");
-  const int rate = rate_text != nullptr ? atoi(rate_text) : kSizeRate;
-  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, rate) != 0) return 2;
-  std::map<std::string, Score> scores;
-  std::map<std::string, Score> faces;  // the letters mode per source face
+void Count(Score *s, const std::vector<int> &got, int want) {
+  s->inks++;
+  const bool first = !got.empty() && got[0] == want;
+  if (first) s->top1++;
+  if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) s->folded++;
+  if (std::find(got.begin(), got.end(), want) != got.end()) s->top5++;
+  if (!first) s->confusions[{want, got.empty() ? 0 : got[0]}]++;
+}
+
+SourceScores Measure(const std::vector<Char> &chars, const std::string &prefix) {
+  SourceScores out;
+  out.prefix = prefix;
   for (const Mode &m : Modes()) {
-    Score &s = scores[m.name];
+    Score &s = out.modes[m.name];
     for (const Char &c : chars) {
       if (std::find(m.sources.begin(), m.sources.end(), c.mode) == m.sources.end()) continue;
       const int want = m.name == std::string("gestures") && c.code == 1 ? 16 : c.code;
       const auto t0 = std::chrono::steady_clock::now();
       const std::vector<int> got = Recognize(c, m);
       s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      s.inks++;
-      const bool first = !got.empty() && got[0] == want;
-      if (first) s.top1++;
-      if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) s.folded++;
-      if (std::find(got.begin(), got.end(), want) != got.end()) s.top5++;
-      if (!first) s.confusions[{want, got.empty() ? 0 : got[0]}]++;
-      if (m.name == std::string("letters") && !c.face.empty()) {
-        Score &f = faces[c.face];
-        f.inks++;
-        if (first) f.top1++;
-        if (!got.empty() && FoldCase(got[0]) == FoldCase(want)) f.folded++;
-        if (std::find(got.begin(), got.end(), want) != got.end()) f.top5++;
+      Count(&s, got, want);
+      const bool form = c.face.find(':') != std::string::npos;
+      if (m.name == std::string("letters") && !c.face.empty() && !form) {
+        Count(&out.faces[c.face], got, want);
       }
+      if (form && c.mode == m.name) Count(&out.forms[{m.name, c.face, c.code}], got, want);
     }
+  }
+  return out;
+}
+
+void PrintSource(const SourceScores &src, const char *path) {
+  const std::string &p = src.prefix;
+  printf("# source %s%s\n", p.empty() ? "" : p.c_str(), path);
+  for (const Mode &m : Modes()) {
+    const Score &s = src.modes.at(m.name);
+    printf("mode %-15s %4d %6.1f %6.1f %8.1f %6.1f\n", (p + m.name).c_str(), s.inks,
+           Percent(s.top1, s.inks), Percent(s.top5, s.inks),
+           s.inks ? 1e6 * s.seconds / s.inks : 0.0, Percent(s.folded, s.inks));
+  }
+  for (const auto &[face, s] : src.faces) {
+    printf("face letters %-8s %4d %6.1f %6.1f %6.1f\n", face.c_str(), s.inks,
+           Percent(s.top1, s.inks), Percent(s.top5, s.inks), Percent(s.folded, s.inks));
+  }
+  for (const Mode &m : Modes()) {
+    std::vector<std::pair<int, std::pair<int, int>>> worst;
+    for (const auto &[pair, n] : src.modes.at(m.name).confusions) worst.push_back({n, pair});
+    std::stable_sort(worst.begin(), worst.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    printf("confusions %s:", (p + m.name).c_str());
+    for (size_t i = 0; i < worst.size() && i < 8; i++) {
+      printf(" U+%04X>U+%04X x%d", worst[i].second.first, worst[i].second.second, worst[i].first);
+    }
+    printf("\n");
+  }
+  // Per written form of a code: how often it came first (case-folded in
+  // the letters modes, where only the ink's size tells same-shape cases
+  // apart); a form first in fewer than 9 of 10 of its inks is marked.
+  int forms = 0, weak = 0;
+  for (const auto &[key, s] : src.forms) {
+    const auto &[mode, form, code] = key;
+    const bool letters = mode.rfind("letters", 0) == 0;
+    const int right = letters ? s.folded : s.top1;
+    forms++;
+    if (10 * right < 9 * s.inks) weak++;
+    std::vector<std::pair<int, int>> got;
+    for (const auto &[pair, n] : s.confusions) got.push_back({n, pair.second});
+    std::stable_sort(got.begin(), got.end(), std::greater<>());
+    printf("form %s%s U+%04X %-22s %3d %6.1f %6.1f%s", p.c_str(), mode.c_str(), code, form.c_str(),
+           s.inks, Percent(right, s.inks), Percent(s.top5, s.inks),
+           10 * right < 9 * s.inks ? " below-9-of-10" : "");
+    for (size_t i = 0; i < got.size() && i < 3; i++)
+      printf(" >U+%04X x%d", got[i].second, got[i].first);
+    printf("\n");
+  }
+  if (forms > 0) printf("forms %s %d, first in fewer than 9 of 10: %d\n", path, forms, weak);
+}
+
+// Every confusion of a source, per pair of codes, over its modes.
+void PrintConfusionPairs(const SourceScores &src) {
+  for (const Mode &m : Modes()) {
+    for (const auto &[pair, n] : src.modes.at(m.name).confusions) {
+      printf("confusion %s%s U+%04X U+%04X %d\n", src.prefix.c_str(), m.name, pair.first,
+             pair.second, n);
+    }
+  }
+}
+
+// The source of a further ink file: its name without directory, the
+// "heldout-" before it and ".ink" after it.
+std::string SourceName(const std::string &path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (name.rfind("heldout-", 0) == 0) name = name.substr(8);
+  return name.substr(0, name.size() - 4);
+}
+
+bool IsInkFile(const char *arg) {
+  const size_t n = strlen(arg);
+  return n > 4 && strcmp(arg + n - 4, ".ink") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc >= 2 && strcmp(argv[1], "--words") == 0) return WordsMain(argc - 1, argv + 1);
+  std::vector<const char *> inkFiles;
+  const char *baseline = nullptr;
+  for (int i = 1; i < argc; i++) {
+    if (IsInkFile(argv[i])) {
+      inkFiles.push_back(argv[i]);
+    } else {
+      baseline = argv[i];
+    }
+  }
+  if (inkFiles.empty()) {
+    fprintf(stderr, "usage: khwr_eval <ink file>... [<baseline>]\n");
+    return 2;
+  }
+  const char *rate_text = getenv("KHWR_EVAL_SIZE_RATE");
+  const int rate = rate_text != nullptr ? atoi(rate_text) : kSizeRate;
+  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 240, 240, rate) != 0) return 2;
+  std::vector<SourceScores> sources;
+  for (size_t f = 0; f < inkFiles.size(); f++) {
+    std::vector<Char> chars;
+    if (!LoadInkFile(inkFiles[f], &chars)) {
+      fprintf(stderr, "khwr_eval: cannot read %s\n", inkFiles[f]);
+      return 2;
+    }
+    sources.push_back(Measure(chars, f == 0 ? "" : SourceName(inkFiles[f]) + ":"));
   }
   KHWRClose();
   printf("# Handwriting accuracy on the synthetic held-out ink (generated, not real writers)\n");
   printf("# mode inks top-1%% top-5%% microseconds-per-character top-1%%-case-folded\n");
   printf(
       "# (the last column also takes the other case of a letter whose two cases share a shape)\n");
-  for (const Mode &m : Modes()) {
-    const Score &s = scores[m.name];
-    printf("mode %-15s %4d %6.1f %6.1f %8.1f %6.1f\n", m.name, s.inks, Percent(s.top1, s.inks),
-           Percent(s.top5, s.inks), s.inks ? 1e6 * s.seconds / s.inks : 0.0,
-           Percent(s.folded, s.inks));
-  }
-  for (const auto &[face, s] : faces) {
-    printf("face letters %-8s %4d %6.1f %6.1f %6.1f\n", face.c_str(), s.inks,
-           Percent(s.top1, s.inks), Percent(s.top5, s.inks), Percent(s.folded, s.inks));
-  }
-  for (const Mode &m : Modes()) {
-    std::vector<std::pair<int, std::pair<int, int>>> worst;
-    for (const auto &[pair, n] : scores[m.name].confusions) worst.push_back({n, pair});
-    std::sort(worst.begin(), worst.end(),
-              [](const auto &a, const auto &b) { return a.first > b.first; });
-    printf("confusions %s:", m.name);
-    for (size_t i = 0; i < worst.size() && i < 8; i++) {
-      printf(" U+%04X>U+%04X x%d", worst[i].second.first, worst[i].second.second, worst[i].first);
-    }
-    printf("\n");
-  }
+  for (size_t f = 0; f < sources.size(); f++) PrintSource(sources[f], inkFiles[f]);
+  const std::map<std::string, Score> &scores = sources[0].modes;
   // Per pair a, b: the inks of a read as b and of b read as a, over the
   // modes the two codes are measured in.
   printf("# pair a b: inks of a read as b, inks of b read as a (summed over the modes above)\n");
@@ -214,24 +299,35 @@ int main(int argc, char **argv) {
     }
     printf("pair U+%04X U+%04X %3d %3d\n", p[0], p[1], ab, ba);
   }
+  printf("# confusion <mode> <code> <read as> <inks>, every pair of every source\n");
+  for (const SourceScores &src : sources) PrintConfusionPairs(src);
   printf("baseline\n");
-  for (const Mode &m : Modes()) {
-    const Score &s = scores[m.name];
-    printf("%s %.1f %.1f\n", m.name, Percent(s.top1, s.inks), Percent(s.top5, s.inks));
+  std::map<std::string, const Score *> all;
+  for (const SourceScores &src : sources) {
+    for (const Mode &m : Modes()) {
+      const Score &s = src.modes.at(m.name);
+      all[src.prefix + m.name] = &s;
+      printf("%s%s %.1f %.1f %.1f\n", src.prefix.c_str(), m.name, Percent(s.top1, s.inks),
+             Percent(s.top5, s.inks), Percent(s.folded, s.inks));
+    }
   }
-  if (argc < 3) return 0;
+  if (baseline == nullptr) return 0;
   bool regressed = false;
-  for (const std::string &line : BaselineRows(argv[2])) {
+  for (const std::string &line : BaselineRows(baseline)) {
     std::istringstream ls(line);
     std::string name;
-    double top1 = 0, top5 = 0;
-    if (!(ls >> name >> top1 >> top5) || !scores.count(name)) continue;
-    const Score &s = scores[name];
+    double top1 = 0, top5 = 0, folded = 0;
+    if (!(ls >> name >> top1 >> top5) || !all.count(name)) continue;
+    if (!(ls >> folded)) folded = 0;
+    const Score &s = *all[name];
     // The figures are printed to one decimal; compare as printed.
-    const double now1 = Percent(s.top1, s.inks), now5 = Percent(s.top5, s.inks);
-    if (now1 + 0.05 < top1 || now5 + 0.05 < top5) {
-      fprintf(stderr, "regression in %s: top-1 %.1f (was %.1f), top-5 %.1f (was %.1f)\n",
-              name.c_str(), now1, top1, now5, top5);
+    const double now1 = Percent(s.top1, s.inks), now5 = Percent(s.top5, s.inks),
+                 nowf = Percent(s.folded, s.inks);
+    if (now1 + 0.05 < top1 || now5 + 0.05 < top5 || nowf + 0.05 < folded) {
+      fprintf(stderr,
+              "regression in %s: top-1 %.1f (was %.1f), top-5 %.1f (was %.1f), "
+              "case-folded %.1f (was %.1f)\n",
+              name.c_str(), now1, top1, now5, top5, nowf, folded);
       regressed = true;
     }
   }

@@ -92,6 +92,11 @@ void RUNON_ChangeCase(const VRKRC *ctx, const RUNONBOUNDS *bounds, int string, i
 void RUNON_GetLetterPosY(const RUNONBOUNDS *bounds, int string, int from, int to, const int *cum,
                          int *top, int *middle, int *base);
 
+// Letters and their cedilla or ogonek forms.
+constexpr int kLatinCedillaPairs = 23;
+extern const uint16_t _latinCedilla[kLatinCedillaPairs + 1][2];
+int RUNON_HasLatinCedilla(const VRKRC *ctx, uint16_t code);
+
 int RUNON_WordRecognition(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPositions);
 int RUNON_MatchLetter(VRKRC *ctx, INKC *inkc, RUNONPATH *cands, const VRKINK *ink, int first,
                       int end);

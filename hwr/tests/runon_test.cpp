@@ -53,9 +53,10 @@ class RunOnTest : public EngineTest {
     EngineTest::SetUp();
     g_runs.clear();
     g_asked.clear();
-    // The path search alone: no word post-processing.
+    // The path search alone: no regulation, no word post-processing.
     g_runOnSteps =
-        RunOnSteps{FixedLetters, kEngineRunOnSteps.regulate, [](VRKRC *, const VRKINK *, int) {}};
+        RunOnSteps{FixedLetters, [](VRKRC *, const INKC *, const VRKINK *, const RUNONRUN *) {},
+                   [](VRKRC *, const VRKINK *, int) {}};
   }
   void TearDown() override {
     g_runOnSteps = kEngineRunOnSteps;

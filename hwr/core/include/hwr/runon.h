@@ -50,13 +50,12 @@ extern const ContextRow _runonContext[kContextRows];
 
 // The steps of a run-on recognition that other parts of the engine bring:
 // the letter recognition of a stroke run, the regulation of its candidates
-// by script and the post-processing of the best strings. Tests and the
-// later parts put theirs in place; the regulation and post-processing
-// start as steps that change nothing.
+// by script and the post-processing of the best strings. Tests put theirs
+// in place.
 typedef int (*RunOnLetter)(VRKRC *ctx, INKC *inkc, RUNONPATH *cands, const VRKINK *ink, int first,
                            int end);
-typedef void (*RunOnRegulate)(VRKRC *ctx, const INKC *inkc, const VRKINK *ink, int first, int end,
-                              uint16_t prevCode, int wordHeight);
+struct RUNONRUN;
+typedef void (*RunOnRegulate)(VRKRC *ctx, const INKC *inkc, const VRKINK *ink, const RUNONRUN *run);
 typedef void (*RunOnPost)(VRKRC *ctx, const VRKINK *ink, int nPaths);
 struct RunOnSteps {
   RunOnLetter letter;

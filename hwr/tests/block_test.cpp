@@ -451,6 +451,28 @@ TEST_F(BlockTest, WordsAndPositions) {
   EXPECT_EQ(g_asked.size(), static_cast<size_t>(kMaxLineWords));
 }
 
+TEST_F(BlockTest, ThroughThePublicInterface) {
+  // Three bars as three letters with 3, 2 and 3 candidates: two strings,
+  // one per candidate rank.
+  g_spans = {{{0, 0}, {{'l', 300, 0}, {'1', 350, 0}, {'7', 400, 0}}},
+             {{1, 1}, {{'t', 300, 0}, {'f', 350, 0}}},
+             {{2, 2}, {{'i', 300, 0}, {'j', 350, 0}, {'l', 400, 0}}}};
+  ASSERT_EQ(KHWRCreate(), 0);
+  int type = 1, cands = 5;
+  KHWR_MODE modes[2] = {{0, 0x8}, {122, 0}};
+  ASSERT_EQ(KHWRSetAttribute(&type, modes, 2, &cands), 0);
+  for (int k = 0; k < 3; k++) {
+    for (auto [x, y] : Bar(10 * k)) ASSERT_EQ(KHWRAddPoint(x, y), 0);
+    ASSERT_EQ(KHWREndStroke(), 0);
+  }
+  uint16_t *result = nullptr;
+  ASSERT_EQ(KHWRecognize(&result), 0);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(cands, 2);
+  const std::vector<uint16_t> want = {'l', 't', 'i', 0, '1', 'f', 'j', 0};
+  EXPECT_EQ(std::vector<uint16_t>(result, result + want.size()), want);
+}
+
 TEST_F(BlockTest, EveryAllocationFailedInTurn) {
   g_blockSpan = BlockRecognizeSpan;
   ctx_.recMode |= 0x400000 | RM_DIGIT;

@@ -135,6 +135,7 @@ bool SameShape(char16_t a, char16_t b) {
 }
 
 const char *const kRoutes[] = {"run-on", "block"};
+constexpr size_t kMaxPositions = 20;
 
 // Baseline rows name the face for the run-on route and face/route else.
 std::string Key(const std::string &face, const char *route) {
@@ -184,6 +185,9 @@ int WordsMain(int argc, char **argv) {
         digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{0, 0xC}};
     std::u16string ref;
     for (char c : it.text) ref.push_back(c == '|' ? u' ' : static_cast<char16_t>(c));
+    // A sentence result holds at most 20 positions: a line is measured on
+    // what the interface can return.
+    if (ref.size() > kMaxPositions) ref.resize(kMaxPositions);
     // The reference: each letter's own strokes alone, spaces as written.
     std::u16string alone;
     size_t stroke = 0, letter = 0;
@@ -250,6 +254,7 @@ int WordsMain(int argc, char **argv) {
       "# words <face> <route> <words> <word accuracy %%> <character errors %%> <case-folded %%> "
       "<ms per word>\n");
   printf("# reference: each letter's ink recognised alone with the true segmentation\n");
+  printf("# lines are measured on their first 20 positions, all a sentence result holds\n");
   for (const std::string &f : faces) {
     for (const char *route : kRoutes) {
       const Score &s = scores[Key(f, route)];

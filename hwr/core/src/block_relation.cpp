@@ -2,17 +2,11 @@
 // centre offsets) and the penalties the piece rules give a span that sits
 // too close to, or over, its neighbour.
 #include "hwr/block.h"
+#include "hwr/int_minmax.h"
 
 namespace hwr {
 
 namespace {
-
-int Min(int a, int b) {
-  return a < b ? a : b;
-}
-int Max(int a, int b) {
-  return a > b ? a : b;
-}
 
 // Strictly inside on both sides.
 bool Encloses(int outerLo, int outerHi, int innerLo, int innerHi) {

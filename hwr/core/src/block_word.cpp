@@ -8,6 +8,7 @@
 #include "hwr/char_class.h"
 #include "hwr/euro_ranges.h"
 #include "hwr/features.h"
+#include "hwr/int_minmax.h"
 #include "hwr/klib.h"
 #include "hwr/nbest.h"
 #include "hwr/onechar.h"
@@ -26,13 +27,6 @@ constexpr int kCompPenalty = 1000;
 constexpr int kStrictPartDist = 701;
 constexpr int kLoosePartDist = 1000;
 constexpr int kMarkPenalty = 600;
-
-int Min(int a, int b) {
-  return a < b ? a : b;
-}
-int Max(int a, int b) {
-  return a > b ? a : b;
-}
 
 MCELL &Cell(MCELL *cells, int n, int r, int c) {
   return cells[r * n + c];

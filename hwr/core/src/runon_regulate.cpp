@@ -12,6 +12,7 @@
 #include "hwr/char_class.h"
 #include "hwr/features.h"
 #include "hwr/geometry.h"
+#include "hwr/int_minmax.h"
 #include "hwr/matching.h"
 #include "hwr/preprocess.h"
 #include "hwr/runon.h"
@@ -24,13 +25,6 @@ constexpr uint32_t kLatinLangs = 0x7FBF7FFF;
 constexpr uint32_t kCyrillic = 0x3FB;
 constexpr uint32_t kEuro = 0x3FF;
 constexpr uint32_t kGreek = 0x4;
-
-int Min(int a, int b) {
-  return a < b ? a : b;
-}
-int Max(int a, int b) {
-  return a > b ? a : b;
-}
 
 int Cands(const VRKRC *ctx) {
   return ctx->nCand < 0 ? 0 : (ctx->nCand > kRunOnPaths ? kRunOnPaths : ctx->nCand);

@@ -5,6 +5,7 @@
 #include "hwr/api_state.h"
 #include "hwr/euro_ranges.h"
 #include "hwr/geometry.h"
+#include "hwr/int_minmax.h"
 #include "hwr/preprocess.h"
 #include "hwr/runon.h"
 #include "hwr/runon_regulate.h"
@@ -12,13 +13,6 @@
 namespace hwr {
 
 namespace {
-
-int Min(int a, int b) {
-  return a < b ? a : b;
-}
-int Max(int a, int b) {
-  return a > b ? a : b;
-}
 
 bool In(const uint16_t *list, int n, uint16_t code) {
   for (int i = 0; i < n; i++) {

@@ -69,6 +69,19 @@ int BestStartingAt(const MCELL *cells, int n, int r) {
   return best;
 }
 
+// A penalty that pushed every candidate past 5000 leaves a span that cannot
+// be a character (an empty list on a path would empty the whole line).
+void Penalise(MCELL &span, int penalty) {
+  vrkAddResScore(span.cands, penalty);
+  if (Recognised(*span.cands)) {
+    span.dist = span.cands->cand[0].dist;
+    return;
+  }
+  vrkFree(span.cands);
+  span.cands = nullptr;
+  span.dist = kNoSpan;
+}
+
 void SetBox(RCRESULT *r, const KRECT &box) {
   for (int k = 0; k < r->count && k < kMaxCands; k++) {
     r->cand[k].top = box.top;
@@ -101,8 +114,7 @@ void CompositionCheck(const CFORM *form, MCELL *cells, int i, int j) {
       const bool ok =
           c->loose ? (pc.dist < kLoosePartDist && listed) : (pc.dist >= kStrictPartDist || listed);
       if (ok) continue;
-      vrkAddResScore(span.cands, kCompPenalty);
-      span.dist = span.cands->cand[0].dist;
+      Penalise(span, kCompPenalty);
       return;
     }
     return;
@@ -139,8 +151,7 @@ void MarkCheck(const VRKRC *ctx, const CFORM *form, MCELL *cells, int i) {
   const bool cyrillic = (ctx->euroLang & 0x3FB) && 4 * t.top > b.top + 3 * b.bottom && gap - 1 < 0;
   const bool above = 3 * t.bottom < b.bottom + 2 * b.top && 3 * (gap - 1) < h;
   if (!cedilla && !cyrillic && !above) return;
-  vrkAddResScore(span.cands, kMarkPenalty);
-  span.dist = span.cands->cand[0].dist;
+  Penalise(span, kMarkPenalty);
 }
 
 }  // namespace

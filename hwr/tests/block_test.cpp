@@ -496,6 +496,10 @@ TEST_F(BlockTest, EveryAllocationFailedInTurn) {
     EXPECT_EQ(vrkAllocLive(), live) << "failure " << k;
     if (!reached) break;
   }
+  // The matrix and its lists over many words, through the span step.
+  g_blockSpan = FixedSpan;
+  for (int k = 0; k < 5; k++) g_spans[{k, k}] = {{'l', 300, 0}};
+  g_spans[{0, 1}] = {{'H', 400, 0}};
   const int32_t live = vrkAllocLive();
   for (int i = 0; i < 10000; i++) Recognize(s);
   EXPECT_EQ(vrkAllocLive(), live) << "no growth over many words";

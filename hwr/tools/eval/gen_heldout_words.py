@@ -59,6 +59,10 @@ class Face:
         self.glyphs = hershey.load_font(font)
         self.margins = hershey.margins(font)
 
+    def letter(self, ch):
+        """The strokes of a letter and its left and right margins."""
+        return [s for s in self.glyphs[ch] if s], self.margins[ch]
+
 
 def letter_ink(strokes, x0, base, size, slant, rng):
     """One letter's strokes placed with its own small variation."""
@@ -87,8 +91,7 @@ def layout(face, rows, rng):
             if wi > 0:
                 x += size * rng.uniform(14, 24)  # the word gap
             for ch in word:
-                left, right = face.margins[ch]
-                glyph = [s for s in face.glyphs[ch] if s]
+                glyph, (left, right) = face.letter(ch)
                 ink = letter_ink(glyph, x - left * size, base - 9 * size, size, slant, rng)
                 strokes += ink
                 counts.append(len(ink))

@@ -1,5 +1,5 @@
-// The words mode of khwr_eval: held-out words and lines through the public
-// interface with sentence results, against the letter-by-letter reference
+// The words mode of khwr_eval: held-out (or validation) words and lines
+// through the public interface with sentence results, against the letter-by-letter reference
 // (each letter's ink recognised alone, with the true segmentation). Every
 // figure is of synthetic ink.
 //
@@ -248,7 +248,7 @@ int WordsMain(int argc, char **argv) {
   }
   KHWRClose();
   printf(
-      "# Handwriting words and lines on the synthetic held-out ink (generated, not real "
+      "# Handwriting words and lines on synthetic ink (generated, not real "
       "writers)\n");
   printf(
       "# words <face> <route> <words> <word accuracy %%> <character errors %%> <case-folded %%> "

@@ -4,7 +4,7 @@
 // figure is of synthetic ink.
 //
 //   khwr_eval --words <word ink file> [<baseline>]
-// With a baseline (lines "<face> <word accuracy %> <case-folded error %>",
+// With a baseline (lines "<face>[/block] <word accuracy %> <case-folded error %>",
 // as this mode writes them after "baseline"), exits 1 on a regression.
 #include "words_eval.h"
 

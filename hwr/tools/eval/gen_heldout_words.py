@@ -106,6 +106,20 @@ def write(f, face_name, kind, text, strokes, counts):
         f.write(" ".join("%d %d" % p for p in s) + "\n")
 
 
+def write_lines(f, face_name, face, letters, rng):
+    """Lines of 2 to 4 of the words, every third one in two rows."""
+    for i in range(LINES):
+        ws = rng.sample(letters, rng.randint(2, 4))
+        if i % 3 == 2:
+            cut = rng.randint(1, len(ws) - 1)
+            rows = [" ".join(ws[:cut]), " ".join(ws[cut:])]
+            strokes, counts = layout(face, rows, rng)
+            write(f, face_name, "rows", "|".join(rows), strokes, counts)
+        else:
+            strokes, counts = layout(face, [" ".join(ws)], rng)
+            write(f, face_name, "line", " ".join(ws), strokes, counts)
+
+
 def main():
     out = sys.argv[1]
     rng = random.Random(SEED)
@@ -124,17 +138,7 @@ def main():
                     continue
                 strokes, counts = layout(face, [w], rng)
                 write(f, name, "word", w, strokes, counts)
-            letters = [w for w in held if w.isalpha()]
-            for i in range(LINES):
-                ws = rng.sample(letters, rng.randint(2, 4))
-                if i % 3 == 2:
-                    cut = rng.randint(1, len(ws) - 1)
-                    rows = [" ".join(ws[:cut]), " ".join(ws[cut:])]
-                    strokes, counts = layout(face, rows, rng)
-                    write(f, name, "rows", "|".join(rows), strokes, counts)
-                else:
-                    strokes, counts = layout(face, [" ".join(ws)], rng)
-                    write(f, name, "line", " ".join(ws), strokes, counts)
+            write_lines(f, name, face, [w for w in held if w.isalpha()], rng)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "modelgen"))
 sys.path.insert(0, here)
 import shapes  # noqa: E402
-from gen_heldout_words import LINES, layout, write  # noqa: E402
+from gen_heldout_words import layout, write, write_lines  # noqa: E402
 
 SEED = 52231
 MARGIN = 2.0  # side bearing of a training shape, in Hershey units
@@ -56,18 +56,7 @@ def main():
         for w in words:
             strokes, counts = layout(face, [w], rng)
             write(f, "training", "word", w, strokes, counts)
-        letters = [w for w in words if w.isalpha()]
-        for i in range(LINES):
-            ws = rng.sample(letters, rng.randint(2, 4))
-            if i % 3 == 2:
-                cut = rng.randint(1, len(ws) - 1)
-                rows = [" ".join(ws[:cut]), " ".join(ws[cut:])]
-                strokes, counts = layout(face, rows, rng)
-                write(f, "training", "rows", "|".join(rows), strokes, counts)
-            else:
-                strokes, counts = layout(face, [" ".join(ws)], rng)
-                write(f, "training", "line", " ".join(ws), strokes, counts)
-
+        write_lines(f, "training", face, [w for w in words if w.isalpha()], rng)
 
 if __name__ == "__main__":
     main()

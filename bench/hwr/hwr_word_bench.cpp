@@ -88,13 +88,14 @@ void Write(const std::vector<Ink> &letters, size_t from, size_t to) {
 int g_type, g_cands;
 KHWR_MODE g_modes[2];
 
-void Setup(int type, uint32_t layout = 0x10) {
+// The second attribute: the layout of the word bit, or the block recogniser.
+void Setup(int type, KHWR_MODE second = KHWR_MODE{101, 0x10}) {
   KHWRCreate();
   KHWRSetWritingArea(0, 0, 2000, 400, 40);
   g_type = type;
   g_cands = 5;
   g_modes[0] = KHWR_MODE{0, 0xC};
-  g_modes[1] = KHWR_MODE{101, layout};
+  g_modes[1] = second;
   KHWRSetAttribute(&g_type, g_modes, type == 1 ? 2 : 1, &g_cands);
 }
 
@@ -107,9 +108,11 @@ std::vector<Ink> Word(const benchmark::State &state) {
   return Layout(kText, static_cast<size_t>(state.range(0)));
 }
 
+// range(2): 1 for the block recogniser.
 void BM_Word(benchmark::State &state) {
   const std::vector<Ink> letters = Word(state);
-  Setup(1);
+  const bool block = state.range(2) == 1;
+  Setup(1, block ? KHWR_MODE{122, 0} : KHWR_MODE{101, 0x10});
   uint16_t *result = nullptr;
   Write(letters, 0, letters.size());
   if (const int rc = KHWRecognize(&result); rc != 0)
@@ -118,11 +121,20 @@ void BM_Word(benchmark::State &state) {
     Write(letters, 0, letters.size());
     benchmark::DoNotOptimize(KHWRecognize(&result));
   }
-  state.SetLabel(std::to_string(letters.size()) + " letters, run-on word by word");
+  state.SetLabel(std::to_string(letters.size()) +
+                 (block ? " letters, block recogniser" : " letters, run-on word by word"));
   KHWRClose();
 }
-BENCHMARK(BM_Word)->Args({5, 0})->Args({10, 0})->Args({20, 0})->Args({10, 1})->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_Word)
+    ->Args({5, 0, 0})
+    ->Args({10, 0, 0})
+    ->Args({20, 0, 0})
+    ->Args({10, 1, 0})
+    ->Args({5, 0, 1})
+    ->Args({10, 0, 1})
+    ->Args({20, 0, 1})
+    ->Args({10, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SameLettersOneByOne(benchmark::State &state) {
   const std::vector<Ink> letters = Word(state);
@@ -146,7 +158,7 @@ BENCHMARK(BM_SameLettersOneByOne)
 
 // 99 strokes of about 25 points in three rows of words.
 void BM_WorstLine(benchmark::State &state) {
-  Setup(1, 0x30);
+  Setup(1, KHWR_MODE{101, 0x30});
   uint16_t *result = nullptr;
   for (auto _ : state) {
     KHWRInkClear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "hwr/alloc.h"
 #include "hwr/features.h"
 #include "hwr/preprocess.h"
 #include "ink_builder.h"
@@ -53,9 +54,10 @@ class RunOnTest : public EngineTest {
     EngineTest::SetUp();
     g_runs.clear();
     g_asked.clear();
-    // The path search alone: no word post-processing.
+    // The path search alone: no regulation, no word post-processing.
     g_runOnSteps =
-        RunOnSteps{FixedLetters, kEngineRunOnSteps.regulate, [](VRKRC *, const VRKINK *, int) {}};
+        RunOnSteps{FixedLetters, [](VRKRC *, const INKC *, const VRKINK *, const RUNONRUN *) {},
+                   [](VRKRC *, const VRKINK *, int) {}};
   }
   void TearDown() override {
     g_runOnSteps = kEngineRunOnSteps;
@@ -280,5 +282,28 @@ TEST(RunOnPost, LetterHeightsAgainstTheWord) {
     SetString(c.codes);
     RUNON_PostProcessing(&ctx, &ink);
     EXPECT_EQ(String(), c.want) << c.codes;
+  }
+}
+
+TEST_F(RunOnTest, EveryAllocationFailedInTurn) {
+  // The engine's own steps on a word with a dot after a letter, so the dot
+  // test reads the letter before it.
+  g_runOnSteps = kEngineRunOnSteps;
+  VRKRC ctx{};
+  ctx.nCand = 5;
+  ctx.recMode = 0xC0;
+  VRKINK ink = MakeInk({Line(0, 0, 0, 4, 11), Line(20, 10, 2, 3, 11), {{40, 38}, {42, 39}}});
+  const uint32_t first = vrkAllocCount();
+  RUNON_WordRecognition(&ctx, &ink, out_, 20);
+  ASSERT_GT(vrkAllocCount(), first) << "the word allocates";
+  for (uint32_t k = 1;; k++) {
+    const int32_t live = vrkAllocLive();
+    vrkAllocFailAt(k);
+    const uint32_t before = vrkAllocCount();
+    RUNON_WordRecognition(&ctx, &ink, out_, 20);
+    const bool reached = vrkAllocCount() - before >= k;
+    vrkAllocFailAt(0);
+    EXPECT_EQ(vrkAllocLive(), live) << "failure " << k;
+    if (!reached) break;
   }
 }

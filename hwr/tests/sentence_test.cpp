@@ -263,11 +263,9 @@ TEST_F(SentenceTest, ManyWordsWithoutAllocationGrowth) {
   EXPECT_EQ(vrkAllocLive(), live);
 }
 
-TEST_F(SentenceTest, HangulAndBlockStandInsFindNothing) {
+TEST_F(SentenceTest, HangulStandInsFindNothing) {
   g_wordRecognizers = kEngineWordRecognizers;
-  for (uint32_t mode : {0x30u, kLower, 0x100u}) {
-    EXPECT_EQ(Recognize(mode, 0, Row({2, 2}, 60)), 0) << std::hex << mode;
-  }
+  EXPECT_EQ(Recognize(0x30u, 0, Row({2, 2}, 60)), 0);
 }
 
 TEST(SentenceSeparators, MedianFilterAndSort) {

@@ -10,6 +10,7 @@
 #include "hwr/onechar.h"
 #include "hwr/postproc.h"
 #include "hwr/preprocess.h"
+#include "hwr/runon_regulate.h"
 
 namespace hwr {
 
@@ -32,7 +33,6 @@ constexpr int kFloor = 64;
 constexpr int kFloorStep = 35;
 constexpr int kLowerLetterPenalty = 750;
 
-void NoRegulation(VRKRC *, const INKC *, const VRKINK *, int, int, uint16_t, int) {}
 void PostProcessing(VRKRC *ctx, const VRKINK *ink, int) {
   RUNON_PostProcessing(ctx, ink);
 }
@@ -71,7 +71,7 @@ bool Accented(uint16_t code) {
 
 }  // namespace
 
-const RunOnSteps kEngineRunOnSteps = {RUNON_MatchLetter, NoRegulation, PostProcessing};
+const RunOnSteps kEngineRunOnSteps = {RUNON_MatchLetter, RUNON_Regulate, PostProcessing};
 RunOnSteps g_runOnSteps = kEngineRunOnSteps;
 
 int RUNON_AllocResult() {
@@ -282,11 +282,14 @@ int RUNON_WordRecognition(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPos
   const bool euro = (ctx->euroLang & 0x3FF) || (ctx->latinLang & 0x7FBF7FFF);
   const int height = euro && (m & RM_LETTERS) ? RUNON_GetMaxHeight(ink) : 0;
   for (int s = 0; s < ink->nStroke && s < 99; s++) _runonDiacritic[s] = 0;
-  uint16_t prevCode = ' ';
+  RUNONRUN run{};
+  run.prevCode = ' ';
+  run.wordHeight = height;
   const int strokes = ink->nStroke;
   for (int e = 0; e < strokes; e++) {
     RUNON_ResetResultBuffer(e);
     const int t = e < kRunOnRows - 1 ? e : kRunOnRows - 1;
+    uint16_t singleCode = 0;
     for (int k = 0; k <= e && k < kMaxRunStrokes; k++) {
       const int s = e - k;
       if (k == 0 && _runonDiacritic[e]) continue;
@@ -294,8 +297,19 @@ int RUNON_WordRecognition(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPos
       // run ending here.
       if (!WORD_CopyInkToRecdata(ink, &_udInkC, s, e + 1)) break;
       g_runOnSteps.letter(ctx, &_udInkC, _curRes, ink, s, e + 1);
-      g_runOnSteps.regulate(ctx, &_udInkC, ink, s, e + 1, prevCode, height);
-      prevCode = _curRes[0].code;
+      if (k == 0) {
+        const ENGBOX &b = _pcvtData->box;
+        run.singleBox = KRECT{b.top, b.left, b.right, b.bottom};
+        singleCode = _curRes[0].code;
+      }
+      run.e = e;
+      run.k = k;
+      g_runOnSteps.regulate(ctx, &_udInkC, ink, &run);
+      run.prevCode = _curRes[0].code;
+      if (k == e || k == kMaxRunStrokes - 1) {
+        run.prevSingleBox = run.singleBox;
+        run.prevSingleCode = singleCode;
+      }
       const int n = Cands(ctx);
       if (n > 0 && _curRes[0].dist <= kFloor) _curRes[0].dist = kDotDist;
       for (int i = 1; i < n; i++) {

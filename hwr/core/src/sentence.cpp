@@ -4,6 +4,7 @@
 #include "hwr/sentence.h"
 
 #include "hwr/adapter.h"
+#include "hwr/block.h"
 #include "hwr/alloc.h"
 #include "hwr/features.h"
 #include "hwr/gesture.h"
@@ -90,7 +91,8 @@ bool InkValid(const VRKINK *ink) {
 
 }  // namespace
 
-const WordRecognizers kEngineWordRecognizers = {RUNON_WordRecognition, NothingFound, LatinOnlyWord,
+const WordRecognizers kEngineWordRecognizers = {RUNON_WordRecognition, ARUNON_WordRecognition,
+                                                LatinOnlyWord,
                                                 NothingFound, NoSyllable};
 WordRecognizers g_wordRecognizers = kEngineWordRecognizers;
 

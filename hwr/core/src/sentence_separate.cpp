@@ -31,22 +31,38 @@ int16_t *OneRange(int first, int end) {
 }
 
 // The projection of strokes [first, end) on one axis into 2-unit bins from
-// `origin`, smoothed; `filtered` gets the result. Returns false when memory
-// runs out.
+// `origin`, smoothed; `filtered` gets the result. Every value a segment
+// between two points passes adds one to its bin; the counts are summed
+// from the segments' ends, so a long segment costs no more than a short
+// one (no bin can pass 2 x 2499). Returns false when memory runs out.
 bool Projection(const VRKINK *ink, int first, int end, bool onY, int origin, int bins,
                 int16_t *filtered) {
-  int16_t *hist = AllocList(bins);
+  int16_t *hist = AllocList(bins + 1);
   if (hist == nullptr) return false;
+  const int top = origin + 2 * bins - 1;
   for (int s = first; s < end; s++) {
     for (int i = ink->strokeStart[s]; i + 1 < ink->strokeStart[s + 1]; i++) {
       const int a = onY ? ink->points[i].y : ink->points[i].x;
       const int b = onY ? ink->points[i + 1].y : ink->points[i + 1].x;
-      for (int v = a < b ? a : b, hi = a < b ? b : a; v <= hi; v++) {
-        const int bin = (v - origin) / 2;
-        if (bin >= 0 && bin < bins && hist[bin] < 32767) hist[bin]++;
+      const int lo = (a < b ? a : b) < origin ? origin : (a < b ? a : b);
+      const int hi = (a < b ? b : a) > top ? top : (a < b ? b : a);
+      if (lo > hi) continue;
+      const int bl = (lo - origin) / 2, bh = (hi - origin) / 2;
+      // Two values per bin from bl to bh, less the value before lo in bin
+      // bl and the one after hi in bin bh.
+      hist[bl] = static_cast<int16_t>(hist[bl] + 2);
+      hist[bh + 1] = static_cast<int16_t>(hist[bh + 1] - 2);
+      if ((lo - origin) % 2 == 1) {
+        hist[bl]--;
+        hist[bl + 1]++;
+      }
+      if ((hi - origin) % 2 == 0) {
+        hist[bh]--;
+        hist[bh + 1]++;
       }
     }
   }
+  for (int k = 1; k < bins; k++) hist[k] = static_cast<int16_t>(hist[k] + hist[k - 1]);
   KLIB_memcpy(filtered, hist, static_cast<uint32_t>(sizeof(int16_t) * static_cast<size_t>(bins)));
   median_filter_buff(filtered, hist, bins, kWindow);
   vrkFree(hist);

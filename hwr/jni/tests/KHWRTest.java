@@ -147,10 +147,12 @@ public class KHWRTest {
     String lines = sentence(k, LINES);
     check(lines.equals(words), "one row of words in line mode: " + words + " / " + lines);
     String block = sentence(k, BLOCK);
-    check(block.isEmpty() || block.startsWith("rc "), "the block recogniser finds nothing yet: " + block);
+    check(!block.isEmpty() && !block.startsWith("rc ") && block.indexOf(' ') < 0,
+        "block letters, one word without the word bit: " + block);
     // Word results do not depend on a dictionary being loaded.
     expect(k.LoadDict(new byte[] {'K', 'D', 'W', 'R', 0, 0, 0, 0}, null), 0, "LoadDict");
     expect(sentence(k, WORDS).equals(words) ? 1 : 0, 1, "the same words with a dictionary");
+    expect(sentence(k, BLOCK).equals(block) ? 1 : 0, 1, "the same block letters with a dictionary");
   }
 
   static void userModels(KHWR k) {

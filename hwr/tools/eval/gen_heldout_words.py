@@ -59,6 +59,10 @@ class Face:
         self.glyphs = hershey.load_font(font)
         self.margins = hershey.margins(font)
 
+    def letter(self, ch):
+        """The strokes of a letter and its left and right margins."""
+        return [s for s in self.glyphs[ch] if s], self.margins[ch]
+
 
 def letter_ink(strokes, x0, base, size, slant, rng):
     """One letter's strokes placed with its own small variation."""
@@ -87,8 +91,7 @@ def layout(face, rows, rng):
             if wi > 0:
                 x += size * rng.uniform(14, 24)  # the word gap
             for ch in word:
-                left, right = face.margins[ch]
-                glyph = [s for s in face.glyphs[ch] if s]
+                glyph, (left, right) = face.letter(ch)
                 ink = letter_ink(glyph, x - left * size, base - 9 * size, size, slant, rng)
                 strokes += ink
                 counts.append(len(ink))
@@ -101,6 +104,20 @@ def write(f, face_name, kind, text, strokes, counts):
     f.write("word %s %s %d %s %s\n" % (face_name, kind, len(strokes), ",".join(map(str, counts)), text))
     for s in strokes:
         f.write(" ".join("%d %d" % p for p in s) + "\n")
+
+
+def write_lines(f, face_name, face, letters, rng):
+    """Lines of 2 to 4 of the words, every third one in two rows."""
+    for i in range(LINES):
+        ws = rng.sample(letters, rng.randint(2, 4))
+        if i % 3 == 2:
+            cut = rng.randint(1, len(ws) - 1)
+            rows = [" ".join(ws[:cut]), " ".join(ws[cut:])]
+            strokes, counts = layout(face, rows, rng)
+            write(f, face_name, "rows", "|".join(rows), strokes, counts)
+        else:
+            strokes, counts = layout(face, [" ".join(ws)], rng)
+            write(f, face_name, "line", " ".join(ws), strokes, counts)
 
 
 def main():
@@ -121,17 +138,7 @@ def main():
                     continue
                 strokes, counts = layout(face, [w], rng)
                 write(f, name, "word", w, strokes, counts)
-            letters = [w for w in held if w.isalpha()]
-            for i in range(LINES):
-                ws = rng.sample(letters, rng.randint(2, 4))
-                if i % 3 == 2:
-                    cut = rng.randint(1, len(ws) - 1)
-                    rows = [" ".join(ws[:cut]), " ".join(ws[cut:])]
-                    strokes, counts = layout(face, rows, rng)
-                    write(f, name, "rows", "|".join(rows), strokes, counts)
-                else:
-                    strokes, counts = layout(face, [" ".join(ws)], rng)
-                    write(f, name, "line", " ".join(ws), strokes, counts)
+            write_lines(f, name, face, [w for w in held if w.isalpha()], rng)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
-// The words mode of khwr_eval: held-out words and lines through the public
-// interface with sentence results, against the letter-by-letter reference
+// The words mode of khwr_eval: held-out (or validation) words and lines
+// through the public interface with sentence results, against the letter-by-letter reference
 // (each letter's ink recognised alone, with the true segmentation). Every
 // figure is of synthetic ink.
 //
 //   khwr_eval --words <word ink file> [<baseline>]
-// With a baseline (lines "<face> <word accuracy %> <case-folded error %>",
+// With a baseline (lines "<face>[/block] <word accuracy %> <case-folded error %>",
 // as this mode writes them after "baseline"), exits 1 on a regression.
 #include "words_eval.h"
 
@@ -134,6 +134,14 @@ bool SameShape(char16_t a, char16_t b) {
   return false;
 }
 
+const char *const kRoutes[] = {"run-on", "block"};
+constexpr size_t kMaxPositions = 20;
+
+// Baseline rows name the face for the run-on route and face/route else.
+std::string Key(const std::string &face, const char *route) {
+  return std::string(route) == "run-on" ? face : face + "/" + route;
+}
+
 struct Score {
   int items = 0, exact = 0, letters = 0, errors = 0, folded = 0;
   int refErrors = 0, refFolded = 0, shape = 0, refShape = 0;
@@ -164,23 +172,22 @@ int WordsMain(int argc, char **argv) {
     return 2;
   }
   if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 1600, 400, 30) != 0) return 2;
+  // Scores per face and route: the run-on recogniser word by word under
+  // the word bit, and the block recogniser (words only: it cuts no lines
+  // when letters are asked for).
   std::map<std::string, Score> scores;
   std::vector<std::string> faces;
   for (const Item &it : items) {
     if (std::find(faces.begin(), faces.end(), it.face) == faces.end()) faces.push_back(it.face);
-    Score &s = scores[it.face];
     const bool digits =
         std::all_of(it.text.begin(), it.text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const std::vector<KHWR_MODE> letterMode =
         digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{0, 0xC}};
-    std::vector<KHWR_MODE> attrs = letterMode;
-    attrs.push_back(KHWR_MODE{101, it.kind == "rows" ? 0x30u : 0x10u});
     std::u16string ref;
     for (char c : it.text) ref.push_back(c == '|' ? u' ' : static_cast<char16_t>(c));
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::u16string got = Recognize(it, 0, it.strokes.size(), 1, attrs);
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // A sentence result holds at most 20 positions: a line is measured on
+    // what the interface can return.
+    if (ref.size() > kMaxPositions) ref.resize(kMaxPositions);
     // The reference: each letter's own strokes alone, spaces as written.
     std::u16string alone;
     size_t stroke = 0, letter = 0;
@@ -195,18 +202,30 @@ int WordsMain(int argc, char **argv) {
       alone.push_back(one.empty() ? u'?' : one[0]);
       stroke += n;
     }
-    s.letters += static_cast<int>(ref.size());
-    s.errors += Align(ref, got, false, nullptr);
-    s.folded += Align(ref, got, true, nullptr);
-    s.refErrors += Align(ref, alone, false, nullptr);
-    s.refFolded += Align(ref, alone, true, nullptr);
-    s.shape += Shapes(ref, got);
-    s.refShape += Shapes(ref, alone);
-    if (it.kind == "word") {
-      s.items++;
-      s.seconds += secs;
-      if (got == ref) s.exact++;
-    } else {
+    for (const char *route : kRoutes) {
+      const bool block = std::string(route) == "block";
+      if (block && it.kind != "word") continue;
+      std::vector<KHWR_MODE> attrs = letterMode;
+      attrs.push_back(block ? KHWR_MODE{122, 0}
+                            : KHWR_MODE{101, it.kind == "rows" ? 0x30u : 0x10u});
+      Score &s = scores[Key(it.face, route)];
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::u16string got = Recognize(it, 0, it.strokes.size(), 1, attrs);
+      const double secs =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      s.letters += static_cast<int>(ref.size());
+      s.errors += Align(ref, got, false, nullptr);
+      s.folded += Align(ref, got, true, nullptr);
+      s.refErrors += Align(ref, alone, false, nullptr);
+      s.refFolded += Align(ref, alone, true, nullptr);
+      s.shape += Shapes(ref, got);
+      s.refShape += Shapes(ref, alone);
+      if (it.kind == "word") {
+        s.items++;
+        s.seconds += secs;
+        if (got == ref) s.exact++;
+        continue;
+      }
       std::vector<int> meet;
       Align(ref, got, false, &meet);
       const size_t rowBreak = it.text.find('|');
@@ -229,28 +248,36 @@ int WordsMain(int argc, char **argv) {
   }
   KHWRClose();
   printf(
-      "# Handwriting words and lines on the synthetic held-out ink (generated, not real "
+      "# Handwriting words and lines on synthetic ink (generated, not real "
       "writers)\n");
   printf(
       "# words <face> <route> <words> <word accuracy %%> <character errors %%> <case-folded %%> "
       "<ms per word>\n");
   printf("# reference: each letter's ink recognised alone with the true segmentation\n");
+  printf("# lines are measured on their first 20 positions, all a sentence result holds\n");
   for (const std::string &f : faces) {
-    const Score &s = scores[f];
-    printf("words %-8s run-on %4d %6.1f %6.1f %6.1f %7.2f\n", f.c_str(), s.items,
-           Percent(s.exact, s.items), Percent(s.errors, s.letters), Percent(s.folded, s.letters),
-           s.items ? 1e3 * s.seconds / s.items : 0.0);
-    printf("reference %-8s %6.1f %6.1f\n", f.c_str(), Percent(s.refErrors, s.letters),
-           Percent(s.refFolded, s.letters));
-    printf("same-shape %-8s words %d reference %d\n", f.c_str(), s.shape, s.refShape);
-    printf("lines %-8s gaps %d one-space %.1f%% two-row-breaks %d right %.1f%%\n", f.c_str(),
-           s.gaps, Percent(s.gapsRight, s.gaps), s.rows, Percent(s.rowsRight, s.rows));
+    for (const char *route : kRoutes) {
+      const Score &s = scores[Key(f, route)];
+      printf("words %-8s %-7s %4d %6.1f %6.1f %6.1f %7.2f\n", f.c_str(), route, s.items,
+             Percent(s.exact, s.items), Percent(s.errors, s.letters), Percent(s.folded, s.letters),
+             s.items ? 1e3 * s.seconds / s.items : 0.0);
+      printf("reference %-8s %-7s %6.1f %6.1f\n", f.c_str(), route, Percent(s.refErrors, s.letters),
+             Percent(s.refFolded, s.letters));
+      printf("same-shape %-8s %-7s words %d reference %d\n", f.c_str(), route, s.shape, s.refShape);
+      if (s.gaps > 0) {
+        printf("lines %-8s %-7s gaps %d one-space %.1f%% two-row-breaks %d right %.1f%%\n",
+               f.c_str(), route, s.gaps, Percent(s.gapsRight, s.gaps), s.rows,
+               Percent(s.rowsRight, s.rows));
+      }
+    }
   }
-  printf("# the block recogniser is not built: its route is not measured\n");
   printf("baseline\n");
   for (const std::string &f : faces) {
-    const Score &s = scores[f];
-    printf("%s %.1f %.1f\n", f.c_str(), Percent(s.exact, s.items), Percent(s.folded, s.letters));
+    for (const char *route : kRoutes) {
+      const Score &s = scores[Key(f, route)];
+      printf("%s %.1f %.1f\n", Key(f, route).c_str(), Percent(s.exact, s.items),
+             Percent(s.folded, s.letters));
+    }
   }
   if (argc < 3) return 0;
   bool regressed = false;

@@ -50,13 +50,12 @@ extern const ContextRow _runonContext[kContextRows];
 
 // The steps of a run-on recognition that other parts of the engine bring:
 // the letter recognition of a stroke run, the regulation of its candidates
-// by script and the post-processing of the best strings. Tests and the
-// later parts put theirs in place; the regulation and post-processing
-// start as steps that change nothing.
+// by script and the post-processing of the best strings. Tests put theirs
+// in place.
 typedef int (*RunOnLetter)(VRKRC *ctx, INKC *inkc, RUNONPATH *cands, const VRKINK *ink, int first,
                            int end);
-typedef void (*RunOnRegulate)(VRKRC *ctx, const INKC *inkc, const VRKINK *ink, int first, int end,
-                              uint16_t prevCode, int wordHeight);
+struct RUNONRUN;
+typedef void (*RunOnRegulate)(VRKRC *ctx, const INKC *inkc, const VRKINK *ink, const RUNONRUN *run);
 typedef void (*RunOnPost)(VRKRC *ctx, const VRKINK *ink, int nPaths);
 struct RunOnSteps {
   RunOnLetter letter;
@@ -91,6 +90,11 @@ void RUNON_CorrectCases(const VRKRC *ctx, const RUNONBOUNDS *bounds, int pattern
 void RUNON_ChangeCase(const VRKRC *ctx, const RUNONBOUNDS *bounds, int string, int from, int to);
 void RUNON_GetLetterPosY(const RUNONBOUNDS *bounds, int string, int from, int to, const int *cum,
                          int *top, int *middle, int *base);
+
+// Letters and their cedilla or ogonek forms.
+constexpr int kLatinCedillaPairs = 23;
+extern const uint16_t _latinCedilla[kLatinCedillaPairs + 1][2];
+int RUNON_HasLatinCedilla(const VRKRC *ctx, uint16_t code);
 
 int RUNON_WordRecognition(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPositions);
 int RUNON_MatchLetter(VRKRC *ctx, INKC *inkc, RUNONPATH *cands, const VRKINK *ink, int first,

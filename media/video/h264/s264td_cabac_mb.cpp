@@ -38,10 +38,11 @@ struct local_engine {
 
 // One residual block of category CAT behind its coded_block_flag (context
 // increment cbf_inc; none when negative); coefficients go to
-// coef[scan[i + start]] (category 3: coef[16 * i]). Returns the coefficient
-// count (0: not coded), or -1.
+// coef[scan[i + start]] (category 3: coef[16 * i]), dequantised by dq but
+// for the DC blocks (categories 0 and 3). Returns the coefficient count (0:
+// not coded), or -1.
 template <int CAT>
-int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start) {
+int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start, const s264td_dq *dq) {
   constexpr int n = kMaxCoeff[CAT];
   local_engine le(d);
   if (cbf_inc >= 0 && !le.bin(d.c->ctx + 85 + 4 * CAT + cbf_inc)) return 0;
@@ -86,10 +87,14 @@ int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start) {
     }
     if (le.bypass()) v = -v;
     int p = pos[k];
-    if (CAT == 3)
+    if (CAT == 3) {
       coef[16 * p] = v;
-    else
-      coef[scan[p + start]] = v;
+    } else if (CAT == 0) {
+      coef[scan[p]] = v;
+    } else {
+      int r = scan[p + start];
+      coef[r] = s264td_dq_level(v, *dq, r);
+    }
   }
   return cnt;
 }
@@ -116,10 +121,12 @@ int dc_term(const s264td_mbinfo *n, int bit) {
 
 int residual(s264td *h, s264td_mb *mb, dec &d) {
   uint8_t *nz = h->nz + 24 * mb->mb_addr;
+  s264td_dq l4, l8, dq_c[2];
+  s264td_dq_of(h, mb, &l4, &l8, dq_c);
   const s264td_mbinfo *A = s264td_nb_left(h, mb), *B = s264td_nb_up(h, mb);
   if (mb->kind == S264_I16x16) {
     int32_t dc[16] = {};
-    int t = block<0>(d, dc_term(A, 0) + 2 * dc_term(B, 0), dc, s264t_tbl_zigzag4x4, 0);
+    int t = block<0>(d, dc_term(A, 0) + 2 * dc_term(B, 0), dc, s264t_tbl_zigzag4x4, 0, nullptr);
     if (t < 0) return -1;
     if (t > 0) {
       for (int i = 0; i < 16; ++i) mb->coef_y[16 * i] = dc[i];
@@ -129,7 +136,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
       for (int n = 0; n < 16; ++n) {
         int ras = s264t_blk_ras(n), bx = ras & 3, by = ras >> 2;
         int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
-        int t = block<1>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
+        int t = block<1>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1, &l4);
         if (t < 0) return -1;
         if (t == 0) continue;
         nz[ras] = static_cast<uint8_t>(t);
@@ -139,7 +146,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   } else if (mb->kind == S264_I8x8) {
     for (int b8 = 0; b8 < 4; ++b8) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
-      int t = block<5>(d, -1, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0);
+      int t = block<5>(d, -1, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0, &l8);
       if (t < 0) return -1;
       int ras = s264t_blk_ras(4 * b8);
       nz[ras] = nz[ras + 1] = nz[ras + 4] = nz[ras + 5] = static_cast<uint8_t>(t);
@@ -150,7 +157,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
       for (int i = 0; i < 4; ++i) {
         int ras = s264t_blk_ras(4 * b8 + i), bx = ras & 3, by = ras >> 2;
         int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
-        int t = block<2>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
+        int t = block<2>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0, &l4);
         if (t < 0) return -1;
         if (t == 0) continue;
         nz[ras] = static_cast<uint8_t>(t);
@@ -160,7 +167,8 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   }
   if (mb->cbp_chroma) {
     for (int p = 0; p < 2; ++p) {
-      int t = block<3>(d, dc_term(A, 1 + p) + 2 * dc_term(B, 1 + p), mb->coef_c[p], nullptr, 0);
+      int t = block<3>(d, dc_term(A, 1 + p) + 2 * dc_term(B, 1 + p), mb->coef_c[p], nullptr, 0,
+                       nullptr);
       if (t < 0) return -1;
       if (t == 0) continue;
       mb->chroma_dc_nz[p] = static_cast<uint8_t>(t);
@@ -171,7 +179,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
         for (int i = 0; i < 4; ++i) {
           int bx = i & 1, by = i >> 1;
           int inc = nz_term(h, mb, p + 1, bx, by, true) + 2 * nz_term(h, mb, p + 1, bx, by, false);
-          int t = block<4>(d, inc, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
+          int t = block<4>(d, inc, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1, &dq_c[p]);
           if (t < 0) return -1;
           if (t == 0) continue;
           nz[16 + 4 * p + i] = static_cast<uint8_t>(t);

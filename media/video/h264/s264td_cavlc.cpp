@@ -71,8 +71,16 @@ constexpr int kMaxLevelPrefix = 19;  // beyond it a level leaves the 16-bit rang
 
 }  // namespace
 
-int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan,
-                       int start) {
+namespace {
+
+template <bool DQ>
+inline void put(int32_t *coef, int pos, int32_t v, const s264td_dq *dq) {
+  coef[pos] = DQ ? s264td_dq_level(v, *dq, pos) : v;
+}
+
+template <bool DQ>
+int cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan, int start,
+                const s264td_dq *dq) {
   const fast_tables &ft = fast();
   int tok;
   if (nc < 0) {
@@ -128,7 +136,7 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
   }
   int pos = total + zeros - 1;
   for (int i = 0; i < total - 1; ++i) {
-    coef[scan[start + pos]] = level[i];
+    put<DQ>(coef, scan[start + pos], level[i], dq);
     int run = 0;
     if (zeros > 0) {
       run = vlc_get(bs, &ft.run[(zeros < 7 ? zeros : 7) - 1]);
@@ -137,8 +145,16 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
     zeros -= run;
     pos -= run + 1;
   }
-  coef[scan[start + pos]] = level[total - 1];
+  put<DQ>(coef, scan[start + pos], level[total - 1], dq);
   return bs->over ? -1 : total;
+}
+
+}  // namespace
+
+int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan,
+                       int start, const s264td_dq *dq) {
+  if (dq != nullptr) return cavlc_block<true>(bs, max_coeff, nc, coef, scan, start, dq);
+  return cavlc_block<false>(bs, max_coeff, nc, coef, scan, start, nullptr);
 }
 
 namespace {
@@ -169,6 +185,8 @@ int block_nc(const s264td *h, const s264td_mb *mb, int plane, int bx, int by) {
 int residual(s264td *h, s264td_mb *mb) {
   s264td_bs *bs = &h->bs;
   uint8_t *nz = h->nz + 24 * mb->mb_addr;
+  s264td_dq l4, l8, dc[2];
+  s264td_dq_of(h, mb, &l4, &l8, dc);
   if (mb->kind == S264_I16x16) {
     int32_t dc[16] = {};
     if (s264td_cavlc_block(bs, 16, block_nc(h, mb, 0, 0, 0), dc, s264t_tbl_zigzag4x4, 0) < 0)
@@ -178,7 +196,7 @@ int residual(s264td *h, s264td_mb *mb) {
       for (int n = 0; n < 16; ++n) {
         int ras = s264t_blk_ras(n);
         int t = s264td_cavlc_block(bs, 15, block_nc(h, mb, 0, ras & 3, ras >> 2),
-                                   mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
+                                   mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1, &l4);
         if (t < 0) return -1;
         nz[ras] = static_cast<uint8_t>(t);
         if (t) mb->coded |= 1u << ras;
@@ -192,9 +210,10 @@ int residual(s264td *h, s264td_mb *mb) {
         int nc = block_nc(h, mb, 0, ras & 3, ras >> 2);
         int t;
         if (mb->kind == S264_I8x8)
-          t = s264td_cavlc_block(bs, 16, nc, mb->coef_y + 64 * b8, s264t_tbl_cavlc8x8 + 16 * i, 0);
+          t = s264td_cavlc_block(bs, 16, nc, mb->coef_y + 64 * b8, s264t_tbl_cavlc8x8 + 16 * i, 0,
+                                 &l8);
         else
-          t = s264td_cavlc_block(bs, 16, nc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
+          t = s264td_cavlc_block(bs, 16, nc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0, &l4);
         if (t < 0) return -1;
         nz[ras] = static_cast<uint8_t>(t);
         if (t) mb->coded |= 1u << ras;
@@ -213,7 +232,7 @@ int residual(s264td *h, s264td_mb *mb) {
       for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 4; ++i) {
           int t = s264td_cavlc_block(bs, 15, block_nc(h, mb, p + 1, i & 1, i >> 1),
-                                     mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
+                                     mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1, &dc[p]);
           if (t < 0) return -1;
           nz[16 + 4 * p + i] = static_cast<uint8_t>(t);
         }

@@ -97,6 +97,8 @@ int s264td_mb_qp(s264td *h, s264td_mb *mb, int32_t dqp) {
   if (dqp < -26 || dqp > 25) return -1;
   h->qp = static_cast<uint8_t>((h->qp + dqp + 52) % 52);
   mb->qp = h->qp;
+  mb->qpc[0] = static_cast<uint8_t>(s264td_qpc(mb->qp, h->cur_pps->chroma_qp_index_offset));
+  mb->qpc[1] = static_cast<uint8_t>(s264td_qpc(mb->qp, h->cur_pps->second_chroma_qp_index_offset));
   return 0;
 }
 

@@ -27,7 +27,7 @@ void s264td_store_mode(s264td *h, const s264td_mb *mb, int ras, int size, int mo
 // Checks the decoded prediction modes against the neighbours present.
 int s264td_check_modes(const s264td *h, const s264td_mb *mb);
 
-// Applies mb_qp_delta.
+// Applies mb_qp_delta; the chroma QPs follow.
 int s264td_mb_qp(s264td *h, s264td_mb *mb, int32_t dqp);
 
 // Finishes a macroblock of the given kind without residual (I_PCM).

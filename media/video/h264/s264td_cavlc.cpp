@@ -98,11 +98,13 @@ int cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8
   if (total > max_coeff) return -1;
   int32_t level[16];
   int suffix_len = total > 10 && t1 < 3 ? 1 : 0;
-  for (int i = 0; i < total; ++i) {
-    if (i < t1) {
-      level[i] = 1 - 2 * static_cast<int32_t>(s264td_bs_read1(bs));
-      continue;
-    }
+  if (t1 > 0) {
+    // The trailing ones' signs in one read, first one first.
+    uint32_t signs = s264td_bs_read(bs, t1);
+    for (int i = 0; i < t1; ++i)
+      level[i] = 1 - 2 * static_cast<int32_t>((signs >> (t1 - 1 - i)) & 1);
+  }
+  for (int i = t1; i < total; ++i) {
     int prefix = 0;
     for (;;) {
       uint32_t p = s264td_bs_peek(bs, 16);

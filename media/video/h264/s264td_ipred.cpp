@@ -264,10 +264,22 @@ blk_av block_avail(uint8_t av, int bx, int by, int size) {
   return a;
 }
 
+// The residual of a coded 4x4 block of count coefficients: a lone DC
+// coefficient adds one value to all 16 samples.
+void residual4x4(uint8_t *d, int pitch, const int32_t *c, int count) {
+  if (count == 1 && (c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7] | c[8] | c[9] | c[10] | c[11] |
+                     c[12] | c[13] | c[14] | c[15]) == 0) {
+    s264t_dc_add(d, pitch, 4, c[0]);
+    return;
+  }
+  s264t_idct4x4_add(d, pitch, c);
+}
+
 }  // namespace
 
 int s264td_pred_intra(s264td *h, s264td_mb *mb) {
   int py = h->pic.pitch_y, pc = h->pic.pitch_c;
+  const uint8_t *nz = h->nz + 24 * mb->mb_addr;
   uint8_t *y = h->pic.y + 16 * mb->mb_y * py + 16 * mb->mb_x;
   const uint8_t *modes = h->ipred_modes + 16 * mb->mb_addr;
   if (mb->kind == S264_I16x16) {
@@ -288,7 +300,7 @@ int s264td_pred_intra(s264td *h, s264td_mb *mb) {
       edge<4> e;
       edge4(d, py, a, &e);
       pred_nxn<4>(d, py, modes[ras], e, a.up, a.left);
-      if (mb->coded & (1u << ras)) s264t_idct4x4_add(d, py, mb->coef_y + 16 * ras);
+      if (mb->coded & (1u << ras)) residual4x4(d, py, mb->coef_y + 16 * ras, nz[ras]);
     }
   } else {
     for (int b8 = 0; b8 < 4; ++b8) {
@@ -309,7 +321,7 @@ int s264td_pred_intra(s264td *h, s264td_mb *mb) {
     for (int b = 0; b < 4; ++b) {
       uint8_t *d = c + 4 * (b >> 1) * pc + 4 * (b & 1);
       const int32_t *k = mb->coef_c[p] + 16 * b;
-      if (mb->cbp_chroma == 2)
+      if (mb->cbp_chroma == 2 && nz[16 + 4 * p + b] != 0)
         s264t_idct4x4_add(d, pc, k);
       else if (k[0])
         s264t_dc_add(d, pc, 4, k[0]);

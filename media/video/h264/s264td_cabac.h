@@ -46,7 +46,7 @@ template <class E>
 S264TD_ALWAYS_INLINE int s264td_cabac_bin(s264td_bs *bs, E *c, s264td_cabac_ctx *cx) {
   uint32_t st = cx->state;
   uint32_t range = c->range;
-  uint32_t lps = s264t_tbl_cabac_lps[(st << 2) | ((range >> 6) & 3)];
+  uint32_t lps = s264t_tbl_cabac_lps[((range & 0xC0) << 1) | st];
   range -= lps;
   uint32_t scaled = range << c->k;
   uint32_t m = s264td_cabac_ge(c->value, scaled);  // the LPS

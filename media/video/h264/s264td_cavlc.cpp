@@ -56,7 +56,7 @@ const fast_tables &fast() {
 }
 
 // One code; -1 for a pattern that is no code.
-inline int vlc_get(s264td_bs *bs, const fast_vlc *f) {
+__attribute__((always_inline)) inline int vlc_get(s264td_bs *bs, const fast_vlc *f) {
   uint32_t w = s264td_bs_peek(bs, 16);
   uint16_t e = f->lut[w >> (16 - kFastBits)];
   if (e == 0) e = vlc_entry(f->t, w << 16);

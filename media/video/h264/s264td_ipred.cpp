@@ -124,9 +124,18 @@ void edge4(const uint8_t *d, int pitch, const blk_av &a, edge<4> *e) {
 
 void edge8(const uint8_t *d, int pitch, const blk_av &a, edge<8> *e) {
   int32_t top[16], left[8], tl = a.ul ? d[-pitch - 1] : 128;
-  for (int i = 0; i < 16; ++i)
-    top[i] = !a.up ? 128 : (i < 8 || a.ur) ? d[-pitch + i] : d[-pitch + 7];
-  for (int i = 0; i < 8; ++i) left[i] = a.left ? d[i * pitch - 1] : 128;
+  if (a.up) {
+    const uint8_t *t = d - pitch;
+    for (int i = 0; i < 8; ++i) top[i] = t[i];
+    for (int i = 8; i < 16; ++i) top[i] = a.ur ? t[i] : t[7];
+  } else {
+    for (int i = 0; i < 16; ++i) top[i] = 128;
+  }
+  if (a.left) {
+    for (int i = 0; i < 8; ++i) left[i] = d[i * pitch - 1];
+  } else {
+    for (int i = 0; i < 8; ++i) left[i] = 128;
+  }
   if (a.up) {
     e->t[9] = a.ul ? (tl + 2 * top[0] + top[1] + 2) >> 2 : (3 * top[0] + top[1] + 2) >> 2;
     for (int x = 1; x < 15; ++x) e->t[9 + x] = (top[x - 1] + 2 * top[x] + top[x + 1] + 2) >> 2;
@@ -193,36 +202,44 @@ void pred_chroma(uint8_t *d, int pitch, int mode, uint8_t av) {
   bool up = av & S264_AV_B, left = av & S264_AV_A;
   const uint8_t *t = d - pitch;
   switch (mode) {
-    case 0:
+    case 0: {
+      // Sums of the four samples above and left of each half.
+      int32_t st[2] = {0, 0}, sl[2] = {0, 0};
+      if (up)
+        for (int i = 0; i < 4; ++i) {
+          st[0] += t[i];
+          st[1] += t[4 + i];
+        }
+      if (left)
+        for (int i = 0; i < 4; ++i) {
+          sl[0] += d[i * pitch - 1];
+          sl[1] += d[(4 + i) * pitch - 1];
+        }
       for (int q = 0; q < 4; ++q) {
         int xo = 4 * (q & 1), yo = 4 * (q >> 1);
-        int32_t st = 0, sl = 0;
-        for (int i = 0; i < 4; ++i) {
-          if (up) st += t[xo + i];
-          if (left) sl += d[(yo + i) * pitch - 1];
-        }
-        int32_t v = 128;
+        int32_t v = 128, a = st[q & 1], l = sl[q >> 1];
         if (q == 0 || q == 3) {
           if (up && left)
-            v = (st + sl + 4) >> 3;
+            v = (a + l + 4) >> 3;
           else if (left)
-            v = (sl + 2) >> 2;
+            v = (l + 2) >> 2;
           else if (up)
-            v = (st + 2) >> 2;
+            v = (a + 2) >> 2;
         } else if (q == 1) {
           if (up)
-            v = (st + 2) >> 2;
+            v = (a + 2) >> 2;
           else if (left)
-            v = (sl + 2) >> 2;
+            v = (l + 2) >> 2;
         } else {
           if (left)
-            v = (sl + 2) >> 2;
+            v = (l + 2) >> 2;
           else if (up)
-            v = (st + 2) >> 2;
+            v = (a + 2) >> 2;
         }
         for (int y = 0; y < 4; ++y) memset(d + (yo + y) * pitch + xo, v, 4);
       }
       return;
+    }
     case 1:
       for (int y = 0; y < 8; ++y) memset(d + y * pitch, d[y * pitch - 1], 8);
       return;

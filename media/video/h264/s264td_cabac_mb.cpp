@@ -48,25 +48,29 @@ int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start, co
   if (cbf_inc >= 0 && !le.bin(d.c->ctx + 85 + 4 * CAT + cbf_inc)) return 0;
   s264td_cabac_ctx *sig = d.c->ctx + (CAT == 5 ? 402 : 105 + kSigOff[CAT]);
   s264td_cabac_ctx *last = d.c->ctx + (CAT == 5 ? 417 : 166 + kSigOff[CAT]);
-  uint8_t pos[64];
+  uint8_t pos[64];  // the coefficients' places in coef, in scanning order
   int cnt = 0;
   int i = 0;
   for (; i < n - 1; ++i) {
     int si = CAT == 5 ? s264t_tbl_sig8x8[i] : CAT == 3 ? (i < 2 ? i : 2) : i;
     if (!le.bin(sig + si)) continue;
-    pos[cnt++] = static_cast<uint8_t>(i);
+    pos[cnt++] = static_cast<uint8_t>(CAT == 3 ? 16 * i : scan[i + start]);
     int li = CAT == 5 ? s264t_tbl_last8x8[i] : CAT == 3 ? (i < 2 ? i : 2) : i;
     if (le.bin(last + li)) break;
   }
-  if (i == n - 1) pos[cnt++] = static_cast<uint8_t>(n - 1);
+  if (i == n - 1) pos[cnt++] = static_cast<uint8_t>(CAT == 3 ? 16 * i : scan[i + start]);
   s264td_cabac_ctx *abs = d.c->ctx + (CAT == 5 ? 426 : 227 + kAbsOff[CAT]);
-  constexpr int gt1_max = CAT == 3 ? 3 : 4;
-  int gt1 = 0, eq1 = 0;
+  // Context increments of the first bin and of the others by a node that
+  // counts the levels of 1 (0-3) and above 1 (4-7) decoded so far.
+  static constexpr uint8_t kInc0[8] = {1, 2, 3, 4, 0, 0, 0, 0};
+  static constexpr uint8_t kIncN[8] = {5, 5, 5, 5, 6, 7, 8, CAT == 3 ? 8 : 9};
+  static constexpr uint8_t kAfter1[8] = {1, 2, 3, 3, 4, 5, 6, 7};
+  static constexpr uint8_t kAfterN[8] = {4, 4, 4, 4, 5, 6, 7, 7};
+  int node = 0;
   for (int k = cnt - 1; k >= 0; --k) {
-    int inc0 = gt1 ? 0 : (eq1 + 1 < 4 ? eq1 + 1 : 4);
     int32_t v = 1;
-    if (le.bin(abs + inc0)) {
-      s264td_cabac_ctx *cx = abs + 5 + (gt1 < gt1_max ? gt1 : gt1_max);
+    if (le.bin(abs + kInc0[node])) {
+      s264td_cabac_ctx *cx = abs + kIncN[node];
       int prefix = 1;
       while (prefix < 14 && le.bin(cx)) ++prefix;
       int32_t absm1 = prefix;
@@ -81,20 +85,14 @@ int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start, co
         absm1 += suf;
       }
       v = absm1 + 1;
-      ++gt1;
+      node = kAfterN[node];
     } else {
-      ++eq1;
+      node = kAfter1[node];
     }
-    if (le.bypass()) v = -v;
-    int p = pos[k];
-    if (CAT == 3) {
-      coef[16 * p] = v;
-    } else if (CAT == 0) {
-      coef[scan[p]] = v;
-    } else {
-      int r = scan[p + start];
-      coef[r] = s264td_dq_level(v, *dq, r);
-    }
+    int32_t neg = -static_cast<int32_t>(le.bypass());
+    v = (v ^ neg) - neg;
+    int r = pos[k];
+    coef[r] = (CAT == 0 || CAT == 3) ? v : s264td_dq_level(v, *dq, r);
   }
   return cnt;
 }

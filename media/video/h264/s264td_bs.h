@@ -31,36 +31,11 @@ int s264td_bs_read_rbsp_trailing_bits(s264td_bs *bs);
 int s264td_bs_is_more_rbsp_data(s264td_bs *bs);
 uint32_t s264td_bs_read_long(s264td_bs *bs, int n);  // 1..32 bits
 
-// Keeps at least 25 bits in the cache while the NAL unit has them. Bytes
-// without a zero among them hold no emulation prevention byte and no start
-// code, so they are taken as they stand; the others go through the refill.
+// Keeps at least 25 bits in the cache while the NAL unit has them.
+void s264td_bs_refill(s264td_bs *bs);
+
 inline void s264td_bs_fill(s264td_bs *bs) {
-  ScmnBsr *r = &bs->r;
-  if (r->bits >= 25) return;
-  uint32_t keep = r->cache;
-  int kept = r->bits;
-  int n = (32 - kept) >> 3;  // whole bytes wanted, 1 to 4
-  const uint8_t *p = r->next;
-  if (kept >= 0 && r->length > 0 && r->last - p >= 3 && (bs->zeros < 2 || p[0] != 0x03)) {
-    uint32_t w = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-                 (static_cast<uint32_t>(p[2]) << 8) | p[3];
-    uint32_t rest = ~(0xFFFFFFFFu << (32 - 8 * n));  // the bytes not wanted
-    uint32_t t = w | rest;
-    if (((t - 0x01010101u) & ~t & 0x80808080u) == 0) {
-      r->cache = keep | ((w & ~rest) >> kept);
-      r->bits = kept + 8 * n;
-      r->next = p + n;
-      bs->zeros = 0;
-      return;
-    }
-  }
-  if (s264td_bs_flush(r, n) == 0) {
-    r->cache = keep | (kept > 0 ? r->cache >> kept : r->cache);
-    r->bits += kept;
-  } else {
-    r->cache = keep;
-    r->bits = kept;
-  }
+  if (bs->r.bits < 25) s264td_bs_refill(bs);
 }
 
 // n from 1 to 25; bits past the end read as 0.

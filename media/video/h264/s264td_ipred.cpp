@@ -60,18 +60,23 @@ void pred_nxn(uint8_t *d, int pitch, int mode, const edge<N> &e, bool has_up, bo
       fill<N>(d, pitch, [&](int, int) { return v; });
       return;
     }
-    case 3:
-      fill<N>(d, pitch, [&](int x, int y) {
-        return (x == N - 1 && y == N - 1) ? (e.up(2 * N - 2) + 3 * e.up(2 * N - 1) + 2) >> 2
-                                          : tap3(e.up(x + y), e.up(x + y + 1), e.up(x + y + 2));
-      });
+    case 3: {
+      // Down left: row y is g[y .. y + N - 1].
+      uint8_t g[2 * N - 1];
+      for (int i = 0; i < 2 * N - 2; ++i)
+        g[i] = static_cast<uint8_t>(tap3(e.up(i), e.up(i + 1), e.up(i + 2)));
+      g[2 * N - 2] = static_cast<uint8_t>((e.up(2 * N - 2) + 3 * e.up(2 * N - 1) + 2) >> 2);
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, g + y, N);
       return;
-    case 4:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int k = N + x - y;  // t index of the centre tap
-        return tap3(e.t[k - 1], e.t[k], e.t[k + 1]);
-      });
+    }
+    case 4: {
+      // Down right: the edge filtered, row y is f[N - y .. 2N - 1 - y].
+      uint8_t f[2 * N];
+      for (int k = 1; k < 2 * N; ++k)
+        f[k] = static_cast<uint8_t>(tap3(e.t[k - 1], e.t[k], e.t[k + 1]));
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, f + N - y, N);
       return;
+    }
     case 5:
       fill<N>(d, pitch, [&](int x, int y) {
         int z = 2 * x - y;
@@ -92,22 +97,35 @@ void pred_nxn(uint8_t *d, int pitch, int mode, const edge<N> &e, bool has_up, bo
         return tap3(e.p(x - 2 * y - 1, -1), e.p(x - 2 * y - 2, -1), e.p(x - 2 * y - 3, -1));
       });
       return;
-    case 7:
-      fill<N>(d, pitch, [&](int x, int y) {
-        if (!(y & 1)) return tap2(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1));
-        return tap3(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1), e.up(x + (y >> 1) + 2));
-      });
+    case 7: {
+      // Vertical left: even rows from the two-tap, odd rows from the
+      // three-tap averages of the row above, half a sample on per row pair.
+      uint8_t a[N + N / 2], b[N + N / 2];
+      for (int i = 0; i < N + N / 2; ++i) {
+        a[i] = static_cast<uint8_t>(tap2(e.up(i), e.up(i + 1)));
+        b[i] = static_cast<uint8_t>(tap3(e.up(i), e.up(i + 1), e.up(i + 2)));
+      }
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, ((y & 1) ? b : a) + (y >> 1), N);
       return;
-    default:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int z = x + 2 * y;
-        if (z < sp && !(z & 1)) return tap2(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1));
+    }
+    default: {
+      // Horizontal up: row y is hu[2y .. 2y + N - 1], by zHU = x + 2y.
+      uint8_t hu[3 * N - 2];
+      for (int z = 0; z < 3 * N - 2; ++z) {
+        int i = z >> 1;
+        int32_t v;
         if (z < sp)
-          return tap3(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1), e.left(y + (x >> 1) + 2));
-        if (z == sp) return (e.left(N - 2) + 3 * e.left(N - 1) + 2) >> 2;
-        return e.left(N - 1);
-      });
+          v = (z & 1) ? tap3(e.left(i), e.left(i + 1), e.left(i + 2))
+                      : tap2(e.left(i), e.left(i + 1));
+        else if (z == sp)
+          v = (e.left(N - 2) + 3 * e.left(N - 1) + 2) >> 2;
+        else
+          v = e.left(N - 1);
+        hu[z] = static_cast<uint8_t>(v);
+      }
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, hu + 2 * y, N);
       return;
+    }
   }
 }
 

@@ -10,8 +10,10 @@
 
 namespace {
 
-inline int iabs(int v) {
-  return v < 0 ? -v : v;
+// |d| < lim for lim >= 1, by one unsigned compare: d + lim - 1 lies in
+// 0 .. 2 lim - 2 exactly then.
+inline bool below(int d, int lim) {
+  return static_cast<unsigned>(d + lim - 1) < static_cast<unsigned>(2 * lim - 1);
 }
 inline uint8_t clip1(int v) {
   return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -68,11 +70,10 @@ template <bool BS4>
 S264TD_DF_INLINE void line_luma(uint8_t *q, int across, int alpha, int beta, int tc0) {
   int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
   int d0 = p0 - q0;
-  // The three sample tests at once: all differences below their limits
-  // leave every sign bit set.
-  if (((iabs(d0) - alpha) & (iabs(p1 - p0) - beta) & (iabs(q1 - q0) - beta)) >= 0) return;
+  // The three sample tests at once, without a jump between them.
+  if (!(below(d0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta))) return;
   int p2 = q[-3 * across], q2 = q[2 * across];
-  int ap = mask(iabs(p2 - p0) < beta), aq = mask(iabs(q2 - q0) < beta);
+  int ap = mask(below(p2 - p0, beta)), aq = mask(below(q2 - q0, beta));
   if (!BS4) {
     // Noisy pictures pass these tests at random: masks, not jumps.
     int tc = tc0 - ap - aq;
@@ -85,7 +86,7 @@ S264TD_DF_INLINE void line_luma(uint8_t *q, int across, int alpha, int beta, int
     q[across] = static_cast<uint8_t>(q1 + (clip3(-tc0, tc0, (q2 + avg - (q1 << 1)) >> 1) & aq));
     return;
   }
-  bool strong = iabs(d0) < ((alpha >> 2) + 2);
+  bool strong = below(d0, (alpha >> 2) + 2);
   if (ap && strong) {
     int p3 = q[-4 * across];
     q[-across] = static_cast<uint8_t>((p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3);
@@ -125,7 +126,7 @@ void filt_luma(uint8_t *q, int pitch, const params &pr) {
 template <bool BS4>
 S264TD_DF_INLINE void line_chroma(uint8_t *q, int across, int alpha, int beta, int tc) {
   int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
-  if (((iabs(p0 - q0) - alpha) & (iabs(p1 - p0) - beta) & (iabs(q1 - q0) - beta)) >= 0) return;
+  if (!(below(p0 - q0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta))) return;
   if (BS4) {
     q[-across] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
     q[0] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);

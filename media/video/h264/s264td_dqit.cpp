@@ -84,12 +84,15 @@ void s264t_idct4x4_add(uint8_t *dst, int pitch, const int32_t *coef) {
   memcpy(c, coef, sizeof c);
   idct4_rows(c);
   for (int j = 0; j < 4; ++j) {
-    int32_t e = c[j] + c[8 + j], f = c[j] - c[8 + j];
+    // Every output of a column holds its first value once: the rounding
+    // added there reaches all four.
+    int32_t c0 = c[j] + 32;
+    int32_t e = c0 + c[8 + j], f = c0 - c[8 + j];
     int32_t g = (c[4 + j] >> 1) - c[12 + j], hh = c[4 + j] + (c[12 + j] >> 1);
-    dst[j] = clip1(dst[j] + ((e + hh + 32) >> 6));
-    dst[pitch + j] = clip1(dst[pitch + j] + ((f + g + 32) >> 6));
-    dst[2 * pitch + j] = clip1(dst[2 * pitch + j] + ((f - g + 32) >> 6));
-    dst[3 * pitch + j] = clip1(dst[3 * pitch + j] + ((e - hh + 32) >> 6));
+    dst[j] = clip1(dst[j] + ((e + hh) >> 6));
+    dst[pitch + j] = clip1(dst[pitch + j] + ((f + g) >> 6));
+    dst[2 * pitch + j] = clip1(dst[2 * pitch + j] + ((f - g) >> 6));
+    dst[3 * pitch + j] = clip1(dst[3 * pitch + j] + ((e - hh) >> 6));
   }
 }
 
@@ -141,6 +144,9 @@ void s264t_idct8x8_add(uint8_t *dst, int pitch, const int32_t *coef) {
       rows |= 1u << i;
     }
   }
+  // Every output of a column holds its first value once: the rounding added
+  // to the first row reaches all eight.
+  for (int j = 0; j < 8; ++j) t[j] += 32;
   int32_t o[64];
   if (rows <= 1) {
     for (int i = 0; i < 64; ++i) o[i] = t[i & 7];
@@ -150,7 +156,7 @@ void s264t_idct8x8_add(uint8_t *dst, int pitch, const int32_t *coef) {
     for (int j = 0; j < 8; ++j) idct8_1d<false>(t + j, 8, o + j, 8);
   }
   for (int i = 0; i < 8; ++i, dst += pitch)
-    for (int j = 0; j < 8; ++j) dst[j] = clip1(dst[j] + ((o[8 * i + j] + 32) >> 6));
+    for (int j = 0; j < 8; ++j) dst[j] = clip1(dst[j] + (o[8 * i + j] >> 6));
 }
 
 void s264td_dq_of(const s264td *h, const s264td_mb *mb, s264td_dq *l4, s264td_dq *l8,

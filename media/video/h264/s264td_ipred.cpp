@@ -78,25 +78,30 @@ void pred_nxn(uint8_t *d, int pitch, int mode, const edge<N> &e, bool has_up, bo
       return;
     }
     case 5:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int z = 2 * x - y;
-        if (z >= 0 && !(z & 1)) return tap2(e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
-        if (z >= 0)
-          return tap3(e.p(x - (y >> 1) - 2, -1), e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
-        if (z == -1) return tap3(e.left(0), e.t[N], e.up(0));
-        return tap3(e.p(-1, y - 2 * x - 1), e.p(-1, y - 2 * x - 2), e.p(-1, y - 2 * x - 3));
-      });
+    case 6: {
+      // Vertical right and horizontal down: every sample is a two- or
+      // three-tap average of the edge, so both rows of averages are made
+      // once and each sample picks its entry (zVR = 2x - y, zHD = 2y - x).
+      uint8_t f2[2 * N], f3[3 * N];
+      for (int k = 0; k < 2 * N; ++k) f2[k] = static_cast<uint8_t>(tap2(e.t[k], e.t[k + 1]));
+      for (int k = 1; k < 3 * N; ++k)
+        f3[k] = static_cast<uint8_t>(tap3(e.t[k - 1], e.t[k], e.t[k + 1]));
+      for (int y = 0; y < N; ++y) {
+        uint8_t *row = d + y * pitch;
+        for (int x = 0; x < N; ++x) {
+          if (mode == 5) {
+            int z = 2 * x - y, k = N + x - (y >> 1);
+            row[x] = z >= 0 && !(z & 1) ? f2[k] : z >= -1 ? f3[k] : f3[N + 1 + z];
+          } else {
+            int z = 2 * y - x;
+            row[x] = z >= 0 && !(z & 1) ? f2[N - 1 - y + (x >> 1)]
+                     : z >= -1          ? f3[N - y + (x >> 1)]
+                                        : f3[N - 1 - z];
+          }
+        }
+      }
       return;
-    case 6:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int z = 2 * y - x;
-        if (z >= 0 && !(z & 1)) return tap2(e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
-        if (z >= 0)
-          return tap3(e.p(-1, y - (x >> 1) - 2), e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
-        if (z == -1) return tap3(e.left(0), e.t[N], e.up(0));
-        return tap3(e.p(x - 2 * y - 1, -1), e.p(x - 2 * y - 2, -1), e.p(x - 2 * y - 3, -1));
-      });
-      return;
+    }
     case 7: {
       // Vertical left: even rows from the two-tap, odd rows from the
       // three-tap averages of the row above, half a sample on per row pair.

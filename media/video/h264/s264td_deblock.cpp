@@ -71,13 +71,14 @@ S264TD_DF_INLINE void line_luma(uint8_t *q, int across, int alpha, int beta, int
   int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
   int d0 = p0 - q0;
   // The three sample tests at once, without a jump between them.
-  if (!(below(d0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta))) return;
+  int on = mask(below(d0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta));
+  if (BS4 && !on) return;
   int p2 = q[-3 * across], q2 = q[2 * across];
-  int ap = mask(below(p2 - p0, beta)), aq = mask(below(q2 - q0, beta));
+  int ap = mask(below(p2 - p0, beta)) & on, aq = mask(below(q2 - q0, beta)) & on;
   if (!BS4) {
     // Noisy pictures pass these tests at random: masks, not jumps.
     int tc = tc0 - ap - aq;
-    int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+    int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
     q[-across] = clip1(p0 + d);
     q[0] = clip1(q0 - d);
     int avg = (p0 + q0 + 1) >> 1;
@@ -126,12 +127,12 @@ void filt_luma(uint8_t *q, int pitch, const params &pr) {
 template <bool BS4>
 S264TD_DF_INLINE void line_chroma(uint8_t *q, int across, int alpha, int beta, int tc) {
   int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
-  if (!(below(p0 - q0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta))) return;
+  int on = mask(below(p0 - q0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta));
   if (BS4) {
-    q[-across] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
-    q[0] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
+    q[-across] = static_cast<uint8_t>(p0 + ((((2 * p1 + p0 + q1 + 2) >> 2) - p0) & on));
+    q[0] = static_cast<uint8_t>(q0 + ((((2 * q1 + q0 + p1 + 2) >> 2) - q0) & on));
   } else {
-    int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+    int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
     q[-across] = clip1(p0 + d);
     q[0] = clip1(q0 - d);
   }

@@ -128,29 +128,21 @@ inline void idct8_1d(const int32_t *in, int step, int32_t *out, int ostep) {
 }  // namespace
 
 void s264t_idct8x8_add(uint8_t *dst, int pitch, const int32_t *coef) {
-  // Rows first; rows without coefficients stay zero, rows with only their
-  // first one come out flat. Most coded blocks have coefficients in their
-  // top rows only.
-  int32_t t[64];
-  unsigned rows = 0;
-  for (int i = 0; i < 8; ++i) {
-    const int32_t *c = coef + 8 * i;
-    int32_t *r = t + 8 * i;
-    if ((c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7]) == 0) {
-      for (int j = 0; j < 8; ++j) r[j] = c[0];
-      if (c[0] != 0) rows |= 1u << i;
-    } else {
-      idct8_1d<false>(c, 1, r, 1);
-      rows |= 1u << i;
-    }
+  // Most coded blocks have coefficients in their top rows only: without any
+  // in the lower four rows, those rows' passes and half of each column's
+  // arithmetic drop out (one test a block, none a row).
+  int32_t low = 0;
+  for (int i = 32; i < 64; ++i) low |= coef[i];
+  int32_t t[64], o[64];
+  if (low == 0) {
+    for (int i = 0; i < 4; ++i) idct8_1d<false>(coef + 8 * i, 1, t + 8 * i, 1);
+  } else {
+    for (int i = 0; i < 8; ++i) idct8_1d<false>(coef + 8 * i, 1, t + 8 * i, 1);
   }
   // Every output of a column holds its first value once: the rounding added
   // to the first row reaches all eight.
   for (int j = 0; j < 8; ++j) t[j] += 32;
-  int32_t o[64];
-  if (rows <= 1) {
-    for (int i = 0; i < 64; ++i) o[i] = t[i & 7];
-  } else if (rows < 16) {
+  if (low == 0) {
     for (int j = 0; j < 8; ++j) idct8_1d<true>(t + j, 8, o + j, 8);
   } else {
     for (int j = 0; j < 8; ++j) idct8_1d<false>(t + j, 8, o + j, 8);

@@ -17,13 +17,6 @@ inline bool s264t_is_nxn(uint8_t kind) {
 // cleared work record.
 void s264td_mb_begin(s264td *h, s264td_mb *mb);
 
-// Predicted Intra4x4/8x8 mode of the block whose top-left 4x4 block is at
-// raster position ras.
-int s264td_pred_mode(const s264td *h, const s264td_mb *mb, int ras);
-
-// Stores a mode into the raster 4x4 entries of a 4x4 (size 1) or 8x8 (2) block.
-void s264td_store_mode(s264td *h, const s264td_mb *mb, int ras, int size, int mode);
-
 // Checks the decoded prediction modes against the neighbours present.
 int s264td_check_modes(const s264td *h, const s264td_mb *mb);
 
@@ -38,6 +31,34 @@ inline const s264td_mbinfo *s264td_nb_left(const s264td *h, const s264td_mb *mb)
 }
 inline const s264td_mbinfo *s264td_nb_up(const s264td *h, const s264td_mb *mb) {
   return (mb->avail & S264_AV_B) ? &h->mbinfo[mb->mb_addr - h->width_mbs] : nullptr;
+}
+
+// Predicted Intra4x4/8x8 mode of the block whose top-left 4x4 block is at
+// raster position ras.
+inline int s264td_pred_mode(const s264td *h, const s264td_mb *mb, int ras) {
+  int bx = ras & 3, by = ras >> 2;
+  const uint8_t *cur = h->ipred_modes + 16 * mb->mb_addr;
+  int a, b;
+  if (bx > 0)
+    a = cur[ras - 1];
+  else if (mb->avail & S264_AV_A)
+    a = cur[-16 + ras + 3];
+  else
+    return 2;
+  if (by > 0)
+    b = cur[ras - 4];
+  else if (mb->avail & S264_AV_B)
+    b = h->ipred_modes[16 * (mb->mb_addr - h->width_mbs) + 12 + bx];
+  else
+    return 2;
+  return a < b ? a : b;
+}
+
+// Stores a mode into the raster 4x4 entries of a 4x4 (size 1) or 8x8 (2) block.
+inline void s264td_store_mode(s264td *h, const s264td_mb *mb, int ras, int size, int mode) {
+  uint8_t *cur = h->ipred_modes + 16 * mb->mb_addr;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) cur[ras + 4 * y + x] = static_cast<uint8_t>(mode);
 }
 
 #endif

@@ -44,7 +44,6 @@ inline uint32_t s264td_bs_peek(s264td_bs *bs, int n) {
   return bs->r.cache >> (32 - n);
 }
 
-// n from 1 to 25.
 inline void s264td_bs_skip(s264td_bs *bs, int n) {
   ScmnBsr *r = &bs->r;
   if (r->bits < n) {
@@ -56,7 +55,7 @@ inline void s264td_bs_skip(s264td_bs *bs, int n) {
       return;
     }
   }
-  r->cache <<= n;
+  r->cache = n < 32 ? r->cache << n : 0;
   r->bits -= n;
 }
 

@@ -97,22 +97,6 @@ int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start, co
   return cnt;
 }
 
-// coded_block_flag context term of a 4x4 block's neighbour (1 when the
-// neighbouring macroblock is unavailable).
-int nz_term(const s264td *h, const s264td_mb *mb, int plane, int bx, int by, bool left) {
-  const uint8_t *cur = h->nz + 24 * mb->mb_addr;
-  int w = plane == 0 ? 4 : 2;
-  int base = plane == 0 ? 0 : 16 + 4 * (plane - 1);
-  if (left) {
-    if (bx > 0) return cur[base + by * w + bx - 1] != 0;
-    if (!(mb->avail & S264_AV_A)) return 1;
-    return cur[base - 24 + by * w + w - 1] != 0;
-  }
-  if (by > 0) return cur[base + (by - 1) * w + bx] != 0;
-  if (!(mb->avail & S264_AV_B)) return 1;
-  return h->nz[24 * (mb->mb_addr - h->width_mbs) + base + (w - 1) * w + bx] != 0;
-}
-
 int dc_term(const s264td_mbinfo *n, int bit) {
   return n == nullptr ? 1 : (n->dc_coded >> bit) & 1;
 }
@@ -122,6 +106,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   s264td_dq l4, l8, dq_c[2];
   s264td_dq_of(h, mb, &l4, &l8, dq_c);
   const s264td_mbinfo *A = s264td_nb_left(h, mb), *B = s264td_nb_up(h, mb);
+  s264td_nc_grid g(h, mb);  // a neighbour not available counts as coded
   if (mb->kind == S264_I16x16) {
     int32_t dc[16] = {};
     int t = block<0>(d, dc_term(A, 0) + 2 * dc_term(B, 0), dc, s264t_tbl_zigzag4x4, 0, nullptr);
@@ -132,11 +117,11 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
     }
     if (mb->cbp_luma) {
       for (int n = 0; n < 16; ++n) {
-        int ras = s264t_blk_ras(n), bx = ras & 3, by = ras >> 2;
-        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
-        int t = block<1>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1, &l4);
+        int ras = s264t_blk_ras(n);
+        int t = block<1>(d, g.luma_coded(ras), mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1, &l4);
         if (t < 0) return -1;
         if (t == 0) continue;
+        g.set_luma(ras, t);
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -153,11 +138,11 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
     for (int b8 = 0; b8 < 4; ++b8) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
       for (int i = 0; i < 4; ++i) {
-        int ras = s264t_blk_ras(4 * b8 + i), bx = ras & 3, by = ras >> 2;
-        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
-        int t = block<2>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0, &l4);
+        int ras = s264t_blk_ras(4 * b8 + i);
+        int t = block<2>(d, g.luma_coded(ras), mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0, &l4);
         if (t < 0) return -1;
         if (t == 0) continue;
+        g.set_luma(ras, t);
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -175,11 +160,11 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
     if (mb->cbp_chroma == 2) {
       for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 4; ++i) {
-          int bx = i & 1, by = i >> 1;
-          int inc = nz_term(h, mb, p + 1, bx, by, true) + 2 * nz_term(h, mb, p + 1, bx, by, false);
-          int t = block<4>(d, inc, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1, &dq_c[p]);
+          int t = block<4>(d, g.chroma_coded(p, i), mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1,
+                           &dq_c[p]);
           if (t < 0) return -1;
           if (t == 0) continue;
+          g.set_chroma(p, i, t);
           nz[16 + 4 * p + i] = static_cast<uint8_t>(t);
         }
       }

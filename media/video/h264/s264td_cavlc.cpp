@@ -161,58 +161,12 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
 
 namespace {
 
-// TotalCoeff of the macroblock's 4x4 blocks with the edge blocks of its
-// neighbours around them: luma in a 5x5 grid (row 0 above, column 0 left),
-// each chroma plane in a 3x3 grid; 64 stands for a neighbour that is not
-// available.
-struct nc_cache {
-  uint8_t l[25], c[2][9];
-
-  nc_cache(const s264td *h, const s264td_mb *mb) {
-    memset(this, 0, sizeof *this);
-    const uint8_t *left = (mb->avail & S264_AV_A) ? h->nz + 24 * (mb->mb_addr - 1) : nullptr;
-    const uint8_t *up =
-        (mb->avail & S264_AV_B) ? h->nz + 24 * (mb->mb_addr - h->width_mbs) : nullptr;
-    for (int i = 0; i < 4; ++i) {
-      l[5 * (i + 1)] = left != nullptr ? left[4 * i + 3] : 64;
-      l[1 + i] = up != nullptr ? up[12 + i] : 64;
-    }
-    for (int p = 0; p < 2; ++p) {
-      for (int i = 0; i < 2; ++i) {
-        c[p][3 * (i + 1)] = left != nullptr ? left[16 + 4 * p + 2 * i + 1] : 64;
-        c[p][1 + i] = up != nullptr ? up[16 + 4 * p + 2 + i] : 64;
-      }
-    }
-  }
-  // nC from the counts left of and above a block: their rounded mean, the
-  // one present, or 0.
-  static int nc(int a, int b) {
-    int i = a + b;
-    if (i < 64) i = (i + 1) >> 1;
-    return i & 31;
-  }
-  int luma(int ras) const {
-    int k = 5 * ((ras >> 2) + 1) + (ras & 3) + 1;
-    return nc(l[k - 1], l[k - 5]);
-  }
-  void set_luma(int ras, int t) {
-    l[5 * ((ras >> 2) + 1) + (ras & 3) + 1] = static_cast<uint8_t>(t);
-  }
-  int chroma(int p, int i) const {
-    int k = 3 * ((i >> 1) + 1) + (i & 1) + 1;
-    return nc(c[p][k - 1], c[p][k - 3]);
-  }
-  void set_chroma(int p, int i, int t) {
-    c[p][3 * ((i >> 1) + 1) + (i & 1) + 1] = static_cast<uint8_t>(t);
-  }
-};
-
 int residual(s264td *h, s264td_mb *mb) {
   s264td_bs *bs = &h->bs;
   uint8_t *nz = h->nz + 24 * mb->mb_addr;
   s264td_dq l4, l8, dc[2];
   s264td_dq_of(h, mb, &l4, &l8, dc);
-  nc_cache nc(h, mb);
+  s264td_nc_grid nc(h, mb);
   if (mb->kind == S264_I16x16) {
     int32_t dc[16] = {};
     if (s264td_cavlc_block(bs, 16, nc.luma(0), dc, s264t_tbl_zigzag4x4, 0) < 0) return -1;

@@ -2,8 +2,6 @@
 #ifndef STHMB_VIDEO_H264_S264TD_MB_H
 #define STHMB_VIDEO_H264_S264TD_MB_H
 
-#include <string.h>
-
 #include "s264td_int.h"
 
 // Raster position (x + 4y, in 4x4 blocks) of luma block n in decoding order.
@@ -68,10 +66,9 @@ inline void s264td_store_mode(s264td *h, const s264td_mb *mb, int ras, int size,
 // each chroma plane in a 3x3 grid; 64 stands for a neighbour that is not
 // available (CAVLC's nC and CABAC's coded_block_flag context read it).
 struct s264td_nc_grid {
-  uint8_t l[25], c[2][9];
+  uint8_t l[25] = {}, c[2][9] = {};
 
   s264td_nc_grid(const s264td *h, const s264td_mb *mb) {
-    memset(this, 0, sizeof *this);
     const uint8_t *left = (mb->avail & S264_AV_A) ? h->nz + 24 * (mb->mb_addr - 1) : nullptr;
     const uint8_t *up =
         (mb->avail & S264_AV_B) ? h->nz + 24 * (mb->mb_addr - h->width_mbs) : nullptr;

@@ -10,9 +10,9 @@
 
 namespace {
 
-// |d| < lim for lim >= 1, by one unsigned compare: d + lim - 1 lies in
-// 0 .. 2 lim - 2 exactly then.
-inline bool below(int d, int lim) {
+// 1 when |d| < lim (lim >= 1), else 0, by one unsigned compare: d + lim - 1
+// lies in 0 .. 2 lim - 2 exactly then.
+inline int below(int d, int lim) {
   return static_cast<unsigned>(d + lim - 1) < static_cast<unsigned>(2 * lim - 1);
 }
 inline uint8_t clip1(int v) {

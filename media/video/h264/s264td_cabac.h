@@ -20,19 +20,20 @@ struct s264td_cabac_regs {
 #define S264TD_ALWAYS_INLINE inline __attribute__((always_inline))
 
 // The next 16 bits of the slice data, from the reader's cache while it
-// holds them.
+// holds them (refilled first when it does not).
 __attribute__((noinline)) uint32_t s264td_cabac_read16(s264td_bs *bs);
 
 template <class E>
 S264TD_ALWAYS_INLINE void s264td_cabac_refill(s264td_bs *bs, E *c) {
   ScmnBsr *r = &bs->r;
   uint32_t v;
+  if (r->bits < 16) s264td_bs_refill(bs);
   if (r->bits >= 16) {
     v = r->cache >> 16;
     r->cache <<= 16;
     r->bits -= 16;
   } else {
-    v = s264td_cabac_read16(bs);
+    v = s264td_cabac_read16(bs);  // the end of the NAL unit
   }
   c->value = (c->value << 16) | v;
   c->k += 16;

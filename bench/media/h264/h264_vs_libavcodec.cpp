@@ -14,8 +14,9 @@
 // decoder in turn; the medians of all rounds are printed. The decoded
 // pictures are compared byte for byte before timing.
 //
-// Usage: h264_vs_libavcodec [rounds] [stream...]   (streams: file paths;
-// default the benchmark's streams folder).
+// Usage: h264_vs_libavcodec [--ours] [rounds] [stream...]   (streams: file
+// paths; default the benchmark's streams folder). --ours, and a build
+// without libavcodec (the ARM build under qemu-arm), time this decoder alone.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -143,27 +144,54 @@ bool same_picture(const Peer &p, const std::vector<uint8_t> &ours, int w, int h)
 }
 #endif
 
+// This decoder alone: the medians of its rounds.
+int ours_alone(const std::vector<std::string> &paths, int rounds) {
+  printf("ours: create, decode to planar 4:2:0, delete; thread CPU ms per picture, median of %d\n",
+         rounds);
+  printf("%-26s %8s\n", "stream", "ours");
+  int failed = 0;
+  for (const std::string &path : paths) {
+    std::vector<uint8_t> es = read_file(path);
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+      double t0 = thread_ms();
+      int rc = es.empty() ? -1 : ours(es, nullptr, nullptr, nullptr);
+      t.push_back(thread_ms() - t0);
+      if (rc != 0) break;
+    }
+    if (static_cast<int>(t.size()) != rounds) {
+      printf("%-26s could not be decoded\n", name.c_str());
+      ++failed;
+      continue;
+    }
+    printf("%-26s %8.2f\n", name.c_str(), median(t));
+    fflush(stdout);
+  }
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-#ifndef H264_BENCH_HAVE_LAVC
-  (void)argc;
-  (void)argv;
-  (void)ours;
-  (void)median;
-  (void)thread_ms;
-  (void)kStreams;
-  printf(
-      "skipped: libavcodec-dev was not found when this was built (install libavcodec-dev "
-      "and reconfigure)\n");
-  return 0;
-#else
-  int rounds = argc > 1 ? atoi(argv[1]) : 15;
+  bool alone = false;
+  int a = 1;
+  if (a < argc && strcmp(argv[a], "--ours") == 0) {
+    alone = true;
+    ++a;
+  }
+  int rounds = a < argc ? atoi(argv[a++]) : 15;
   if (rounds < 1) rounds = 1;
   std::vector<std::string> paths;
-  for (int i = 2; i < argc; ++i) paths.push_back(argv[i]);
+  for (; a < argc; ++a) paths.push_back(argv[a]);
   if (paths.empty())
     for (const char *s : kStreams) paths.push_back(std::string(H264_BENCH_STREAMS) + "/" + s);
+#ifndef H264_BENCH_HAVE_LAVC
+  printf("libavcodec-dev was not found when this was built: this decoder alone\n");
+  (void)alone;
+  return ours_alone(paths, rounds);
+#else
+  if (alone) return ours_alone(paths, rounds);
   av_log_set_level(AV_LOG_ERROR);
   printf(
       "ours: create, decode to planar 4:2:0, delete; lavc: send, receive, flush on a decoder\n"

@@ -32,6 +32,11 @@ extern const uint8_t s264t_tbl_cavlc8x8[64];
 extern const uint8_t s264t_tbl_range_lps[64 * 4];
 extern const uint8_t s264t_tbl_trans_lps[64];
 extern const uint8_t s264t_tbl_trans_mps[64];
+// By the packed state pStateIdx << 1 | valMPS: rLPS at 128 * ((range >> 6) &
+// 3) + state; the next state after an MPS at state, after an LPS at 128 +
+// state.
+extern const uint8_t s264t_tbl_cabac_lps[128 * 4];
+extern const uint8_t s264t_tbl_cabac_next[256];
 extern const int8_t s264t_tbl_cabac_init_mn[460 * 2];
 extern const uint8_t s264t_tbl_sig8x8[63];
 extern const uint8_t s264t_tbl_last8x8[63];

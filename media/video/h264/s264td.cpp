@@ -7,10 +7,10 @@
 
 #include "qorvcmn/scmn_mem.h"
 #include "s264td_int.h"
+#include "sthmb/sthmb_piece.h"
 #include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 #include "svdt/svdt_conv.h"
-#include "sthmb/sthmb_piece.h"
 
 namespace {
 
@@ -117,9 +117,6 @@ int macroblocks(s264td *h) {
     if (mb->kind == S264_IPCM) {
       copy_pcm(h, mb);
     } else {
-      mb->qpc[0] = static_cast<uint8_t>(s264td_qpc(mb->qp, h->cur_pps->chroma_qp_index_offset));
-      mb->qpc[1] =
-          static_cast<uint8_t>(s264td_qpc(mb->qp, h->cur_pps->second_chroma_qp_index_offset));
       s264td_mb_dqit(h, mb);
       if (s264td_pred_intra(h, mb) < 0) return -6;
     }

@@ -46,6 +46,37 @@ extern "C" int s264td_bs_flush(ScmnBsr *r, int n) {
   return 0;
 }
 
+// Bytes without a zero among them hold no emulation prevention byte and no
+// start code, so they are taken as they stand; the others go through the
+// refill that walks them one by one.
+void s264td_bs_refill(s264td_bs *bs) {
+  ScmnBsr *r = &bs->r;
+  uint32_t keep = r->cache;
+  int kept = r->bits;
+  int n = (32 - kept) >> 3;  // whole bytes wanted, 1 to 4
+  const uint8_t *p = r->next;
+  if (kept >= 0 && r->length > 0 && r->last - p >= 3 && (bs->zeros < 2 || p[0] != 0x03)) {
+    uint32_t w = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+                 (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    uint32_t rest = ~(0xFFFFFFFFu << (32 - 8 * n));  // the bytes not wanted
+    uint32_t t = w | rest;
+    if (((t - 0x01010101u) & ~t & 0x80808080u) == 0) {
+      r->cache = keep | ((w & ~rest) >> kept);
+      r->bits = kept + 8 * n;
+      r->next = p + n;
+      bs->zeros = 0;
+      return;
+    }
+  }
+  if (s264td_bs_flush(r, n) == 0) {
+    r->cache = keep | (kept > 0 ? r->cache >> kept : r->cache);
+    r->bits += kept;
+  } else {
+    r->cache = keep;
+    r->bits = kept;
+  }
+}
+
 void s264td_bs_init(s264td_bs *bs, const uint8_t *data, int len) {
   scmn_bsr_init(&bs->r, data, len, s264td_bs_flush);
   bs->zeros = 0;

@@ -32,18 +32,10 @@ int s264td_bs_is_more_rbsp_data(s264td_bs *bs);
 uint32_t s264td_bs_read_long(s264td_bs *bs, int n);  // 1..32 bits
 
 // Keeps at least 25 bits in the cache while the NAL unit has them.
+void s264td_bs_refill(s264td_bs *bs);
+
 inline void s264td_bs_fill(s264td_bs *bs) {
-  ScmnBsr *r = &bs->r;
-  if (r->bits >= 25) return;
-  uint32_t keep = r->cache;
-  int kept = r->bits;
-  if (s264td_bs_flush(r, (32 - kept) >> 3) == 0) {
-    r->cache = keep | (kept > 0 ? r->cache >> kept : r->cache);
-    r->bits += kept;
-  } else {
-    r->cache = keep;
-    r->bits = kept;
-  }
+  if (bs->r.bits < 25) s264td_bs_refill(bs);
 }
 
 // n from 1 to 25; bits past the end read as 0.

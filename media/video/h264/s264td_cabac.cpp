@@ -5,6 +5,10 @@
 
 #include "s264t_tables.h"
 
+uint32_t s264td_cabac_read16(s264td_bs *bs) {
+  return s264td_bs_read(bs, 16);
+}
+
 void s264td_cabac_set(s264td_bs *bs, s264td_cabac *c) {
   int n = s264td_bs_align_bits(bs);
   if (n > 0) s264td_bs_skip(bs, n);

@@ -19,9 +19,23 @@ struct s264td_cabac_regs {
 
 #define S264TD_ALWAYS_INLINE inline __attribute__((always_inline))
 
+// The next 16 bits of the slice data, from the reader's cache while it
+// holds them (refilled first when it does not).
+__attribute__((noinline)) uint32_t s264td_cabac_read16(s264td_bs *bs);
+
 template <class E>
 S264TD_ALWAYS_INLINE void s264td_cabac_refill(s264td_bs *bs, E *c) {
-  c->value = (c->value << 16) | s264td_bs_read(bs, 16);
+  ScmnBsr *r = &bs->r;
+  uint32_t v;
+  if (r->bits < 16) s264td_bs_refill(bs);
+  if (r->bits >= 16) {
+    v = r->cache >> 16;
+    r->cache <<= 16;
+    r->bits -= 16;
+  } else {
+    v = s264td_cabac_read16(bs);  // the end of the NAL unit
+  }
+  c->value = (c->value << 16) | v;
   c->k += 16;
 }
 
@@ -35,29 +49,29 @@ S264TD_ALWAYS_INLINE void s264td_cabac_renorm(s264td_bs *bs, E *c) {
   if (c->k < 0) s264td_cabac_refill(bs, c);
 }
 
+// All ones when v >= limit, else zero (both below 2^31).
+S264TD_ALWAYS_INLINE uint32_t s264td_cabac_ge(uint32_t v, uint32_t limit) {
+  return static_cast<uint32_t>(static_cast<int32_t>(limit - 1 - v) >> 31);
+}
+
+// One decision without jumps: MPS and LPS are a coin toss on noisy
+// pictures. The packed state indexes both tables directly.
 template <class E>
 S264TD_ALWAYS_INLINE int s264td_cabac_bin(s264td_bs *bs, E *c, s264td_cabac_ctx *cx) {
   uint32_t st = cx->state;
-  uint32_t s = st >> 1, mps = st & 1;
-  uint32_t lps = s264t_tbl_range_lps[4 * s + ((c->range >> 6) & 3)];
-  uint32_t range = c->range - lps;
+  uint32_t range = c->range;
+  uint32_t lps = s264t_tbl_cabac_lps[((range & 0xC0) << 1) | st];
+  range -= lps;
   uint32_t scaled = range << c->k;
-  if (c->value < scaled) {
-    cx->state = static_cast<uint8_t>((s264t_tbl_trans_mps[s] << 1) | mps);
-    c->range = range;
-    if (range < 256) {
-      c->range = range << 1;  // after an MPS range is at least 128
-      if (--c->k < 0) s264td_cabac_refill(bs, c);
-    }
-    return static_cast<int>(mps);
-  }
-  c->value -= scaled;
-  c->range = lps;
-  uint32_t bin = 1 - mps;
-  if (s == 0) mps = 1 - mps;
-  cx->state = static_cast<uint8_t>((s264t_tbl_trans_lps[s] << 1) | mps);
-  s264td_cabac_renorm(bs, c);
-  return static_cast<int>(bin);
+  uint32_t m = s264td_cabac_ge(c->value, scaled);  // the LPS
+  c->value -= scaled & m;
+  range ^= (range ^ lps) & m;
+  cx->state = s264t_tbl_cabac_next[st | (m & 128)];
+  int n = __builtin_clz(range) - 23;
+  c->range = range << n;
+  c->k -= n;
+  if (c->k < 0) s264td_cabac_refill(bs, c);
+  return static_cast<int>((st ^ m) & 1);
 }
 
 S264TD_ALWAYS_INLINE int s264td_cabac_bin(s264td_bs *bs, s264td_cabac *c, int ctx) {
@@ -68,11 +82,9 @@ template <class E>
 S264TD_ALWAYS_INLINE int s264td_cabac_bypass(s264td_bs *bs, E *c) {
   if (--c->k < 0) s264td_cabac_refill(bs, c);
   uint32_t r = c->range << c->k;
-  if (c->value >= r) {
-    c->value -= r;
-    return 1;
-  }
-  return 0;
+  uint32_t m = s264td_cabac_ge(c->value, r);
+  c->value -= r & m;
+  return static_cast<int>(m & 1);
 }
 
 template <class E>

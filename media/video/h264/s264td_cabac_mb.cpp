@@ -38,34 +38,39 @@ struct local_engine {
 
 // One residual block of category CAT behind its coded_block_flag (context
 // increment cbf_inc; none when negative); coefficients go to
-// coef[scan[i + start]] (category 3: coef[16 * i]). Returns the coefficient
-// count (0: not coded), or -1.
+// coef[scan[i + start]] (category 3: coef[16 * i]), dequantised by dq but
+// for the DC blocks (categories 0 and 3). Returns the coefficient count (0:
+// not coded), or -1.
 template <int CAT>
-int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start) {
+int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start, const s264td_dq *dq) {
   constexpr int n = kMaxCoeff[CAT];
   local_engine le(d);
   if (cbf_inc >= 0 && !le.bin(d.c->ctx + 85 + 4 * CAT + cbf_inc)) return 0;
   s264td_cabac_ctx *sig = d.c->ctx + (CAT == 5 ? 402 : 105 + kSigOff[CAT]);
   s264td_cabac_ctx *last = d.c->ctx + (CAT == 5 ? 417 : 166 + kSigOff[CAT]);
-  uint8_t pos[64];
+  uint8_t pos[64];  // the coefficients' places in coef, in scanning order
   int cnt = 0;
   int i = 0;
   for (; i < n - 1; ++i) {
     int si = CAT == 5 ? s264t_tbl_sig8x8[i] : CAT == 3 ? (i < 2 ? i : 2) : i;
     if (!le.bin(sig + si)) continue;
-    pos[cnt++] = static_cast<uint8_t>(i);
+    pos[cnt++] = static_cast<uint8_t>(CAT == 3 ? 16 * i : scan[i + start]);
     int li = CAT == 5 ? s264t_tbl_last8x8[i] : CAT == 3 ? (i < 2 ? i : 2) : i;
     if (le.bin(last + li)) break;
   }
-  if (i == n - 1) pos[cnt++] = static_cast<uint8_t>(n - 1);
+  if (i == n - 1) pos[cnt++] = static_cast<uint8_t>(CAT == 3 ? 16 * i : scan[i + start]);
   s264td_cabac_ctx *abs = d.c->ctx + (CAT == 5 ? 426 : 227 + kAbsOff[CAT]);
-  constexpr int gt1_max = CAT == 3 ? 3 : 4;
-  int gt1 = 0, eq1 = 0;
+  // Context increments of the first bin and of the others by a node that
+  // counts the levels of 1 (0-3) and above 1 (4-7) decoded so far.
+  static constexpr uint8_t kInc0[8] = {1, 2, 3, 4, 0, 0, 0, 0};
+  static constexpr uint8_t kIncN[8] = {5, 5, 5, 5, 6, 7, 8, CAT == 3 ? 8 : 9};
+  static constexpr uint8_t kAfter1[8] = {1, 2, 3, 3, 4, 5, 6, 7};
+  static constexpr uint8_t kAfterN[8] = {4, 4, 4, 4, 5, 6, 7, 7};
+  int node = 0;
   for (int k = cnt - 1; k >= 0; --k) {
-    int inc0 = gt1 ? 0 : (eq1 + 1 < 4 ? eq1 + 1 : 4);
     int32_t v = 1;
-    if (le.bin(abs + inc0)) {
-      s264td_cabac_ctx *cx = abs + 5 + (gt1 < gt1_max ? gt1 : gt1_max);
+    if (le.bin(abs + kInc0[node])) {
+      s264td_cabac_ctx *cx = abs + kIncN[node];
       int prefix = 1;
       while (prefix < 14 && le.bin(cx)) ++prefix;
       int32_t absm1 = prefix;
@@ -80,34 +85,16 @@ int block(dec &d, int cbf_inc, int32_t *coef, const uint8_t *scan, int start) {
         absm1 += suf;
       }
       v = absm1 + 1;
-      ++gt1;
+      node = kAfterN[node];
     } else {
-      ++eq1;
+      node = kAfter1[node];
     }
-    if (le.bypass()) v = -v;
-    int p = pos[k];
-    if (CAT == 3)
-      coef[16 * p] = v;
-    else
-      coef[scan[p + start]] = v;
+    int32_t neg = -static_cast<int32_t>(le.bypass());
+    v = (v ^ neg) - neg;
+    int r = pos[k];
+    coef[r] = (CAT == 0 || CAT == 3) ? v : s264td_dq_level(v, *dq, r);
   }
   return cnt;
-}
-
-// coded_block_flag context term of a 4x4 block's neighbour (1 when the
-// neighbouring macroblock is unavailable).
-int nz_term(const s264td *h, const s264td_mb *mb, int plane, int bx, int by, bool left) {
-  const uint8_t *cur = h->nz + 24 * mb->mb_addr;
-  int w = plane == 0 ? 4 : 2;
-  int base = plane == 0 ? 0 : 16 + 4 * (plane - 1);
-  if (left) {
-    if (bx > 0) return cur[base + by * w + bx - 1] != 0;
-    if (!(mb->avail & S264_AV_A)) return 1;
-    return cur[base - 24 + by * w + w - 1] != 0;
-  }
-  if (by > 0) return cur[base + (by - 1) * w + bx] != 0;
-  if (!(mb->avail & S264_AV_B)) return 1;
-  return h->nz[24 * (mb->mb_addr - h->width_mbs) + base + (w - 1) * w + bx] != 0;
 }
 
 int dc_term(const s264td_mbinfo *n, int bit) {
@@ -116,10 +103,13 @@ int dc_term(const s264td_mbinfo *n, int bit) {
 
 int residual(s264td *h, s264td_mb *mb, dec &d) {
   uint8_t *nz = h->nz + 24 * mb->mb_addr;
+  s264td_dq l4, l8, dq_c[2];
+  s264td_dq_of(h, mb, &l4, &l8, dq_c);
   const s264td_mbinfo *A = s264td_nb_left(h, mb), *B = s264td_nb_up(h, mb);
+  s264td_nc_grid g(h, mb);  // a neighbour not available counts as coded
   if (mb->kind == S264_I16x16) {
     int32_t dc[16] = {};
-    int t = block<0>(d, dc_term(A, 0) + 2 * dc_term(B, 0), dc, s264t_tbl_zigzag4x4, 0);
+    int t = block<0>(d, dc_term(A, 0) + 2 * dc_term(B, 0), dc, s264t_tbl_zigzag4x4, 0, nullptr);
     if (t < 0) return -1;
     if (t > 0) {
       for (int i = 0; i < 16; ++i) mb->coef_y[16 * i] = dc[i];
@@ -127,11 +117,11 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
     }
     if (mb->cbp_luma) {
       for (int n = 0; n < 16; ++n) {
-        int ras = s264t_blk_ras(n), bx = ras & 3, by = ras >> 2;
-        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
-        int t = block<1>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
+        int ras = s264t_blk_ras(n);
+        int t = block<1>(d, g.luma_coded(ras), mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1, &l4);
         if (t < 0) return -1;
         if (t == 0) continue;
+        g.set_luma(ras, t);
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -139,7 +129,7 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   } else if (mb->kind == S264_I8x8) {
     for (int b8 = 0; b8 < 4; ++b8) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
-      int t = block<5>(d, -1, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0);
+      int t = block<5>(d, -1, mb->coef_y + 64 * b8, s264t_tbl_zigzag8x8, 0, &l8);
       if (t < 0) return -1;
       int ras = s264t_blk_ras(4 * b8);
       nz[ras] = nz[ras + 1] = nz[ras + 4] = nz[ras + 5] = static_cast<uint8_t>(t);
@@ -148,11 +138,11 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
     for (int b8 = 0; b8 < 4; ++b8) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
       for (int i = 0; i < 4; ++i) {
-        int ras = s264t_blk_ras(4 * b8 + i), bx = ras & 3, by = ras >> 2;
-        int inc = nz_term(h, mb, 0, bx, by, true) + 2 * nz_term(h, mb, 0, bx, by, false);
-        int t = block<2>(d, inc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
+        int ras = s264t_blk_ras(4 * b8 + i);
+        int t = block<2>(d, g.luma_coded(ras), mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0, &l4);
         if (t < 0) return -1;
         if (t == 0) continue;
+        g.set_luma(ras, t);
         nz[ras] = static_cast<uint8_t>(t);
         mb->coded |= 1u << ras;
       }
@@ -160,7 +150,8 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
   }
   if (mb->cbp_chroma) {
     for (int p = 0; p < 2; ++p) {
-      int t = block<3>(d, dc_term(A, 1 + p) + 2 * dc_term(B, 1 + p), mb->coef_c[p], nullptr, 0);
+      int t = block<3>(d, dc_term(A, 1 + p) + 2 * dc_term(B, 1 + p), mb->coef_c[p], nullptr, 0,
+                       nullptr);
       if (t < 0) return -1;
       if (t == 0) continue;
       mb->chroma_dc_nz[p] = static_cast<uint8_t>(t);
@@ -169,11 +160,11 @@ int residual(s264td *h, s264td_mb *mb, dec &d) {
     if (mb->cbp_chroma == 2) {
       for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 4; ++i) {
-          int bx = i & 1, by = i >> 1;
-          int inc = nz_term(h, mb, p + 1, bx, by, true) + 2 * nz_term(h, mb, p + 1, bx, by, false);
-          int t = block<4>(d, inc, mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
+          int t = block<4>(d, g.chroma_coded(p, i), mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1,
+                           &dq_c[p]);
           if (t < 0) return -1;
           if (t == 0) continue;
+          g.set_chroma(p, i, t);
           nz[16 + 4 * p + i] = static_cast<uint8_t>(t);
         }
       }

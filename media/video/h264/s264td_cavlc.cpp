@@ -56,7 +56,7 @@ const fast_tables &fast() {
 }
 
 // One code; -1 for a pattern that is no code.
-inline int vlc_get(s264td_bs *bs, const fast_vlc *f) {
+__attribute__((always_inline)) inline int vlc_get(s264td_bs *bs, const fast_vlc *f) {
   uint32_t w = s264td_bs_peek(bs, 16);
   uint16_t e = f->lut[w >> (16 - kFastBits)];
   if (e == 0) e = vlc_entry(f->t, w << 16);
@@ -71,8 +71,16 @@ constexpr int kMaxLevelPrefix = 19;  // beyond it a level leaves the 16-bit rang
 
 }  // namespace
 
-int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan,
-                       int start) {
+namespace {
+
+template <bool DQ>
+inline void put(int32_t *coef, int pos, int32_t v, const s264td_dq *dq) {
+  coef[pos] = DQ ? s264td_dq_level(v, *dq, pos) : v;
+}
+
+template <bool DQ>
+int cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan, int start,
+                const s264td_dq *dq) {
   const fast_tables &ft = fast();
   int tok;
   if (nc < 0) {
@@ -90,11 +98,13 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
   if (total > max_coeff) return -1;
   int32_t level[16];
   int suffix_len = total > 10 && t1 < 3 ? 1 : 0;
-  for (int i = 0; i < total; ++i) {
-    if (i < t1) {
-      level[i] = 1 - 2 * static_cast<int32_t>(s264td_bs_read1(bs));
-      continue;
-    }
+  if (t1 > 0) {
+    // The trailing ones' signs in one read, first one first.
+    uint32_t signs = s264td_bs_read(bs, t1);
+    for (int i = 0; i < t1; ++i)
+      level[i] = 1 - 2 * static_cast<int32_t>((signs >> (t1 - 1 - i)) & 1);
+  }
+  for (int i = t1; i < total; ++i) {
     int prefix = 0;
     for (;;) {
       uint32_t p = s264td_bs_peek(bs, 16);
@@ -128,7 +138,7 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
   }
   int pos = total + zeros - 1;
   for (int i = 0; i < total - 1; ++i) {
-    coef[scan[start + pos]] = level[i];
+    put<DQ>(coef, scan[start + pos], level[i], dq);
     int run = 0;
     if (zeros > 0) {
       run = vlc_get(bs, &ft.run[(zeros < 7 ? zeros : 7) - 1]);
@@ -137,49 +147,37 @@ int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, cons
     zeros -= run;
     pos -= run + 1;
   }
-  coef[scan[start + pos]] = level[total - 1];
+  put<DQ>(coef, scan[start + pos], level[total - 1], dq);
   return bs->over ? -1 : total;
+}
+
+}  // namespace
+
+int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan,
+                       int start, const s264td_dq *dq) {
+  if (dq != nullptr) return cavlc_block<true>(bs, max_coeff, nc, coef, scan, start, dq);
+  return cavlc_block<false>(bs, max_coeff, nc, coef, scan, start, nullptr);
 }
 
 namespace {
 
-// nC of a luma (plane 0) or chroma (plane 1, 2) 4x4 block at (bx, by).
-int block_nc(const s264td *h, const s264td_mb *mb, int plane, int bx, int by) {
-  const uint8_t *cur = h->nz + 24 * mb->mb_addr;
-  int n = 0, cnt = 0;
-  int w = plane == 0 ? 4 : 2;
-  int base = plane == 0 ? 0 : 16 + 4 * (plane - 1);
-  if (bx > 0) {
-    n += cur[base + by * w + bx - 1];
-    ++cnt;
-  } else if (mb->avail & S264_AV_A) {
-    n += cur[base - 24 + by * w + w - 1];
-    ++cnt;
-  }
-  if (by > 0) {
-    n += cur[base + (by - 1) * w + bx];
-    ++cnt;
-  } else if (mb->avail & S264_AV_B) {
-    n += h->nz[24 * (mb->mb_addr - h->width_mbs) + base + (w - 1) * w + bx];
-    ++cnt;
-  }
-  return cnt == 2 ? (n + 1) >> 1 : n;
-}
-
 int residual(s264td *h, s264td_mb *mb) {
   s264td_bs *bs = &h->bs;
   uint8_t *nz = h->nz + 24 * mb->mb_addr;
+  s264td_dq l4, l8, dc[2];
+  s264td_dq_of(h, mb, &l4, &l8, dc);
+  s264td_nc_grid nc(h, mb);
   if (mb->kind == S264_I16x16) {
     int32_t dc[16] = {};
-    if (s264td_cavlc_block(bs, 16, block_nc(h, mb, 0, 0, 0), dc, s264t_tbl_zigzag4x4, 0) < 0)
-      return -1;
+    if (s264td_cavlc_block(bs, 16, nc.luma(0), dc, s264t_tbl_zigzag4x4, 0) < 0) return -1;
     for (int i = 0; i < 16; ++i) mb->coef_y[16 * i] = dc[i];
     if (mb->cbp_luma) {
       for (int n = 0; n < 16; ++n) {
         int ras = s264t_blk_ras(n);
-        int t = s264td_cavlc_block(bs, 15, block_nc(h, mb, 0, ras & 3, ras >> 2),
-                                   mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 1);
+        int t = s264td_cavlc_block(bs, 15, nc.luma(ras), mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4,
+                                   1, &l4);
         if (t < 0) return -1;
+        nc.set_luma(ras, t);
         nz[ras] = static_cast<uint8_t>(t);
         if (t) mb->coded |= 1u << ras;
       }
@@ -189,13 +187,15 @@ int residual(s264td *h, s264td_mb *mb) {
       if (!(mb->cbp_luma & (1 << b8))) continue;
       for (int i = 0; i < 4; ++i) {
         int ras = s264t_blk_ras(4 * b8 + i);
-        int nc = block_nc(h, mb, 0, ras & 3, ras >> 2);
         int t;
         if (mb->kind == S264_I8x8)
-          t = s264td_cavlc_block(bs, 16, nc, mb->coef_y + 64 * b8, s264t_tbl_cavlc8x8 + 16 * i, 0);
+          t = s264td_cavlc_block(bs, 16, nc.luma(ras), mb->coef_y + 64 * b8,
+                                 s264t_tbl_cavlc8x8 + 16 * i, 0, &l8);
         else
-          t = s264td_cavlc_block(bs, 16, nc, mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4, 0);
+          t = s264td_cavlc_block(bs, 16, nc.luma(ras), mb->coef_y + 16 * ras, s264t_tbl_zigzag4x4,
+                                 0, &l4);
         if (t < 0) return -1;
+        nc.set_luma(ras, t);
         nz[ras] = static_cast<uint8_t>(t);
         if (t) mb->coded |= 1u << ras;
       }
@@ -212,9 +212,10 @@ int residual(s264td *h, s264td_mb *mb) {
     if (mb->cbp_chroma == 2) {
       for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 4; ++i) {
-          int t = s264td_cavlc_block(bs, 15, block_nc(h, mb, p + 1, i & 1, i >> 1),
-                                     mb->coef_c[p] + 16 * i, s264t_tbl_zigzag4x4, 1);
+          int t = s264td_cavlc_block(bs, 15, nc.chroma(p, i), mb->coef_c[p] + 16 * i,
+                                     s264t_tbl_zigzag4x4, 1, &dc[p]);
           if (t < 0) return -1;
+          nc.set_chroma(p, i, t);
           nz[16 + 4 * p + i] = static_cast<uint8_t>(t);
         }
       }

@@ -1,13 +1,19 @@
 // In-loop deblocking of an intra picture, run once over the whole picture:
 // bS 4 on macroblock edges, 3 inside; each macroblock with the controls of
 // its own slice.
+#include <string.h>
+
 #include "s264t_tables.h"
 #include "s264td_int.h"
 
+#define S264TD_DF_INLINE inline __attribute__((always_inline))
+
 namespace {
 
-inline int iabs(int v) {
-  return v < 0 ? -v : v;
+// 1 when |d| < lim (lim >= 1), else 0, by one unsigned compare: d + lim - 1
+// lies in 0 .. 2 lim - 2 exactly then.
+inline int below(int d, int lim) {
+  return static_cast<unsigned>(d + lim - 1) < static_cast<unsigned>(2 * lim - 1);
 }
 inline uint8_t clip1(int v) {
   return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -36,66 +42,114 @@ inline int mask(bool c) {
   return -static_cast<int>(c);
 }
 
+// A 4-byte aligned word of the picture, in memory order (only compared).
+inline uint32_t word(const uint8_t *p) {
+  uint32_t v;
+  memcpy(&v, __builtin_assume_aligned(p, 4), 4);
+  return v;
+}
+
+// Lines whose samples on both sides of the edge are all equal come out of
+// every filter unchanged: flat areas skip the filter. Across a horizontal
+// edge, four columns at once: rows -n .. n-1 equal word by word. Across a
+// vertical edge, one line: its eight samples around the edge equal.
+inline bool flat_cols(const uint8_t *q, int pitch, int n) {
+  uint32_t w = word(q);
+  for (int r = -n; r < n; ++r)
+    if (word(q + r * pitch) != w) return false;
+  return true;
+}
+inline bool flat_line(const uint8_t *q) {
+  uint32_t w = word(q);
+  return word(q - 4) == w && ((w >> 8) | (w << 24)) == w;
+}
+
+// One line of a luma edge. BS4: the macroblock edge's strong filter; else
+// the normal filter of bS 3.
+template <bool BS4>
+S264TD_DF_INLINE void line_luma(uint8_t *q, int across, int alpha, int beta, int tc0) {
+  int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
+  int d0 = p0 - q0;
+  // The three sample tests at once, without a jump between them.
+  int on = mask(below(d0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta));
+  if (BS4 && !on) return;
+  int p2 = q[-3 * across], q2 = q[2 * across];
+  int ap = mask(below(p2 - p0, beta)) & on, aq = mask(below(q2 - q0, beta)) & on;
+  if (!BS4) {
+    // Noisy pictures pass these tests at random: masks, not jumps.
+    int tc = tc0 - ap - aq;
+    int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
+    q[-across] = clip1(p0 + d);
+    q[0] = clip1(q0 - d);
+    int avg = (p0 + q0 + 1) >> 1;
+    q[-2 * across] =
+        static_cast<uint8_t>(p1 + (clip3(-tc0, tc0, (p2 + avg - (p1 << 1)) >> 1) & ap));
+    q[across] = static_cast<uint8_t>(q1 + (clip3(-tc0, tc0, (q2 + avg - (q1 << 1)) >> 1) & aq));
+    return;
+  }
+  bool strong = below(d0, (alpha >> 2) + 2);
+  if (ap && strong) {
+    int p3 = q[-4 * across];
+    q[-across] = static_cast<uint8_t>((p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3);
+    q[-2 * across] = static_cast<uint8_t>((p2 + p1 + p0 + q0 + 2) >> 2);
+    q[-3 * across] = static_cast<uint8_t>((2 * p3 + 3 * p2 + p1 + p0 + q0 + 4) >> 3);
+  } else {
+    q[-across] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
+  }
+  if (aq && strong) {
+    int q3 = q[3 * across];
+    q[0] = static_cast<uint8_t>((p1 + 2 * p0 + 2 * q0 + 2 * q1 + q2 + 4) >> 3);
+    q[across] = static_cast<uint8_t>((p0 + q0 + q1 + q2 + 2) >> 2);
+    q[2 * across] = static_cast<uint8_t>((2 * q3 + 3 * q2 + q1 + q0 + p0 + 4) >> 3);
+  } else {
+    q[0] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
+  }
+}
+
 // One luma edge of 16 lines. Vertical edges (V true) step one byte from q0
 // to q1 and a pitch to the next line; horizontal ones the other way round.
-// BS4: the macroblock edge's strong filter; else the normal filter of bS 3.
 template <bool V, bool BS4>
 void filt_luma(uint8_t *q, int pitch, const params &pr) {
-  const int across = V ? 1 : pitch, along = V ? pitch : 1;
-  const int alpha = pr.alpha, beta = pr.beta, tc0 = pr.tc0;
-  for (int l = 0; l < 16; ++l, q += along) {
-    int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
-    int p2 = q[-3 * across], q2 = q[2 * across];
-    int d0 = p0 - q0;
-    int on = mask(iabs(d0) < alpha) & mask(iabs(p1 - p0) < beta) & mask(iabs(q1 - q0) < beta);
-    int ap = mask(iabs(p2 - p0) < beta) & on, aq = mask(iabs(q2 - q0) < beta) & on;
-    if (!BS4) {
-      int tc = tc0 - ap - aq;
-      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
-      q[-across] = clip1(p0 + d);
-      q[0] = clip1(q0 - d);
-      int avg = (p0 + q0 + 1) >> 1;
-      q[-2 * across] =
-          static_cast<uint8_t>(p1 + (clip3(-tc0, tc0, (p2 + avg - (p1 << 1)) >> 1) & ap));
-      q[across] = static_cast<uint8_t>(q1 + (clip3(-tc0, tc0, (q2 + avg - (q1 << 1)) >> 1) & aq));
-      continue;
-    }
-    if (!on) continue;
-    bool strong = iabs(d0) < ((alpha >> 2) + 2);
-    if (ap && strong) {
-      int p3 = q[-4 * across];
-      q[-across] = static_cast<uint8_t>((p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3);
-      q[-2 * across] = static_cast<uint8_t>((p2 + p1 + p0 + q0 + 2) >> 2);
-      q[-3 * across] = static_cast<uint8_t>((2 * p3 + 3 * p2 + p1 + p0 + q0 + 4) >> 3);
+  const int across = V ? 1 : pitch;
+  for (int seg = 0; seg < 4; ++seg) {
+    if (V) {
+      for (int l = 0; l < 4; ++l, q += pitch)
+        if (!flat_line(q)) line_luma<BS4>(q, across, pr.alpha, pr.beta, pr.tc0);
     } else {
-      q[-across] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
-    }
-    if (aq && strong) {
-      int q3 = q[3 * across];
-      q[0] = static_cast<uint8_t>((p1 + 2 * p0 + 2 * q0 + 2 * q1 + q2 + 4) >> 3);
-      q[across] = static_cast<uint8_t>((p0 + q0 + q1 + q2 + 2) >> 2);
-      q[2 * across] = static_cast<uint8_t>((2 * q3 + 3 * q2 + q1 + q0 + p0 + 4) >> 3);
-    } else {
-      q[0] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
+      if (!flat_cols(q, pitch, BS4 ? 4 : 3))
+        for (int l = 0; l < 4; ++l) line_luma<BS4>(q + l, across, pr.alpha, pr.beta, pr.tc0);
+      q += 4;
     }
   }
 }
 
-// One chroma edge of 8 lines, branch-free.
+// One line of a chroma edge.
+template <bool BS4>
+S264TD_DF_INLINE void line_chroma(uint8_t *q, int across, int alpha, int beta, int tc) {
+  int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
+  int on = mask(below(p0 - q0, alpha) & below(p1 - p0, beta) & below(q1 - q0, beta));
+  if (BS4) {
+    q[-across] = static_cast<uint8_t>(p0 + ((((2 * p1 + p0 + q1 + 2) >> 2) - p0) & on));
+    q[0] = static_cast<uint8_t>(q0 + ((((2 * q1 + q0 + p1 + 2) >> 2) - q0) & on));
+  } else {
+    int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
+    q[-across] = clip1(p0 + d);
+    q[0] = clip1(q0 - d);
+  }
+}
+
+// One chroma edge of 8 lines.
 template <bool V, bool BS4>
 void filt_chroma(uint8_t *q, int pitch, const params &pr) {
-  const int across = V ? 1 : pitch, along = V ? pitch : 1;
-  const int alpha = pr.alpha, beta = pr.beta, tc = pr.tc0 + 1;
-  for (int l = 0; l < 8; ++l, q += along) {
-    int p0 = q[-across], q0 = q[0], p1 = q[-2 * across], q1 = q[across];
-    int on = mask(iabs(p0 - q0) < alpha) & mask(iabs(p1 - p0) < beta) & mask(iabs(q1 - q0) < beta);
-    if (BS4) {
-      q[-across] = static_cast<uint8_t>(p0 + ((((2 * p1 + p0 + q1 + 2) >> 2) - p0) & on));
-      q[0] = static_cast<uint8_t>(q0 + ((((2 * q1 + q0 + p1 + 2) >> 2) - q0) & on));
+  const int across = V ? 1 : pitch, tc = pr.tc0 + 1;
+  for (int seg = 0; seg < 2; ++seg) {
+    if (V) {
+      for (int l = 0; l < 4; ++l, q += pitch)
+        if (!flat_line(q)) line_chroma<BS4>(q, across, pr.alpha, pr.beta, tc);
     } else {
-      int d = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) & on;
-      q[-across] = clip1(p0 + d);
-      q[0] = clip1(q0 - d);
+      if (!flat_cols(q, pitch, 2))
+        for (int l = 0; l < 4; ++l) line_chroma<BS4>(q + l, across, pr.alpha, pr.beta, tc);
+      q += 4;
     }
   }
 }

@@ -11,17 +11,9 @@ inline int32_t sat16(int64_t v) {
   return v < -32768 ? -32768 : v > 32767 ? 32767 : static_cast<int32_t>(v);
 }
 
-// c * scale rounded by 2^shift and saturated; zero stays zero, so whole
-// blocks are scaled without a test per coefficient.
-inline void scale_block(int32_t *c, int from, int n, const int16_t *ls, int q6, int shift) {
-  const int64_t round = static_cast<int64_t>(1) << (shift - 1);
-  for (int i = from; i < n; ++i)
-    c[i] =
-        sat16((static_cast<int64_t>(c[i]) * (static_cast<int32_t>(ls[i]) << q6) + round) >> shift);
-}
-
+// 0..255; out of range is rare, so one test decides.
 inline uint8_t clip1(int32_t v) {
-  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  return static_cast<uint8_t>((v & ~255) != 0 ? (~v >> 31) & 255 : v);
 }
 
 // Weights of list i by the fall-back rules (A at sequence level, B at
@@ -92,12 +84,15 @@ void s264t_idct4x4_add(uint8_t *dst, int pitch, const int32_t *coef) {
   memcpy(c, coef, sizeof c);
   idct4_rows(c);
   for (int j = 0; j < 4; ++j) {
-    int32_t e = c[j] + c[8 + j], f = c[j] - c[8 + j];
+    // Every output of a column holds its first value once: the rounding
+    // added there reaches all four.
+    int32_t c0 = c[j] + 32;
+    int32_t e = c0 + c[8 + j], f = c0 - c[8 + j];
     int32_t g = (c[4 + j] >> 1) - c[12 + j], hh = c[4 + j] + (c[12 + j] >> 1);
-    dst[j] = clip1(dst[j] + ((e + hh + 32) >> 6));
-    dst[pitch + j] = clip1(dst[pitch + j] + ((f + g + 32) >> 6));
-    dst[2 * pitch + j] = clip1(dst[2 * pitch + j] + ((f - g + 32) >> 6));
-    dst[3 * pitch + j] = clip1(dst[3 * pitch + j] + ((e - hh + 32) >> 6));
+    dst[j] = clip1(dst[j] + ((e + hh) >> 6));
+    dst[pitch + j] = clip1(dst[pitch + j] + ((f + g) >> 6));
+    dst[2 * pitch + j] = clip1(dst[2 * pitch + j] + ((f - g) >> 6));
+    dst[3 * pitch + j] = clip1(dst[3 * pitch + j] + ((e - hh) >> 6));
   }
 }
 
@@ -109,9 +104,12 @@ void s264t_dc_add(uint8_t *dst, int pitch, int size, int32_t dc) {
 
 namespace {
 
-void idct8_1d(const int32_t *in, int step, int32_t *out, int ostep) {
+// One 8-point pass; ZH: the inputs 4 to 7 are known to be zero.
+template <bool ZH>
+inline void idct8_1d(const int32_t *in, int step, int32_t *out, int ostep) {
   int32_t d0 = in[0], d1 = in[step], d2 = in[2 * step], d3 = in[3 * step];
-  int32_t d4 = in[4 * step], d5 = in[5 * step], d6 = in[6 * step], d7 = in[7 * step];
+  int32_t d4 = ZH ? 0 : in[4 * step], d5 = ZH ? 0 : in[5 * step];
+  int32_t d6 = ZH ? 0 : in[6 * step], d7 = ZH ? 0 : in[7 * step];
   int32_t a0 = d0 + d4, a4 = d0 - d4, a2 = (d2 >> 1) - d6, a6 = d2 + (d6 >> 1);
   int32_t b0 = a0 + a6, b2 = a4 + a2, b4 = a4 - a2, b6 = a0 - a6;
   int32_t a1 = -d3 + d5 - d7 - (d7 >> 1), a3 = d1 + d7 - d3 - (d3 >> 1);
@@ -130,52 +128,65 @@ void idct8_1d(const int32_t *in, int step, int32_t *out, int ostep) {
 }  // namespace
 
 void s264t_idct8x8_add(uint8_t *dst, int pitch, const int32_t *coef) {
-  int32_t t[64], o[8];
-  for (int i = 0; i < 8; ++i) idct8_1d(coef + 8 * i, 1, t + 8 * i, 1);
-  for (int j = 0; j < 8; ++j) {
-    idct8_1d(t + j, 8, o, 1);
-    for (int i = 0; i < 8; ++i) dst[i * pitch + j] = clip1(dst[i * pitch + j] + ((o[i] + 32) >> 6));
+  // Most coded blocks have coefficients in their top rows only: without any
+  // in the lower four rows, those rows' passes and half of each column's
+  // arithmetic drop out (one test a block, none a row).
+  int32_t low = 0;
+  for (int i = 32; i < 64; ++i) low |= coef[i];
+  int32_t t[64], o[64];
+  if (low == 0) {
+    for (int i = 0; i < 4; ++i) idct8_1d<false>(coef + 8 * i, 1, t + 8 * i, 1);
+  } else {
+    for (int i = 0; i < 8; ++i) idct8_1d<false>(coef + 8 * i, 1, t + 8 * i, 1);
+  }
+  // Every output of a column holds its first value once: the rounding added
+  // to the first row reaches all eight.
+  for (int j = 0; j < 8; ++j) t[j] += 32;
+  if (low == 0) {
+    for (int j = 0; j < 8; ++j) idct8_1d<true>(t + j, 8, o + j, 8);
+  } else {
+    for (int j = 0; j < 8; ++j) idct8_1d<false>(t + j, 8, o + j, 8);
+  }
+  for (int i = 0; i < 8; ++i, dst += pitch)
+    for (int j = 0; j < 8; ++j) dst[j] = clip1(dst[j] + (o[8 * i + j] >> 6));
+}
+
+void s264td_dq_of(const s264td *h, const s264td_mb *mb, s264td_dq *l4, s264td_dq *l8,
+                  s264td_dq c[2]) {
+  int q6 = mb->qp / 6, m = mb->qp - 6 * q6;
+  *l4 = {h->level_scale4x4[0][m], q6, 4};
+  *l8 = {h->level_scale8x8[m], q6, 6};
+  for (int p = 0; p < 2; ++p) {
+    int qc = mb->qpc[p], c6 = qc / 6;
+    c[p] = {h->level_scale4x4[1 + p][qc - 6 * c6], c6, 4};
   }
 }
 
 void s264td_mb_dqit(s264td *h, s264td_mb *mb) {
   int qp = mb->qp, q6 = qp / 6, m = qp % 6;
   const int16_t *ls = h->level_scale4x4[0][m];
-  if (mb->kind == S264_I8x8) {
-    const int16_t *l8 = h->level_scale8x8[m];
-    for (int b = 0; b < 4; ++b) {
-      if (!(mb->cbp_luma & (1 << b))) continue;
-      scale_block(mb->coef_y + 64 * b, 0, 64, l8, q6, 6);
+  if (mb->kind == S264_I16x16) {
+    int32_t d[16];
+    for (int i = 0; i < 16; ++i) d[i] = mb->coef_y[16 * i];
+    // Hadamard: rows, then columns.
+    for (int r = 0; r < 4; ++r) {
+      int32_t *x = d + 4 * r;
+      int32_t a = x[0] + x[1], b = x[0] - x[1], c = x[2] + x[3], e = x[2] - x[3];
+      x[0] = a + c;
+      x[1] = a - c;
+      x[2] = b - e;
+      x[3] = b + e;
     }
-  } else {
-    bool i16 = mb->kind == S264_I16x16;
-    for (int b = 0; b < 16; ++b) {
-      if (!(mb->coded & (1u << b))) continue;
-      scale_block(mb->coef_y + 16 * b, i16 ? 1 : 0, 16, ls, q6, 4);
+    for (int j = 0; j < 4; ++j) {
+      int32_t a = d[j] + d[4 + j], b = d[j] - d[4 + j], c = d[8 + j] + d[12 + j],
+              e = d[8 + j] - d[12 + j];
+      d[j] = a + c;
+      d[4 + j] = a - c;
+      d[8 + j] = b - e;
+      d[12 + j] = b + e;
     }
-    if (i16) {
-      int32_t d[16];
-      for (int i = 0; i < 16; ++i) d[i] = mb->coef_y[16 * i];
-      // Hadamard: rows, then columns.
-      for (int r = 0; r < 4; ++r) {
-        int32_t *x = d + 4 * r;
-        int32_t a = x[0] + x[1], b = x[0] - x[1], c = x[2] + x[3], e = x[2] - x[3];
-        x[0] = a + c;
-        x[1] = a - c;
-        x[2] = b - e;
-        x[3] = b + e;
-      }
-      for (int j = 0; j < 4; ++j) {
-        int32_t a = d[j] + d[4 + j], b = d[j] - d[4 + j], c = d[8 + j] + d[12 + j],
-                e = d[8 + j] - d[12 + j];
-        d[j] = a + c;
-        d[4 + j] = a - c;
-        d[8 + j] = b - e;
-        d[12 + j] = b + e;
-      }
-      for (int i = 0; i < 16; ++i)
-        mb->coef_y[16 * i] = sat16(((static_cast<int64_t>(d[i]) * ls[0] * (1 << q6)) + 32) >> 6);
-    }
+    for (int i = 0; i < 16; ++i)
+      mb->coef_y[16 * i] = sat16(((static_cast<int64_t>(d[i]) * ls[0] * (1 << q6)) + 32) >> 6);
   }
   if (mb->cbp_chroma) {
     for (int p = 0; p < 2; ++p) {
@@ -184,10 +195,8 @@ void s264td_mb_dqit(s264td *h, s264td_mb *mb) {
       int32_t *c = mb->coef_c[p];
       int32_t c0 = c[0], c1 = c[16], c2 = c[32], c3 = c[48];
       int32_t f[4] = {c0 + c1 + c2 + c3, c0 - c1 + c2 - c3, c0 + c1 - c2 - c3, c0 - c1 - c2 + c3};
-      for (int b = 0; b < 4; ++b) {
+      for (int b = 0; b < 4; ++b)
         c[16 * b] = sat16((static_cast<int64_t>(f[b]) * lc[0] * (1 << c6)) >> 5);
-        if (mb->cbp_chroma == 2) scale_block(c + 16 * b, 1, 16, lc, c6, 4);
-      }
     }
   }
 }

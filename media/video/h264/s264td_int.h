@@ -126,8 +126,27 @@ int s264td_fmo_build(const s264td_pps *pps, int w, int hgt, int change_cycle, ui
 void s264td_vld_get_avail_mb(const s264td *h, s264td_mb *mb);
 int s264td_vld_mb(s264td *h, s264td_mb *mb);
 int s264td_vld_mb_cabac(s264td *h, s264td_mb *mb);
+// Dequantisation of a block's levels as they are placed: level x level
+// scale x 2^q6, rounded by 2^shift and saturated to 16 bits.
+struct s264td_dq {
+  const int16_t *ls;  // level scale by raster position within the block
+  int32_t q6, shift;
+};
+inline int32_t s264td_dq_level(int32_t v, const s264td_dq &dq, int pos) {
+  int64_t x = (static_cast<int64_t>(v) * (static_cast<int32_t>(dq.ls[pos]) << dq.q6) +
+               (static_cast<int64_t>(1) << (dq.shift - 1))) >>
+              dq.shift;
+  return x < -32768 ? -32768 : x > 32767 ? 32767 : static_cast<int32_t>(x);
+}
+// The level scales of a macroblock's luma 4x4, luma 8x8 and chroma blocks at
+// its QP (qp and qpc set).
+void s264td_dq_of(const s264td *h, const s264td_mb *mb, s264td_dq *l4, s264td_dq *l8,
+                  s264td_dq c[2]);
+
+// One CAVLC block; its levels go to coef[scan[start + i]], dequantised when
+// dq is given. Returns TotalCoeff, or -1.
 int s264td_cavlc_block(s264td_bs *bs, int max_coeff, int nc, int32_t *coef, const uint8_t *scan,
-                       int start);
+                       int start, const s264td_dq *dq = nullptr);
 void s264td_cabac_start(s264td *h);
 void s264td_cabac_state_init(s264td_cabac *c, int slice_qp);
 int s264td_cabac_decode_decision(s264td_bs *bs, s264td_cabac *c, int ctx);
@@ -138,8 +157,9 @@ void s264td_cabac_set(s264td_bs *bs, s264td_cabac *c);
 // Intra prediction and reconstruction; -1 for a mode whose samples are
 // missing.
 int s264td_pred_intra(s264td *h, s264td_mb *mb);
-// Dequantisation of one macroblock by the level-scale tables of its slice
-// (flat weights 16 when no scaling matrix is in force).
+// The DC transforms and their scaling of one macroblock, by the level-scale
+// tables of its slice (flat weights 16 when no scaling matrix is in force);
+// the other coefficients were scaled as they were parsed.
 void s264td_mb_dqit(s264td *h, s264td_mb *mb);
 void s264td_level_scale_init(s264td *h, const s264td_sps *sps, const s264td_pps *pps);
 void s264t_idct4x4_add(uint8_t *dst, int pitch, const int32_t *c);

@@ -60,54 +60,77 @@ void pred_nxn(uint8_t *d, int pitch, int mode, const edge<N> &e, bool has_up, bo
       fill<N>(d, pitch, [&](int, int) { return v; });
       return;
     }
-    case 3:
-      fill<N>(d, pitch, [&](int x, int y) {
-        return (x == N - 1 && y == N - 1) ? (e.up(2 * N - 2) + 3 * e.up(2 * N - 1) + 2) >> 2
-                                          : tap3(e.up(x + y), e.up(x + y + 1), e.up(x + y + 2));
-      });
+    case 3: {
+      // Down left: row y is g[y .. y + N - 1].
+      uint8_t g[2 * N - 1];
+      for (int i = 0; i < 2 * N - 2; ++i)
+        g[i] = static_cast<uint8_t>(tap3(e.up(i), e.up(i + 1), e.up(i + 2)));
+      g[2 * N - 2] = static_cast<uint8_t>((e.up(2 * N - 2) + 3 * e.up(2 * N - 1) + 2) >> 2);
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, g + y, N);
       return;
-    case 4:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int k = N + x - y;  // t index of the centre tap
-        return tap3(e.t[k - 1], e.t[k], e.t[k + 1]);
-      });
+    }
+    case 4: {
+      // Down right: the edge filtered, row y is f[N - y .. 2N - 1 - y].
+      uint8_t f[2 * N];
+      for (int k = 1; k < 2 * N; ++k)
+        f[k] = static_cast<uint8_t>(tap3(e.t[k - 1], e.t[k], e.t[k + 1]));
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, f + N - y, N);
       return;
+    }
     case 5:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int z = 2 * x - y;
-        if (z >= 0 && !(z & 1)) return tap2(e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
-        if (z >= 0)
-          return tap3(e.p(x - (y >> 1) - 2, -1), e.p(x - (y >> 1) - 1, -1), e.p(x - (y >> 1), -1));
-        if (z == -1) return tap3(e.left(0), e.t[N], e.up(0));
-        return tap3(e.p(-1, y - 2 * x - 1), e.p(-1, y - 2 * x - 2), e.p(-1, y - 2 * x - 3));
-      });
+    case 6: {
+      // Vertical right and horizontal down: every sample is a two- or
+      // three-tap average of the edge, so both rows of averages are made
+      // once and each sample picks its entry (zVR = 2x - y, zHD = 2y - x).
+      uint8_t f2[2 * N], f3[3 * N];
+      for (int k = 0; k < 2 * N; ++k) f2[k] = static_cast<uint8_t>(tap2(e.t[k], e.t[k + 1]));
+      for (int k = 1; k < 3 * N; ++k)
+        f3[k] = static_cast<uint8_t>(tap3(e.t[k - 1], e.t[k], e.t[k + 1]));
+      for (int y = 0; y < N; ++y) {
+        uint8_t *row = d + y * pitch;
+        for (int x = 0; x < N; ++x) {
+          if (mode == 5) {
+            int z = 2 * x - y, k = N + x - (y >> 1);
+            row[x] = z >= 0 && !(z & 1) ? f2[k] : z >= -1 ? f3[k] : f3[N + 1 + z];
+          } else {
+            int z = 2 * y - x;
+            row[x] = z >= 0 && !(z & 1) ? f2[N - 1 - y + (x >> 1)]
+                     : z >= -1          ? f3[N - y + (x >> 1)]
+                                        : f3[N - 1 - z];
+          }
+        }
+      }
       return;
-    case 6:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int z = 2 * y - x;
-        if (z >= 0 && !(z & 1)) return tap2(e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
-        if (z >= 0)
-          return tap3(e.p(-1, y - (x >> 1) - 2), e.p(-1, y - (x >> 1) - 1), e.p(-1, y - (x >> 1)));
-        if (z == -1) return tap3(e.left(0), e.t[N], e.up(0));
-        return tap3(e.p(x - 2 * y - 1, -1), e.p(x - 2 * y - 2, -1), e.p(x - 2 * y - 3, -1));
-      });
+    }
+    case 7: {
+      // Vertical left: even rows from the two-tap, odd rows from the
+      // three-tap averages of the row above, half a sample on per row pair.
+      uint8_t a[N + N / 2], b[N + N / 2];
+      for (int i = 0; i < N + N / 2; ++i) {
+        a[i] = static_cast<uint8_t>(tap2(e.up(i), e.up(i + 1)));
+        b[i] = static_cast<uint8_t>(tap3(e.up(i), e.up(i + 1), e.up(i + 2)));
+      }
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, ((y & 1) ? b : a) + (y >> 1), N);
       return;
-    case 7:
-      fill<N>(d, pitch, [&](int x, int y) {
-        if (!(y & 1)) return tap2(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1));
-        return tap3(e.up(x + (y >> 1)), e.up(x + (y >> 1) + 1), e.up(x + (y >> 1) + 2));
-      });
-      return;
-    default:
-      fill<N>(d, pitch, [&](int x, int y) {
-        int z = x + 2 * y;
-        if (z < sp && !(z & 1)) return tap2(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1));
+    }
+    default: {
+      // Horizontal up: row y is hu[2y .. 2y + N - 1], by zHU = x + 2y.
+      uint8_t hu[3 * N - 2];
+      for (int z = 0; z < 3 * N - 2; ++z) {
+        int i = z >> 1;
+        int32_t v;
         if (z < sp)
-          return tap3(e.left(y + (x >> 1)), e.left(y + (x >> 1) + 1), e.left(y + (x >> 1) + 2));
-        if (z == sp) return (e.left(N - 2) + 3 * e.left(N - 1) + 2) >> 2;
-        return e.left(N - 1);
-      });
+          v = (z & 1) ? tap3(e.left(i), e.left(i + 1), e.left(i + 2))
+                      : tap2(e.left(i), e.left(i + 1));
+        else if (z == sp)
+          v = (e.left(N - 2) + 3 * e.left(N - 1) + 2) >> 2;
+        else
+          v = e.left(N - 1);
+        hu[z] = static_cast<uint8_t>(v);
+      }
+      for (int y = 0; y < N; ++y) memcpy(d + y * pitch, hu + 2 * y, N);
       return;
+    }
   }
 }
 
@@ -124,9 +147,18 @@ void edge4(const uint8_t *d, int pitch, const blk_av &a, edge<4> *e) {
 
 void edge8(const uint8_t *d, int pitch, const blk_av &a, edge<8> *e) {
   int32_t top[16], left[8], tl = a.ul ? d[-pitch - 1] : 128;
-  for (int i = 0; i < 16; ++i)
-    top[i] = !a.up ? 128 : (i < 8 || a.ur) ? d[-pitch + i] : d[-pitch + 7];
-  for (int i = 0; i < 8; ++i) left[i] = a.left ? d[i * pitch - 1] : 128;
+  if (a.up) {
+    const uint8_t *t = d - pitch;
+    for (int i = 0; i < 8; ++i) top[i] = t[i];
+    for (int i = 8; i < 16; ++i) top[i] = a.ur ? t[i] : t[7];
+  } else {
+    for (int i = 0; i < 16; ++i) top[i] = 128;
+  }
+  if (a.left) {
+    for (int i = 0; i < 8; ++i) left[i] = d[i * pitch - 1];
+  } else {
+    for (int i = 0; i < 8; ++i) left[i] = 128;
+  }
   if (a.up) {
     e->t[9] = a.ul ? (tl + 2 * top[0] + top[1] + 2) >> 2 : (3 * top[0] + top[1] + 2) >> 2;
     for (int x = 1; x < 15; ++x) e->t[9 + x] = (top[x - 1] + 2 * top[x] + top[x + 1] + 2) >> 2;
@@ -193,36 +225,44 @@ void pred_chroma(uint8_t *d, int pitch, int mode, uint8_t av) {
   bool up = av & S264_AV_B, left = av & S264_AV_A;
   const uint8_t *t = d - pitch;
   switch (mode) {
-    case 0:
+    case 0: {
+      // Sums of the four samples above and left of each half.
+      int32_t st[2] = {0, 0}, sl[2] = {0, 0};
+      if (up)
+        for (int i = 0; i < 4; ++i) {
+          st[0] += t[i];
+          st[1] += t[4 + i];
+        }
+      if (left)
+        for (int i = 0; i < 4; ++i) {
+          sl[0] += d[i * pitch - 1];
+          sl[1] += d[(4 + i) * pitch - 1];
+        }
       for (int q = 0; q < 4; ++q) {
         int xo = 4 * (q & 1), yo = 4 * (q >> 1);
-        int32_t st = 0, sl = 0;
-        for (int i = 0; i < 4; ++i) {
-          if (up) st += t[xo + i];
-          if (left) sl += d[(yo + i) * pitch - 1];
-        }
-        int32_t v = 128;
+        int32_t v = 128, a = st[q & 1], l = sl[q >> 1];
         if (q == 0 || q == 3) {
           if (up && left)
-            v = (st + sl + 4) >> 3;
+            v = (a + l + 4) >> 3;
           else if (left)
-            v = (sl + 2) >> 2;
+            v = (l + 2) >> 2;
           else if (up)
-            v = (st + 2) >> 2;
+            v = (a + 2) >> 2;
         } else if (q == 1) {
           if (up)
-            v = (st + 2) >> 2;
+            v = (a + 2) >> 2;
           else if (left)
-            v = (sl + 2) >> 2;
+            v = (l + 2) >> 2;
         } else {
           if (left)
-            v = (sl + 2) >> 2;
+            v = (l + 2) >> 2;
           else if (up)
-            v = (st + 2) >> 2;
+            v = (a + 2) >> 2;
         }
         for (int y = 0; y < 4; ++y) memset(d + (yo + y) * pitch + xo, v, 4);
       }
       return;
+    }
     case 1:
       for (int y = 0; y < 8; ++y) memset(d + y * pitch, d[y * pitch - 1], 8);
       return;
@@ -264,10 +304,22 @@ blk_av block_avail(uint8_t av, int bx, int by, int size) {
   return a;
 }
 
+// The residual of a coded 4x4 block of count coefficients: a lone DC
+// coefficient adds one value to all 16 samples.
+void residual4x4(uint8_t *d, int pitch, const int32_t *c, int count) {
+  if (count == 1 && (c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7] | c[8] | c[9] | c[10] | c[11] |
+                     c[12] | c[13] | c[14] | c[15]) == 0) {
+    s264t_dc_add(d, pitch, 4, c[0]);
+    return;
+  }
+  s264t_idct4x4_add(d, pitch, c);
+}
+
 }  // namespace
 
 int s264td_pred_intra(s264td *h, s264td_mb *mb) {
   int py = h->pic.pitch_y, pc = h->pic.pitch_c;
+  const uint8_t *nz = h->nz + 24 * mb->mb_addr;
   uint8_t *y = h->pic.y + 16 * mb->mb_y * py + 16 * mb->mb_x;
   const uint8_t *modes = h->ipred_modes + 16 * mb->mb_addr;
   if (mb->kind == S264_I16x16) {
@@ -288,7 +340,7 @@ int s264td_pred_intra(s264td *h, s264td_mb *mb) {
       edge<4> e;
       edge4(d, py, a, &e);
       pred_nxn<4>(d, py, modes[ras], e, a.up, a.left);
-      if (mb->coded & (1u << ras)) s264t_idct4x4_add(d, py, mb->coef_y + 16 * ras);
+      if (mb->coded & (1u << ras)) residual4x4(d, py, mb->coef_y + 16 * ras, nz[ras]);
     }
   } else {
     for (int b8 = 0; b8 < 4; ++b8) {
@@ -309,7 +361,7 @@ int s264td_pred_intra(s264td *h, s264td_mb *mb) {
     for (int b = 0; b < 4; ++b) {
       uint8_t *d = c + 4 * (b >> 1) * pc + 4 * (b & 1);
       const int32_t *k = mb->coef_c[p] + 16 * b;
-      if (mb->cbp_chroma == 2)
+      if (mb->cbp_chroma == 2 && nz[16 + 4 * p + b] != 0)
         s264t_idct4x4_add(d, pc, k);
       else if (k[0])
         s264t_dc_add(d, pc, 4, k[0]);

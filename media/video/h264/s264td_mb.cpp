@@ -37,31 +37,6 @@ void s264td_mb_begin(s264td *h, s264td_mb *mb) {
   mb->i16_pred_mode = 0;
 }
 
-int s264td_pred_mode(const s264td *h, const s264td_mb *mb, int ras) {
-  int bx = ras & 3, by = ras >> 2;
-  const uint8_t *cur = h->ipred_modes + 16 * mb->mb_addr;
-  int a, b;
-  if (bx > 0)
-    a = cur[ras - 1];
-  else if (mb->avail & S264_AV_A)
-    a = cur[-16 + ras + 3];
-  else
-    return 2;
-  if (by > 0)
-    b = cur[ras - 4];
-  else if (mb->avail & S264_AV_B)
-    b = h->ipred_modes[16 * (mb->mb_addr - h->width_mbs) + 12 + bx];
-  else
-    return 2;
-  return a < b ? a : b;
-}
-
-void s264td_store_mode(s264td *h, const s264td_mb *mb, int ras, int size, int mode) {
-  uint8_t *cur = h->ipred_modes + 16 * mb->mb_addr;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) cur[ras + 4 * y + x] = static_cast<uint8_t>(mode);
-}
-
 namespace {
 
 // Neighbours a mode reads: bit 0 above, 1 left, 2 above-left.
@@ -97,6 +72,8 @@ int s264td_mb_qp(s264td *h, s264td_mb *mb, int32_t dqp) {
   if (dqp < -26 || dqp > 25) return -1;
   h->qp = static_cast<uint8_t>((h->qp + dqp + 52) % 52);
   mb->qp = h->qp;
+  mb->qpc[0] = static_cast<uint8_t>(s264td_qpc(mb->qp, h->cur_pps->chroma_qp_index_offset));
+  mb->qpc[1] = static_cast<uint8_t>(s264td_qpc(mb->qp, h->cur_pps->second_chroma_qp_index_offset));
   return 0;
 }
 

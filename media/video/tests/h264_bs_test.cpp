@@ -24,6 +24,46 @@ TEST(H264Bits, DropsEmulationPreventionBytes) {
             (std::vector<uint32_t>{0, 3, 0, 0, 0}));
 }
 
+// Runs of bytes without a zero are taken into the reader's cache as they
+// stand, the others byte by byte: NAL units thick with zero runs and
+// emulation prevention bytes at every offset read as their RBSP, whatever
+// the widths of the reads.
+TEST(H264Bits, ReadsTheRbspOfNalUnitsWithManyZeroRuns) {
+  for (uint32_t seed : {1u, 7u, 12345u, 0xBEEFu}) {
+    uint32_t x = seed;
+    auto next = [&x]() {
+      x = x * 1103515245u + 12345u;
+      return x >> 16;
+    };
+    std::vector<uint8_t> nal, rbsp;
+    int zeros = 0;
+    while (nal.size() < 400) {
+      uint32_t r = next() % 8;
+      uint8_t b = r < 3 ? 0x00 : r == 3 ? 0x03 : r == 4 ? 0x01 : static_cast<uint8_t>(next());
+      if (zeros >= 2 && b <= 0x03) {
+        nal.push_back(0x03);  // emulation prevention
+        zeros = 0;
+      }
+      nal.push_back(b);
+      rbsp.push_back(b);
+      zeros = b == 0 ? zeros + 1 : 0;
+    }
+    nal.push_back(0x80);
+    rbsp.push_back(0x80);
+    s264td_bs bs;
+    s264td_bs_init(&bs, nal.data(), static_cast<int>(nal.size()));
+    size_t bit = 0;
+    for (int i = 0; bit + 25 <= 8 * rbsp.size(); ++i) {
+      int n = 1 + (i * 7) % 25;
+      uint32_t want = 0;
+      for (int k = 0; k < n; ++k, ++bit)
+        want = (want << 1) | ((rbsp[bit >> 3] >> (7 - (bit & 7))) & 1);
+      ASSERT_EQ(s264td_bs_read(&bs, n), want) << "seed " << seed << " bit " << bit;
+    }
+    EXPECT_EQ(bs.over, 0);
+  }
+}
+
 TEST(H264Bits, NalUnitEndsBeforeTheNextStartCode) {
   const uint8_t four[] = {0x65, 0x88, 0x00, 0x00, 0x00, 0x01, 0x41};
   const uint8_t three[] = {0x65, 0x88, 0x80, 0x00, 0x00, 0x01, 0x41};

@@ -15,7 +15,7 @@ const char *const kFixtures[] = {
     "cabac_mandel",     "cavlc_slices",  "cabac_slices",     "cabac_nodeblock", "cavlc_deblock_hi",
     "cabac_deblock_lo", "cabac_cqm_jvt", "cavlc_cqm_custom", "cavlc_odd",       "cabac_odd",
     "cavlc_qp1",        "cabac_qp51",    "cavlc_qp51",       "cabac_crf",       "cavlc_crf",
-    "cabac_aud",        "pcm_cavlc"};
+    "cabac_aud",        "pcm_cavlc",     "cavlc_noisy",      "cabac_noisy"};
 
 class H264Fixture : public ::testing::TestWithParam<const char *> {};
 

@@ -110,6 +110,14 @@ def main():
     trans = load(folder, "cabac_trans_idx")
     out.append(arr("uint8_t", "s264t_tbl_trans_lps", [r[1] for r in trans]))
     out.append(arr("uint8_t", "s264t_tbl_trans_mps", [r[2] for r in trans]))
+    # The same by the engine's packed state s = pStateIdx << 1 | valMPS:
+    # rLPS at 128 * ((range >> 6) & 3) + s; the next packed state after an
+    # MPS at s, after an LPS at 128 + s (valMPS flips at pStateIdx 0).
+    out.append(arr("uint8_t", "s264t_tbl_cabac_lps",
+                   [lps[s >> 1][q] for q in range(4) for s in range(128)]))
+    nxt = [(trans[s >> 1][2] << 1) | (s & 1) for s in range(128)]
+    nxt += [(trans[s >> 1][1] << 1) | ((s & 1) ^ (1 if s >> 1 == 0 else 0)) for s in range(128)]
+    out.append(arr("uint8_t", "s264t_tbl_cabac_next", nxt))
     mn = load(folder, "cabac_init_mn_I")
     out.append(arr("int8_t", "s264t_tbl_cabac_init_mn", [v for row in mn for v in row]))
     inc8 = load(folder, "cabac_ctxidxinc_8x8_frame")

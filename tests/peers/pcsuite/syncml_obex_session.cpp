@@ -34,6 +34,7 @@ SyncmlRun runSyncml(obex_client::Session &session, syncml_server::SyncmlServer &
       return run;
     }
     ++run.phoneMessages;
+    run.phoneBytes += phone.size();
     syncml_server::SyncmlServer::Reply reply = server.answer(phone);
     if (reply.message.empty()) {
       run.error = server.error();

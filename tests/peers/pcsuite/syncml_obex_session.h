@@ -17,6 +17,7 @@ struct SyncmlFaults {
 
 struct SyncmlRun {
   int phoneMessages = 0;
+  size_t phoneBytes = 0;   // the phone's messages together
   bool completed = false;  // the server's last answer went out
   bool stopped = false;    // the PC stopped as its faults said
   std::string error;

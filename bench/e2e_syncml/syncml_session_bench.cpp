@@ -62,7 +62,7 @@ void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
       state.SkipWithError(("the session did not store every contact: " + r.error).c_str());
       return;
     }
-    sentBytes += static_cast<double>(r.phoneBytes);
+    for (size_t n : r.phoneSizes) sentBytes += static_cast<double>(n);
     serverMessages += r.phoneMessages + 1;  // the zero packet and an answer to each
     phone.reset();
     ++sessions;

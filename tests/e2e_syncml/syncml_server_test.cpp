@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,6 +112,27 @@ class ServerSession : public ::testing::Test {
     for (size_t at = 0; at + 48 <= m.size(); at += 48)
       if (le32(m, at)) out[le32(m, at)] = le32(m, at + 4);
     return out;
+  }
+  // What the agent keeps before it starts: MAP_TABLE_CURRENT_SIZE and the
+  // map file of one database type holding these entries (local LUID, PIM DB
+  // LUID); the other types have empty tables of 10.
+  void seedMap(int type, const std::vector<std::pair<uint32_t, uint32_t>> &entries) {
+    std::filesystem::create_directories(phone.path("/data/Syncml"));
+    uint32_t n = static_cast<uint32_t>(entries.size()), last = 1;
+    std::string sizes(32, '\0'), map(n * 48, '\0');
+    for (uint32_t i = 0; i < n; ++i) {
+      putLe32(map, i * 48, entries[i].first);
+      putLe32(map, i * 48 + 4, entries[i].second);
+      last = std::max(last, entries[i].first & 0x0FFFFFFFu);
+    }
+    for (int db = 1; db <= 4; ++db) {
+      putLe32(sizes, (db - 1) * 8, db == type && n > 10 ? n : 10);
+      putLe32(sizes, (db - 1) * 8 + 4, db == type ? last : 1);
+    }
+    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
+    std::ofstream(phone.path("/data/Syncml/SyncMLmap" + std::to_string(type) + ".dat"),
+                  std::ios::binary)
+        << map;
   }
   bool endedWith(int code, size_t times = 1) {
     return phone.waitAgentLog("event = 3, lParam = " + std::to_string(code), times);
@@ -402,21 +424,12 @@ TEST_F(ServerSession, RefreshFromTheServerLeavesExactlyItsItems) {
 class MappedSession : public ServerSession {
  protected:
   void seed() override {
-    std::filesystem::create_directories(phone.path("/data/Syncml"));
-    uint32_t n = static_cast<uint32_t>(cards.size());
-    std::string sizes(32, '\0'), map(n * 48, '\0');
-    for (int db = 0; db < 4; ++db) {
-      putLe32(sizes, db * 8, db == 0 && n > 10 ? n : 10);
-      putLe32(sizes, db * 8 + 4, db == 0 ? n + 1 : 1);
-    }
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
     phone.provider().withPhone([&](phonedata::Phone &p) {
-      for (uint32_t i = 0; i < n; ++i) {
-        putLe32(map, i * 48, i + 2);
-        putLe32(map, i * 48 + 4, static_cast<uint32_t>(p.contacts.add(cards[i])));
-      }
+      for (uint32_t i = 0; i < cards.size(); ++i)
+        entries.push_back({i + 2, static_cast<uint32_t>(p.contacts.add(cards[i]))});
     });
-    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
-    std::ofstream(phone.path("/data/Syncml/SyncMLmap1.dat"), std::ios::binary) << map;
+    seedMap(1, entries);
   }
   // The data of every Add the phone sent in these messages.
   std::multiset<std::string> addedData(std::initializer_list<size_t> messages) {
@@ -549,19 +562,10 @@ TEST_F(LargeMapped, ItGoesInChunksFillingTheirMessages) {
 class CalendarSession : public ServerSession {
  protected:
   void seed() override {
-    std::filesystem::create_directories(phone.path("/data/Syncml"));
-    std::string sizes(32, '\0'), map(48, '\0');
-    for (int db = 0; db < 4; ++db) {
-      putLe32(sizes, db * 8, 10);
-      putLe32(sizes, db * 8 + 4, db == 1 ? 2 : 1);
-    }
     phone.provider().withPhone([&](phonedata::Phone &p) {
       personalId = static_cast<uint32_t>(p.events.add(event("Own", "PERSONAL")));
     });
-    putLe32(map, 0, 0xF0000002u);
-    putLe32(map, 4, personalId);
-    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
-    std::ofstream(phone.path("/data/Syncml/SyncMLmap2.dat"), std::ios::binary) << map;
+    seedMap(2, {{0xF0000002u, personalId}});
   }
   uint32_t personalId = 0;
 };

@@ -263,6 +263,31 @@ void addStringList(Node &n, const char *name, const TncList *list) {
   forEach(list, [&](void *x) { text(n, name, static_cast<const char *>(x)); });
 }
 
+// Add, Replace, Delete, Get and Put: CmdID, NoResp, their own fields, Cred,
+// Meta and the items.
+template <typename T>
+T *commandRecord(const Node &n) {
+  auto *r = alloc<T>();
+  r->CmdID = dup(n, "CmdID");
+  r->NoResp = n.child("NoResp") != nullptr;
+  r->Cred = credRecord(n.child("Cred"));
+  r->Meta = metaRecord(n.child("Meta"));
+  r->ItemList = listOf(n, "Item", itemRecord);
+  return r;
+}
+
+template <typename T, typename Own>
+Node commandNode(const char *name, const T &r, Own own) {
+  Node n = el(name);
+  text(n, "CmdID", r.CmdID);
+  addFlag(n, "NoResp", r.NoResp);
+  own(n);
+  addCred(n, r.Cred);
+  addMeta(n, r.Meta);
+  addItems(n, r.ItemList);
+  return n;
+}
+
 }  // namespace
 
 TncWbxmlSyncHdr *syncHdrRecord(const Node &n) {
@@ -298,35 +323,19 @@ TncWbxmlAlert *alertRecord(const Node &n) {
 }
 
 TncWbxmlAdd *addRecord(const Node &n) {
-  auto *a = alloc<TncWbxmlAdd>();
-  a->CmdID = dup(n, "CmdID");
-  a->NoResp = n.child("NoResp") != nullptr;
-  a->Cred = credRecord(n.child("Cred"));
-  a->Meta = metaRecord(n.child("Meta"));
-  a->ItemList = listOf(n, "Item", itemRecord);
-  return a;
+  return commandRecord<TncWbxmlAdd>(n);
 }
 
 TncWbxmlDelete *deleteRecord(const Node &n) {
-  auto *d = alloc<TncWbxmlDelete>();
-  d->CmdID = dup(n, "CmdID");
-  d->NoResp = n.child("NoResp") != nullptr;
+  auto *d = commandRecord<TncWbxmlDelete>(n);
   d->Archive = n.child("Archive") != nullptr;
   d->SftDel = n.child("SftDel") != nullptr;
-  d->Cred = credRecord(n.child("Cred"));
-  d->Meta = metaRecord(n.child("Meta"));
-  d->ItemList = listOf(n, "Item", itemRecord);
   return d;
 }
 
 TncWbxmlGet *getRecord(const Node &n) {
-  auto *g = alloc<TncWbxmlGet>();
-  g->CmdID = dup(n, "CmdID");
-  g->NoResp = n.child("NoResp") != nullptr;
+  auto *g = commandRecord<TncWbxmlGet>(n);
   g->Lang = dup(n, "Lang");
-  g->Cred = credRecord(n.child("Cred"));
-  g->Meta = metaRecord(n.child("Meta"));
-  g->ItemList = listOf(n, "Item", itemRecord);
   return g;
 }
 
@@ -395,36 +404,18 @@ Node alertNode(const TncWbxmlAlert &r) {
 }
 
 Node addNode(const char *name, const TncWbxmlAdd &r) {
-  Node n = el(name);
-  text(n, "CmdID", r.CmdID);
-  addFlag(n, "NoResp", r.NoResp);
-  addCred(n, r.Cred);
-  addMeta(n, r.Meta);
-  addItems(n, r.ItemList);
-  return n;
+  return commandNode(name, r, [](Node &) {});
 }
 
 Node deleteNode(const TncWbxmlDelete &r) {
-  Node n = el("Delete");
-  text(n, "CmdID", r.CmdID);
-  addFlag(n, "NoResp", r.NoResp);
-  addFlag(n, "Archive", r.Archive);
-  addFlag(n, "SftDel", r.SftDel);
-  addCred(n, r.Cred);
-  addMeta(n, r.Meta);
-  addItems(n, r.ItemList);
-  return n;
+  return commandNode("Delete", r, [&](Node &n) {
+    addFlag(n, "Archive", r.Archive);
+    addFlag(n, "SftDel", r.SftDel);
+  });
 }
 
 Node getNode(const char *name, const TncWbxmlGet &r) {
-  Node n = el(name);
-  text(n, "CmdID", r.CmdID);
-  addFlag(n, "NoResp", r.NoResp);
-  text(n, "Lang", r.Lang);
-  addCred(n, r.Cred);
-  addMeta(n, r.Meta);
-  addItems(n, r.ItemList);
-  return n;
+  return commandNode(name, r, [&](Node &n) { text(n, "Lang", r.Lang); });
 }
 
 Node resultsNode(const TncWbxmlResults &r) {

@@ -121,3 +121,41 @@ TEST(Files, FreeSpaceCheckPassesAllButTheLargestSize) {
   EXPECT_EQ(tncFileCheckFreeSpace(0x7FFFFFFE), 0);
   EXPECT_EQ(tncFileCheckFreeSpace(0x7FFFFFFF), TNC_ERROR_FILE_NO_SPACE);
 }
+
+// A kept store file reads and writes as an opened, sought and closed one
+// would, follows its replacement and deletion through the layer and a new
+// root, and still logs each transfer by name.
+TEST(Files, KeptStoreFilesBehaveAsFilesOpenedEachTime) {
+  TempRoot root;
+  tncFileKeepOpen(6, true);
+  const uint8_t initial[] = {0, 1, 2, 3};
+  EXPECT_EQ(tncFileWriteOffset(6, nullptr, 0, 1, initial), TNC_ERROR_FILE_NOT_EXIST);
+  EXPECT_FALSE(fileExists(root.storeFile(6)));
+  ASSERT_EQ(tncFileCreate(6, nullptr, sizeof initial, initial), 0);
+  const uint8_t patch[] = {0xAA, 0xBB};
+  ASSERT_EQ(tncFileWriteOffset(6, nullptr, 2, 2, patch), 0);
+  ASSERT_EQ(tncFileWriteAll(6, nullptr, 1, patch + 1), 0);
+  EXPECT_EQ(readFile(root.storeFile(6)), std::vector<uint8_t>({0xBB, 1, 0xAA, 0xBB}));
+  uint8_t out[3] = {9, 9, 9};
+  ASSERT_EQ(tncFileReadOffset(6, nullptr, 3, 3, out), 0);  // past the end: left as it was
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 3), std::vector<uint8_t>({0xBB, 9, 9}));
+  EXPECT_NE(root.log().find("tncFileReadOffset"), std::string::npos);
+  EXPECT_NE(root.log().find("tncFileWriteOffset"), std::string::npos);
+
+  const uint8_t replaced[] = {7, 7};
+  ASSERT_EQ(tncFileCreate(6, nullptr, sizeof replaced, replaced), 0);
+  ASSERT_EQ(tncFileReadAll(6, nullptr, 3, out), 0);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 3), std::vector<uint8_t>({7, 7, 9}));
+  {
+    TempRoot other;
+    const uint8_t theirs[] = {5};
+    ASSERT_EQ(tncFileCreate(6, nullptr, sizeof theirs, theirs), 0);
+    ASSERT_EQ(tncFileWriteOffset(6, nullptr, 1, 1, theirs), 0);
+    EXPECT_EQ(readFile(other.storeFile(6)), std::vector<uint8_t>({5, 5}));
+  }
+  ASSERT_EQ(tncFileWriteOffset(6, nullptr, 0, 1, patch), 0);
+  EXPECT_EQ(readFile(root.storeFile(6)), std::vector<uint8_t>({0xAA, 7}));
+  ASSERT_EQ(tncFileDelete(6, nullptr), 0);
+  EXPECT_EQ(tncFileReadAll(6, nullptr, 1, out), TNC_ERROR_FILE_NOT_EXIST);
+  tncFileKeepOpen(6, false);
+}

@@ -1,10 +1,14 @@
 // Tests of the message queue and the task loop's dispatch.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "fake_dispatch_targets.h"
+#include "test_support.h"
+#include "tnc_log.h"
 #include "tnc_message.h"
 #include "tnc_task.h"
 
@@ -81,4 +85,46 @@ TEST_F(TaskLoop, MessagesFromOtherThreadsArriveWhole) {
   }
   for (auto &p : producers) p.join();
   tncMessageFree(nullptr);
+}
+
+TEST_F(TaskLoop, WaitAndPendingTakeNothing) {
+  EXPECT_FALSE(tncMessagePending());
+  tncMessageSend(TNC_MSG_TRANSPORT_EVENT, 7, 0);
+  EXPECT_TRUE(tncMessagePending());
+  EXPECT_TRUE(tncMessageWait());
+  TncMessage *m = tncMessageGet();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->hParam, 7u);
+  tncMessageFree(m);
+  EXPECT_FALSE(tncMessagePending());
+}
+
+// Messages taken one after another without a wait share their lines' write;
+// once the loop waits, every line is out.
+TEST_F(TaskLoop, LinesGoOutWhenTheQueueRunsEmpty) {
+  TempRoot root;
+  bool heldWhileQueued = false;
+  std::atomic<bool> outWhileWaiting{false};
+  std::thread watcher;
+  tncMessageSend(TNC_MSG_TRANSPORT_EVENT, 1, 0);
+  tncMessageSend(TNC_MSG_TRANSPORT_EVENT, 2, 0);
+  g_dispatchAction = [&](const DispatchCall &call) {
+    if (call.message != TNC_MSG_TRANSPORT_EVENT) return;
+    if (call.hParam == 1) tncLogText("first of two");
+    if (call.hParam != 2) return;
+    heldWhileQueued = root.log().find("first of two") == std::string::npos;
+    tncLogText("second of two");
+    // Only the loop's wait lets these lines out; the watcher ends the loop
+    // when it has seen them (or gives up, failing the test).
+    watcher = std::thread([&] {
+      for (int i = 0; i < 30000 && root.log().find("second of two") == std::string::npos; ++i)
+        usleep(1000);
+      outWhileWaiting = root.log().find("second of two") != std::string::npos;
+      tncMessageSend(SMLDS_MSG_TASK_END, 0, 0);
+    });
+  };
+  EXPECT_EQ(tncTaskMain(), 0);
+  watcher.join();
+  EXPECT_TRUE(heldWhileQueued);
+  EXPECT_TRUE(outWhileWaiting);
 }

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "mobex_system.h"
@@ -110,6 +112,27 @@ class ServerSession : public ::testing::Test {
     for (size_t at = 0; at + 48 <= m.size(); at += 48)
       if (le32(m, at)) out[le32(m, at)] = le32(m, at + 4);
     return out;
+  }
+  // What the agent keeps before it starts: MAP_TABLE_CURRENT_SIZE and the
+  // map file of one database type holding these entries (local LUID, PIM DB
+  // LUID); the other types have empty tables of 10.
+  void seedMap(int type, const std::vector<std::pair<uint32_t, uint32_t>> &entries) {
+    std::filesystem::create_directories(phone.path("/data/Syncml"));
+    uint32_t n = static_cast<uint32_t>(entries.size()), last = 1;
+    std::string sizes(32, '\0'), map(n * 48, '\0');
+    for (uint32_t i = 0; i < n; ++i) {
+      putLe32(map, i * 48, entries[i].first);
+      putLe32(map, i * 48 + 4, entries[i].second);
+      last = std::max(last, entries[i].first & 0x0FFFFFFFu);
+    }
+    for (int db = 1; db <= 4; ++db) {
+      putLe32(sizes, (db - 1) * 8, db == type && n > 10 ? n : 10);
+      putLe32(sizes, (db - 1) * 8 + 4, db == type ? last : 1);
+    }
+    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
+    std::ofstream(phone.path("/data/Syncml/SyncMLmap" + std::to_string(type) + ".dat"),
+                  std::ios::binary)
+        << map;
   }
   bool endedWith(int code, size_t times = 1) {
     return phone.waitAgentLog("event = 3, lParam = " + std::to_string(code), times);
@@ -332,25 +355,217 @@ TEST_F(ServerSession, ChunkedItemsAndTheirFaults) {
   }
 }
 
+// The server's zero packet names no database of the profile: the phone
+// disables all four, sends a first message without Alerts and ends.
+TEST_F(ServerSession, ZeroPacketNamingNoDatabaseOfTheProfile) {
+  SyncmlServer &s = makeServer();
+  s.database("./Unknown").code = syncml_server::kTwoWay;
+  pcsuite::SyncmlRun r = run();
+  ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
+  ASSERT_EQ(s.phoneMessages().size(), 1u);
+  EXPECT_TRUE(commands(s.phoneMessages()[0], "Alert").empty());
+  std::string p = profile();
+  for (size_t block : {900u, 1112u, 1324u, 1536u}) EXPECT_EQ(p[block], 0) << block;
+  EXPECT_TRUE(endedWith(5)) << phone.agentLog();
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+// The PC ends the OBEX session after the server's first answer, before the
+// phone's next message was answered.
+TEST_F(ServerSession, DisconnectAfterTheFirstAnswerResetsTheAnchors) {
+  SyncmlServer &s = makeServer();
+  s.database("./Contacts").code = syncml_server::kSlow;
+  s.addItem("./Contacts", card("Never"));
+  pcsuite::SyncmlFaults stop;
+  stop.stopAfter = 2;
+  pcsuite::SyncmlRun r = pcsuite::runSyncml(phone.obex(), s, stop);
+  ASSERT_TRUE(r.stopped) << r.error << phone.agentLog();
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+  ASSERT_TRUE(phone.waitAgentLog("smldsGlobalDeleteWorkSpace", 2)) << phone.agentLog();
+  EXPECT_TRUE(endedWith(2)) << phone.agentLog();
+  std::string p = profile();
+  EXPECT_EQ(p.substr(kContactsBlock + kAnchor, 16), "00000000T000000Z");
+  EXPECT_EQ(p[kContactsBlock + kSyncType], 3);
+  EXPECT_TRUE(phone.provider().snapshot().contacts.items.empty());
+}
+
+// A refresh from the server after a slow sync of five items, the server
+// holding three of them by then: the phone holds exactly those three.
+TEST_F(ServerSession, RefreshFromTheServerLeavesExactlyItsItems) {
+  SyncmlServer &s = makeServer();
+  ServerDatabase &db = s.database("./Contacts");
+  db.code = syncml_server::kSlow;
+  std::vector<std::string> luids;
+  for (int i = 1; i <= 5; ++i)
+    luids.push_back(s.addItem("./Contacts", card("Five" + std::to_string(i))));
+  pcsuite::SyncmlRun r = run();
+  ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
+  ASSERT_EQ(phone.provider().snapshot().contacts.items.size(), 5u);
+  ASSERT_EQ(mapEntries(1).size(), 5u);
+  ASSERT_TRUE(phone.closeSession()) << phone.logs();
+
+  s.deleteItem("./Contacts", luids[0]);
+  s.deleteItem("./Contacts", luids[3]);
+  s.database("./Contacts").code = syncml_server::kRefreshFromServer;
+  ASSERT_TRUE(phone.openSession()) << phone.logs();
+  r = run(2);
+  ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
+  std::multiset<std::string> held, wanted;
+  for (const auto &item : phone.provider().snapshot().contacts.items) held.insert(item.second);
+  for (const auto &item : s.database("./Contacts").items) wanted.insert(item.second);
+  EXPECT_EQ(wanted.size(), 3u);
+  EXPECT_EQ(held, wanted);
+  EXPECT_EQ(mapEntries(1).size(), 3u);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+// Contacts stored and mapped before the agent starts: MAP_TABLE_CURRENT_SIZE
+// and the contacts' map file as the agent keeps them.
+class MappedSession : public ServerSession {
+ protected:
+  void seed() override {
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    phone.provider().withPhone([&](phonedata::Phone &p) {
+      for (uint32_t i = 0; i < cards.size(); ++i)
+        entries.push_back({i + 2, static_cast<uint32_t>(p.contacts.add(cards[i]))});
+    });
+    seedMap(1, entries);
+  }
+  // The data of every Add the phone sent in these messages.
+  std::multiset<std::string> addedData(std::initializer_list<size_t> messages) {
+    std::multiset<std::string> out;
+    for (size_t m : messages)
+      for (const Node *a : commands(server->phoneMessages()[m], "Add"))
+        out.insert(a->textAt("Item/Data"));
+    return out;
+  }
+  std::vector<std::string> cards;
+};
+
+// Sixty contacts of about 60 bytes.
+class SixtyMapped : public MappedSession {
+ protected:
+  SixtyMapped() {
+    for (int i = 0; i < 60; ++i) {
+      std::string name = "Card" + std::to_string(100 + i);
+      cards.push_back("BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name + "\r\nFN:" + name +
+                      "\r\nEND:VCARD\r\n");
+    }
+  }
+};
+
+TEST_F(SixtyMapped, SlowSyncSendsThemInTwoMessages) {
+  SyncmlServer &s = makeServer();
+  s.database("./Contacts").code = syncml_server::kSlow;
+  pcsuite::SyncmlRun r = run();
+  ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
+  ASSERT_GE(s.phoneMessages().size(), 3u);
+  struct {
+    size_t message;
+    const char *changes;
+    size_t adds;
+    bool final;
+  } rows[] = {{1, "60", 50, false}, {2, "10", 10, true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.message);
+    const Node &m = s.phoneMessages()[row.message];
+    std::vector<const Node *> syncs = commands(m, "Sync");
+    ASSERT_EQ(syncs.size(), 1u);
+    EXPECT_EQ(syncs[0]->textAt("NumberOfChanges"), row.changes);
+    EXPECT_EQ(commands(m, "Add").size(), row.adds);
+    EXPECT_EQ(m.at("SyncBody/Final") != nullptr, row.final);
+  }
+  // Each stored card went out once, as the store holds it.
+  std::multiset<std::string> stored;
+  for (const auto &item : phone.provider().snapshot().contacts.items) stored.insert(item.second);
+  EXPECT_EQ(addedData({1, 2}), stored);
+  EXPECT_EQ(s.database("./Contacts").phoneLuid.size(), 60u);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+// The PC's OBEX packets are at most 0x1000 bytes and the phone's message is
+// longer: its reply comes whole in several packets, both when the GET comes
+// at once and when it comes after the phone handed the reply to its
+// transport.
+TEST_F(SixtyMapped, PhoneMessageLongerThanThePcPacketArrivesWhole) {
+  ASSERT_TRUE(phone.closeSession()) << phone.logs();
+  size_t sessions = 0;
+  for (bool afterReady : {false, true}) {
+    SCOPED_TRACE(afterReady);
+    ASSERT_TRUE(phone.openSession(0x1000)) << phone.logs();
+    SyncmlServer &s = makeServer();
+    s.database("./Contacts").code = syncml_server::kSlow;
+    pcsuite::SyncmlFaults f;
+    const std::string sent = "tncTransportSend Send Size=";
+    size_t sends = 0;
+    {
+      std::string log = phone.agentLog();
+      for (size_t at = log.find(sent); at != std::string::npos; at = log.find(sent, at + 1))
+        ++sends;
+    }
+    if (afterReady) f.beforeGet = [&](int n) { EXPECT_TRUE(phone.waitAgentLog(sent, sends + n)); };
+    pcsuite::SyncmlRun r = run(++sessions, f);
+    ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
+    ASSERT_GE(r.phoneSizes.size(), 3u);
+    EXPECT_GT(r.phoneSizes[1], 0x1000u);
+    EXPECT_EQ(commands(s.phoneMessages()[1], "Add").size(), 50u);
+    EXPECT_EQ(commands(s.phoneMessages()[2], "Add").size(), 10u);
+    EXPECT_TRUE(phone.closeSession()) << phone.logs();
+  }
+}
+
+// One contact of 10,000 bytes.
+class LargeMapped : public MappedSession {
+ protected:
+  LargeMapped() {
+    std::string head = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Large;Card\r\nNOTE:";
+    std::string tail = "\r\nEND:VCARD\r\n";
+    cards.push_back(head + std::string(10000 - head.size() - tail.size(), 'x') + tail);
+  }
+};
+
+// The card goes in chunks that fill their messages; the server's 213 for
+// the first chunk changes nothing on the phone, which sends the rest next.
+TEST_F(LargeMapped, ItGoesInChunksFillingTheirMessages) {
+  SyncmlServer &s = makeServer();
+  s.database("./Contacts").code = syncml_server::kSlow;
+  pcsuite::SyncmlRun r = run();
+  ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
+  ASSERT_GE(s.phoneMessages().size(), 3u);
+  const Node &first = s.phoneMessages()[1], &last = s.phoneMessages()[2];
+  std::vector<const Node *> a = commands(first, "Add"), b = commands(last, "Add");
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_GT(r.phoneSizes[1], 7068u);
+  std::string size = a[0]->textAt("Meta/Size");
+  if (size.empty()) size = a[0]->textAt("Item/Meta/Size");
+  EXPECT_EQ(size, "10000");
+  EXPECT_NE(a[0]->at("Item/MoreData"), nullptr);
+  EXPECT_EQ(first.at("SyncBody/Final"), nullptr);
+  EXPECT_EQ(b[0]->at("Item/MoreData"), nullptr);
+  EXPECT_NE(last.at("SyncBody/Final"), nullptr);
+  EXPECT_EQ(a[0]->textAt("Item/Data") + b[0]->textAt("Item/Data"), cards[0]);
+  // The server stored the card once, whole, after the last chunk.
+  const ServerDatabase &db = s.database("./Contacts");
+  ASSERT_EQ(db.items.size(), 1u);
+  EXPECT_EQ(db.items.begin()->second, cards[0]);
+  phonedata::Phone ph = phone.provider().snapshot();
+  ASSERT_EQ(ph.contacts.items.size(), 1u);
+  EXPECT_EQ(ph.contacts.items.begin()->second, cards[0]);
+  EXPECT_EQ(mapEntries(1).size(), 1u);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
 // Calendar Replaces: an event the server added is deleted and added again
 // (the phone keeps one map entry with the new store identifier); an entry
 // of addition type 2 whose event is still PERSONAL is replaced in place.
 class CalendarSession : public ServerSession {
  protected:
   void seed() override {
-    std::filesystem::create_directories(phone.path("/data/Syncml"));
-    std::string sizes(32, '\0'), map(48, '\0');
-    for (int db = 0; db < 4; ++db) {
-      putLe32(sizes, db * 8, 10);
-      putLe32(sizes, db * 8 + 4, db == 1 ? 2 : 1);
-    }
     phone.provider().withPhone([&](phonedata::Phone &p) {
       personalId = static_cast<uint32_t>(p.events.add(event("Own", "PERSONAL")));
     });
-    putLe32(map, 0, 0xF0000002u);
-    putLe32(map, 4, personalId);
-    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
-    std::ofstream(phone.path("/data/Syncml/SyncMLmap2.dat"), std::ios::binary) << map;
+    seedMap(2, {{0xF0000002u, personalId}});
   }
   uint32_t personalId = 0;
 };

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -156,100 +155,6 @@ std::string md5Credential(const std::string &user, const std::string &password,
   return out;
 }
 
-void putLe32(std::string &bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-// Stored contacts mapped for the servers before the session:
-// MAP_TABLE_CURRENT_SIZE and the contacts' map file as the agent keeps them.
-class SyncmlMapped : public SyncmlSession {
- protected:
-  void seed() override {
-    std::filesystem::create_directories(phone.path("/data/Syncml"));
-    uint32_t n = static_cast<uint32_t>(cards.size());
-    std::string sizes(32, '\0'), map(n * 48, '\0');
-    for (int db = 0; db < 4; ++db) {
-      putLe32(sizes, db * 8, db == 0 && n > 10 ? n : 10);
-      putLe32(sizes, db * 8 + 4, db == 0 ? n + 1 : 1);
-    }
-    phone.provider().withPhone([&](phonedata::Phone &p) {
-      for (uint32_t i = 0; i < n; ++i) {
-        putLe32(map, i * 48, i + 2);
-        putLe32(map, i * 48 + 4, static_cast<uint32_t>(p.contacts.add(cards[i])));
-      }
-    });
-    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
-    std::ofstream(phone.path("/data/Syncml/SyncMLmap1.dat"), std::ios::binary) << map;
-  }
-  std::vector<std::string> cards;
-};
-
-// Sixty contacts of about 60 bytes.
-class SyncmlSixty : public SyncmlMapped {
- protected:
-  SyncmlSixty() {
-    for (int i = 0; i < 60; ++i) {
-      std::string name = "Card" + std::to_string(100 + i);
-      cards.push_back("BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name + "\r\nFN:" + name +
-                      "\r\nEND:VCARD\r\n");
-    }
-  }
-};
-
-// One contact of 10,000 bytes.
-class SyncmlLarge : public SyncmlMapped {
- protected:
-  SyncmlLarge() {
-    std::string head = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Large;Card\r\nNOTE:";
-    std::string tail = "\r\nEND:VCARD\r\n";
-    cards.push_back(head + std::string(10000 - head.size() - tail.size(), 'x') + tail);
-  }
-};
-
-TEST_F(SyncmlLarge, LargeItemGoesInChunksFillingTheirMessages) {
-  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
-  ASSERT_FALSE(get().empty());
-  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
-  Exchange x = phone.obex().get({});
-  ASSERT_TRUE(x.complete);
-  EXPECT_GT(x.body.size(), 7068u);
-  std::string second = toXml(x.body, dir_);
-  EXPECT_NE(second.find(">10000</Size>"), std::string::npos) << second;
-  EXPECT_NE(second.find("<MoreData"), std::string::npos);
-  EXPECT_EQ(second.find("<Final"), std::string::npos);
-  ASSERT_TRUE(put(fixture("s2_header_status"))) << phone.logs();
-  std::string third = get();
-  EXPECT_EQ(third.find("<MoreData"), std::string::npos) << third;
-  EXPECT_NE(third.find("<Final"), std::string::npos);
-  std::string a = between(between(second, "<Add>", "</Add>"), "<![CDATA[", "]]>");
-  std::string b = between(between(third, "<Add>", "</Add>"), "<![CDATA[", "]]>");
-  EXPECT_EQ(a.size() + b.size(), 10000u);
-  EXPECT_EQ(a + b, cards[0]);
-  EXPECT_TRUE(phone.closeSession()) << phone.logs();
-}
-
-TEST_F(SyncmlSixty, SlowSyncSendsSixtyMappedItemsInTwoMessages) {
-  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
-  ASSERT_FALSE(get().empty()) << phone.logs();
-  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
-  std::string second = get();
-  EXPECT_NE(second.find("<NumberOfChanges>60</NumberOfChanges>"), std::string::npos) << second;
-  EXPECT_EQ(count(second, "<Add>"), 50u);
-  EXPECT_EQ(second.find("<Final"), std::string::npos);
-  ASSERT_TRUE(put(fixture("s2_header_status"))) << phone.logs();
-  std::string third = get();
-  EXPECT_NE(third.find("<NumberOfChanges>10</NumberOfChanges>"), std::string::npos) << third;
-  EXPECT_EQ(count(third, "<Add>"), 10u);
-  EXPECT_NE(third.find("<Final"), std::string::npos);
-  // Each stored card went out once, as the store holds it.
-  std::string both = second + third;
-  for (const std::string &card : cards) {
-    std::string fn = between(card, "FN:", "\r\n");
-    EXPECT_EQ(count(both, "FN:" + fn + "\r"), 1u) << fn;
-  }
-  EXPECT_TRUE(phone.closeSession()) << phone.logs();
-}
-
 TEST_F(SyncmlSession, Md5ChallengeRepeatsTheFirstMessageThenASecond401Ends) {
   ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
   std::string first = get();
@@ -277,32 +182,6 @@ TEST_F(SyncmlSession, Md5ChallengeRepeatsTheFirstMessageThenASecond401Ends) {
   for (const std::string &secret : {std::string("PRAVOK"), expected, std::string("nonce1"),
                                     std::string("bm9uY2Ux"), std::string("VEFSTkVMTDpQUkFWT0s=")})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
-  EXPECT_TRUE(phone.closeSession()) << phone.logs();
-}
-
-TEST_F(SyncmlSession, DisconnectAfterTheFirstAnswerResetsTheAnchors) {
-  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
-  ASSERT_FALSE(get().empty());
-  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
-  ASSERT_FALSE(get().empty());
-  EXPECT_TRUE(phone.closeSession()) << phone.logs();
-  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
-  EXPECT_NE(phone.agentLog().find("smldsAgentSaveSyncResult : nAbortCode =2"), std::string::npos);
-  std::string profile = profileBytes();
-  EXPECT_EQ(profile.substr(900 + 141, 16), "00000000T000000Z");
-  EXPECT_EQ(static_cast<uint8_t>(profile[900 + 4]), 3);
-}
-
-TEST_F(SyncmlSession, ZeroPacketNamingNoDatabase) {
-  ASSERT_TRUE(put(fixture("zero_unknown"), true)) << phone.logs();
-  std::string first = get();
-  ASSERT_FALSE(first.empty()) << phone.logs();
-  EXPECT_EQ(count(first, "<Alert>\n"), 0u) << first;
-  std::string profile = profileBytes();
-  for (size_t block : {900u, 1112u, 1324u, 1536u}) EXPECT_EQ(profile[block], 0) << block;
-  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
-  ASSERT_TRUE(sessionEnded()) << phone.agentLog();
-  EXPECT_NE(phone.agentLog().find("event = 3, lParam = 5"), std::string::npos);
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
@@ -482,42 +361,6 @@ TEST_F(SyncmlSession, ReplaceOfAVanishedItemAddsItAgainInItsOneEntry) {
   for (size_t at = 0; at + 48 <= entries.size(); at += 48)
     used += entries.compare(at, 4, std::string(4, '\0')) != 0;
   EXPECT_EQ(used, 3u);
-  EXPECT_TRUE(phone.closeSession()) << phone.logs();
-}
-
-TEST_F(SyncmlSession, RefreshFromTheServerReplacesTheMappedItems) {
-  slowSyncOfThree();
-  ASSERT_TRUE(phone.closeSession()) << phone.logs();
-  ASSERT_TRUE(phone.openSession()) << phone.logs();
-  ASSERT_TRUE(put(fixture("zero_contacts_refresh"), true)) << phone.logs();
-  EXPECT_NE(get().find("<Data>205</Data>"), std::string::npos);
-  ASSERT_TRUE(put(fixture("s1_accept_refresh"))) << phone.logs();
-  EXPECT_NE(get().find("<NumberOfChanges>0</NumberOfChanges>"), std::string::npos);
-  EXPECT_TRUE(phone.provider().snapshot().contacts.items.empty());
-  ASSERT_TRUE(put(fixture("s2_three_adds"))) << phone.logs();
-  ASSERT_FALSE(get().empty());
-  EXPECT_EQ(phone.provider().snapshot().contacts.items.size(), 3u);
-  EXPECT_TRUE(phone.closeSession()) << phone.logs();
-}
-
-TEST_F(SyncmlSixty, PhoneMessageLongerThanThePcPacketArrivesWhole) {
-  ASSERT_TRUE(phone.closeSession()) << phone.logs();
-  ASSERT_TRUE(phone.openSession(0x1000)) << phone.logs();
-  ASSERT_TRUE(put(fixture("zero_contacts_slow"), true)) << phone.logs();
-  ASSERT_FALSE(get().empty());
-  // The GET goes at once, before the answer is built.
-  ASSERT_TRUE(put(fixture("s1_accept"))) << phone.logs();
-  Exchange before = phone.obex().get({});
-  ASSERT_TRUE(before.complete);
-  EXPECT_GT(before.body.size(), 0x1000u);
-  EXPECT_GT(before.responses.size(), 1u);
-  EXPECT_EQ(count(toXml(before.body, dir_), "<Add>"), 50u);
-  // The GET goes once the answer was handed to the transport.
-  size_t sends = count(phone.agentLog(), "tncTransportSend Send Size=");
-  ASSERT_TRUE(put(fixture("s2_header_status"))) << phone.logs();
-  ASSERT_TRUE(phone.waitAgentLog("tncTransportSend Send Size=", sends + 1)) << phone.agentLog();
-  std::string after = get();
-  EXPECT_EQ(count(after, "<Add>"), 10u) << after;
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 

@@ -9,11 +9,13 @@
 #include "tnc_message.h"
 
 int tncTaskDispatch() {
-  TncMessage *m = tncMessageGet();
-  if (!m) return 0;  // woken without a message
-  int result = 0;
-  // A message's lines go out together when it has been handled.
+  if (!tncMessageWait()) return 0;  // woken without a message
+  // A message's lines, its "tncMessageGet" line first, go out together
+  // when it has been handled; the burst opens only once a message is there.
   TncLogBurst burst;
+  TncMessage *m = tncMessageGet();
+  if (!m) return 0;
+  int result = 0;
   switch (m->id) {
     case TNC_MSG_TRANSPORT_EVENT:
       tncTransportEventHandler(m->hParam, m->lParam);
@@ -40,6 +42,19 @@ int tncTaskMain() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   tncLogText("task Start");
   tncMessageSend(TNC_MSG_TASK_START, 0, 0);
-  while (tncTaskDispatch() != -1) handset_sleep_us(1);  // only yields the processor
-  return 0;
+  for (;;) {
+    if (!tncMessageWait()) continue;  // no burst is held while the loop waits
+    int result;
+    {
+      // Messages that follow one another without a wait (the items of a
+      // server message, one per agent event) are taken at once and their
+      // lines go out together when the queue has run empty.
+      TncLogBurst burst;
+      do {
+        result = tncTaskDispatch();
+      } while (result != -1 && tncMessagePending());
+    }
+    if (result == -1) return 0;
+    handset_sleep_us(1);  // only yields the processor
+  }
 }

@@ -25,6 +25,13 @@ TncErrorCode tncFileWriteOffset(uint16_t id, const char *path, uint32_t offset, 
                                 const void *bytes);
 TncErrorCode tncFileAppend(uint16_t id, const char *path, const void *bytes, uint32_t n);
 TncErrorCode tncFileDelete(uint16_t id, const char *path);
+// A store file (by number) written often stays open from its next read or
+// write on (keep true): offset and whole-file reads and writes then go to
+// that descriptor (pread, pwrite) with the same log lines, bytes and
+// results. Replacing or deleting it through this layer closes it and the
+// next use opens it again; keep false closes it and ends the keeping. A
+// file deleted behind the layer's back is not seen while it is open.
+void tncFileKeepOpen(uint16_t id, bool keep);
 TncErrorCode tncFileCheckFreeSpace(uint32_t n);
 void tncFileMakeBackupFolder();
 // Creates the folder with the folder mode when it is missing; true when it exists after.

@@ -24,4 +24,8 @@ int tncMessageSend(uint16_t id, uint32_t hParam, uint32_t lParam);
 // Takes the oldest message, waiting once when the queue is empty; NULL when
 // the wait ended without a message.
 TncMessage *tncMessageGet();
+// Waits once when the queue is empty, takes nothing; true when a message is
+// queued (the task thread's next tncMessageGet then returns at once).
+bool tncMessageWait();
+bool tncMessagePending();
 void tncMessageFree(TncMessage *message);

@@ -171,6 +171,8 @@ void smldsFileInit() {
   }
 
   for (SmldsFileRegistryEntry *e = g_registry; e->id != kRegistryEnd; ++e) e->size = sizeOf(e->id);
+  // Read and written at every new local LUID.
+  tncFileKeepOpen(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, true);
 }
 
 void smldsFileReset() {

@@ -7,8 +7,11 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <mutex>
 
 #include "handset/settings.h"
 #include "tnc_log.h"
@@ -86,9 +89,65 @@ TncErrorCode closeFile(int fd, TncErrorCode result) {
   return result;
 }
 
+// Store files kept open: the descriptor and the path it was opened for (a
+// changed HANDSET_ROOT opens the file again).
+constexpr uint16_t kKeptFiles = 16;
+struct Kept {
+  bool wanted;
+  bool open;
+  int fd;
+  char path[PATH_MAX];
+};
+Kept g_kept[kKeptFiles];
+std::mutex g_keptLock;
+
+// Under g_keptLock.
+void closeKept(Kept &k) {
+  if (k.open) close(k.fd);
+  k.open = false;
+}
+
+// pread and pwrite at the offset, as the opened, sought and closed transfer
+// would read and write.
+TncErrorCode keptTransfer(Kept &k, uint16_t id, uint32_t offset, uint32_t n, uint8_t *in,
+                          const uint8_t *out) {
+  Path p = resolve(id, nullptr);
+  if (!p.ok) return TNC_ERROR_FILE_NOT_EXIST;
+  if (k.open && strcmp(k.path, p.text) != 0) closeKept(k);
+  if (!k.open) {
+    int fd = -1;
+    TncErrorCode r = openExisting(id, nullptr, &fd);
+    if (r != TNC_SUCCESS) return r;
+    k.fd = fd;
+    k.open = true;
+    memcpy(k.path, p.text, sizeof k.path);
+  }
+  off_t at = static_cast<off_t>(offset);
+  while (n > 0) {
+    ssize_t done = in ? pread(k.fd, in, n, at) : pwrite(k.fd, out, n, at);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 || (done == 0 && !in)) return in ? TNC_ERROR_FILE_READ : TNC_ERROR_FILE_WRITE;
+    if (done == 0) break;  // a shorter file leaves the rest of `in` as it was
+    if (in)
+      in += done;
+    else
+      out += done;
+    at += done;
+    n -= static_cast<uint32_t>(done);
+  }
+  return TNC_SUCCESS;
+}
+
 TncErrorCode transfer(const char *name, uint16_t id, const char *path, uint32_t offset, uint32_t n,
                       uint8_t *in, const uint8_t *out) {
   tncLogText(name);
+  if (!path && id < kKeptFiles) {
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    if (g_kept[id].wanted) {
+      TncErrorCode r = keptTransfer(g_kept[id], id, offset, n, in, out);
+      return r == TNC_SUCCESS ? r : fail(r);
+    }
+  }
   int fd = -1;
   TncErrorCode r = openExisting(id, path, &fd);
   if (r != TNC_SUCCESS) return fail(r);
@@ -103,7 +162,21 @@ TncErrorCode transfer(const char *name, uint16_t id, const char *path, uint32_t 
   return r == TNC_SUCCESS ? r : fail(r);
 }
 
+// A file replaced or deleted through this layer is opened again when next used.
+void dropKept(uint16_t id, const char *path) {
+  if (path || id >= kKeptFiles) return;
+  std::lock_guard<std::mutex> lock(g_keptLock);
+  closeKept(g_kept[id]);
+}
+
 }  // namespace
+
+void tncFileKeepOpen(uint16_t id, bool keep) {
+  if (id >= kKeptFiles) return;
+  std::lock_guard<std::mutex> lock(g_keptLock);
+  if (!keep) closeKept(g_kept[id]);
+  g_kept[id].wanted = keep;
+}
 
 uint32_t tncFileCreateMode() {
   return modeSetting("SYNC_FILE_MODE", "0600");
@@ -170,6 +243,7 @@ TncErrorCode tncFileCreate(uint16_t id, const char *path, uint32_t n, const void
   if (tncFileCheckFreeSpace(n) != TNC_SUCCESS) return TNC_ERROR_FILE_NO_SPACE;
   Path p = resolve(id, path);
   if (!p.ok) return fail(TNC_ERROR_FILE_OPEN);
+  dropKept(id, path);
   unlink(p.text);
   int fd = open(p.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                 static_cast<mode_t>(tncFileCreateMode()));
@@ -211,6 +285,7 @@ TncErrorCode tncFileAppend(uint16_t id, const char *path, const void *bytes, uin
 }
 
 TncErrorCode tncFileDelete(uint16_t id, const char *path) {
+  dropKept(id, path);
   Path p = resolve(id, path);
   if (!p.ok || unlink(p.text) != 0) return fail(TNC_ERROR_FILE_NOT_EXIST);
   return TNC_SUCCESS;

@@ -51,6 +51,21 @@ int tncMessageSend(uint16_t id, uint32_t hParam, uint32_t lParam) {
   return 0;
 }
 
+bool tncMessageWait() {
+  pthread_mutex_lock(&_sync_mutex);
+  if (tncListGetCount(g_queue) == 0) pthread_cond_wait(&_sync_cond, &_sync_mutex);
+  bool any = tncListGetCount(g_queue) > 0;
+  pthread_mutex_unlock(&_sync_mutex);
+  return any;
+}
+
+bool tncMessagePending() {
+  pthread_mutex_lock(&_sync_mutex);
+  bool any = tncListGetCount(g_queue) > 0;
+  pthread_mutex_unlock(&_sync_mutex);
+  return any;
+}
+
 TncMessage *tncMessageGet() {
   pthread_mutex_lock(&_sync_mutex);
   if (tncListGetCount(g_queue) == 0) pthread_cond_wait(&_sync_cond, &_sync_mutex);

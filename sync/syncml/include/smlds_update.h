@@ -58,6 +58,8 @@ enum : uint8_t {
 TncErrorCode smldsUpdateGetMapEntry(uint8_t dbType, SmldsMapEntry *entry, int32_t index);
 TncErrorCode smldsUpdatePutMapEntry(uint8_t dbType, const SmldsMapEntry *entry, int32_t index);
 void smldsUpdateGetMapTableRange(SmldsMapTableRange *range, uint8_t dbType);
+// The lowest free entry of the table as it stands, -1 when none is free.
+int32_t smldsUpdateFirstFreeMapEntry(uint8_t dbType);
 // The largest table (setting SYNC_MAP_TABLE_MAX, default 65535).
 uint32_t smldsUpdateMapTableMax();
 // Grows the table of a type (max(size + 10, 2 x size), at most the cap);

@@ -25,6 +25,7 @@ struct Table {
   int fd;
   uint32_t generation;
   uint32_t size;
+  uint32_t firstFree;  // every entry below it is used
   SmldsMapEntry *entries;
 };
 
@@ -156,7 +157,10 @@ TncErrorCode smldsUpdatePutMapEntry(uint8_t dbType, const SmldsMapEntry *entry, 
   Table *t = table(dbType);
   if (!t || index < 0 || static_cast<uint32_t>(index) >= t->size) return TNC_ERROR_FILE_WRITE;
   TncErrorCode r = writeThrough(*t, dbType, entry, index);
-  if (r == TNC_SUCCESS) t->entries[index] = *entry;
+  if (r != TNC_SUCCESS) return r;
+  t->entries[index] = *entry;
+  if (entry->localLuid == 0 && static_cast<uint32_t>(index) < t->firstFree)
+    t->firstFree = static_cast<uint32_t>(index);
   return r;
 }
 
@@ -170,6 +174,13 @@ void smldsUpdateGetMapTableRange(SmldsMapTableRange *range, uint8_t dbType) {
   uint32_t size = t ? t->size : 0;
   range->size = static_cast<int32_t>(size);
   range->last = size ? static_cast<int32_t>(size - 1) : 0;
+}
+
+int32_t smldsUpdateFirstFreeMapEntry(uint8_t dbType) {
+  Table *t = table(dbType);
+  if (!t) return -1;
+  while (t->firstFree < t->size && t->entries[t->firstFree].localLuid != 0) ++t->firstFree;
+  return t->firstFree < t->size ? static_cast<int32_t>(t->firstFree) : -1;
 }
 
 uint32_t smldsUpdateGrowMapTable(uint8_t dbType) {
@@ -194,4 +205,5 @@ uint32_t smldsUpdateGrowMapTable(uint8_t dbType) {
 
 void smldsUpdateForgetMapTables() {
   for (Table &t : g_tables) release(t);
+  tncFileKeepOpen(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, false);
 }

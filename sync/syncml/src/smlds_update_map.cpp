@@ -149,11 +149,10 @@ void smldsUpdateClearReplaceFlag(uint8_t dbType, int32_t index) {
 }
 
 int32_t smldsUpdateFindEmptyMapTableIndex(uint8_t dbType) {
+  int32_t free = smldsUpdateFirstFreeMapEntry(dbType);
+  if (free >= 0) return free;
   SmldsMapTableRange range;
   smldsUpdateGetMapTableRange(&range, dbType);
-  SmldsMapEntry e;
-  for (int32_t i = 0; i < range.size; ++i)
-    if (smldsUpdateGetMapEntry(dbType, &e, i) == TNC_SUCCESS && !used(e)) return i;
   uint32_t grown = smldsUpdateGrowMapTable(dbType);
   if (grown == 0) {
     tncLogPrint("ERROR : DB(%d) is Full Data", dbType);

@@ -28,12 +28,14 @@ SyncmlRun runSyncml(obex_client::Session &session, syncml_server::SyncmlServer &
     return run;
   }
   for (;;) {
+    if (faults.beforeGet) faults.beforeGet(run.phoneMessages + 1);
     obex_client::Bytes phone = getPhoneMessage(session);
     if (phone.empty()) {
       run.error = "no phone message";
       return run;
     }
     ++run.phoneMessages;
+    run.phoneSizes.push_back(phone.size());
     syncml_server::SyncmlServer::Reply reply = server.answer(phone);
     if (reply.message.empty()) {
       run.error = server.error();

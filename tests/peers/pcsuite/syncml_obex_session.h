@@ -4,7 +4,9 @@
 // until the server's answer needs none.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "obex_session.h"
 #include "syncml_server.h"
@@ -13,12 +15,16 @@ namespace pcsuite {
 
 struct SyncmlFaults {
   int stopAfter = 0;  // phone messages taken before the PC stops answering (0: never)
+  // Called before the GET of the phone's nth message (from 1): the PC may
+  // wait there until the phone's reply is ready.
+  std::function<void(int n)> beforeGet;
 };
 
 struct SyncmlRun {
   int phoneMessages = 0;
-  bool completed = false;  // the server's last answer went out
-  bool stopped = false;    // the PC stopped as its faults said
+  std::vector<size_t> phoneSizes;  // the size of each phone message
+  bool completed = false;          // the server's last answer went out
+  bool stopped = false;            // the PC stopped as its faults said
   std::string error;
 };
 

@@ -245,6 +245,27 @@ TEST_F(Update, MapFilesHoldFixedLittleEndianEntries) {
   EXPECT_TRUE(same(entry(2, 2), kFree));
 }
 
+// An add takes the lowest free entry whatever was freed or filled since.
+TEST_F(Update, AddsTakeTheLowestFreeEntry) {
+  SmldsMapEntry used = make(100, 200, {0, 0, 0, 0, 0, 0});
+  for (int32_t i = 0; i < 9; ++i)
+    if (i != 6) put(1, i, used);
+  struct {
+    int32_t fill, free;  // -1: none
+    int32_t found;
+  } steps[] = {{-1, -1, 6}, {6, -1, 9}, {-1, 2, 2}, {2, 7, 7}, {7, -1, 9}};
+  for (const auto &step : steps) {
+    if (step.fill >= 0) put(1, step.fill, used);
+    if (step.free >= 0) put(1, step.free, kFree);
+    EXPECT_EQ(smldsUpdateFindEmptyMapTableIndex(1), step.found) << step.fill << " " << step.free;
+  }
+  // Read again from the file, the table starts its search from the first entry.
+  put(1, 9, used);
+  put(1, 1, kFree);
+  smldsUpdateForgetMapTables();
+  EXPECT_EQ(smldsUpdateFindEmptyMapTableIndex(1), 1);
+}
+
 TEST_F(Update, FullTableGrowsUpToTheCap) {
   SmldsGlobalWorkSpace *ws = workspace();
   SmldsSyncDbInfo *db = static_cast<SmldsSyncDbInfo *>(tncMemAlloc(sizeof(SmldsSyncDbInfo)));

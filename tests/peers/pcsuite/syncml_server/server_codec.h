@@ -1,6 +1,7 @@
 // How the server side turns its readable messages into WBXML and the
 // phone's WBXML back into elements. The default goes through the
-// independent codecs xml2wbxml and wbxml2xml (libwbxml2-utils).
+// independent codecs xml2wbxml and wbxml2xml (libwbxml2-utils); the
+// project's own encoder and decoder are the other back end (the benchmark).
 #pragma once
 
 #include <stdint.h>
@@ -27,5 +28,7 @@ class ServerCodec {
 // xml2wbxml and wbxml2xml, run on files in a folder of their own.
 std::unique_ptr<ServerCodec> toolCodec();
 bool haveToolCodec();
+// The project's own encoder and decoder, in process.
+std::unique_ptr<ServerCodec> projectCodec();
 
 }  // namespace syncml_server

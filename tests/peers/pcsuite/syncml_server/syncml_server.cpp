@@ -432,9 +432,11 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
   answerCommands(body, msgRef, rbody);
 
   switch (phase_) {
-    case Phase::Init:
+    case Phase::Init: {
+      size_t alerted = 0;
       for (ServerDatabase &db : dbs_) {
         if (db.phoneNext.empty()) continue;
+        ++alerted;
         Node meta = el(
             "Meta", {el("Anchor", {metinf("Last", db.last.empty() ? "00000000T000000Z" : db.last),
                                    metinf("Next", nowAnchor(sessions_))})});
@@ -457,8 +459,11 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
       }
       rbody.add(el("Final"));
       phase_ = Phase::PhoneSync;
-      r.expectAnswer = true;
+      // A phone that alerted no database has nothing more to say, unless
+      // asked for something.
+      r.expectAnswer = alerted > 0 || opt_.getDevInf || longFields;
       break;
+    }
     case Phase::PhoneSync:
       if (final) {
         queueServerChanges();

@@ -115,11 +115,11 @@ TEST_F(TaskLoop, LinesGoOutWhenTheQueueRunsEmpty) {
     heldWhileQueued = root.log().find("first of two") == std::string::npos;
     tncLogText("second of two");
     // Only the loop's wait lets these lines out; the watcher ends the loop
-    // when it has seen them (or gives up, failing the test).
+    // once it has seen them (lines that never come out hang the test until
+    // the suite's time-out fails it).
     watcher = std::thread([&] {
-      for (int i = 0; i < 30000 && root.log().find("second of two") == std::string::npos; ++i)
-        usleep(1000);
-      outWhileWaiting = root.log().find("second of two") != std::string::npos;
+      while (root.log().find("second of two") == std::string::npos) usleep(1000);
+      outWhileWaiting = true;
       tncMessageSend(SMLDS_MSG_TASK_END, 0, 0);
     });
   };

@@ -354,7 +354,8 @@ int pair_0408_from_0417(const STROKEFET *fet) {
   const int t = TopmostIdx(s, 0, 2, Ties::kLast);
   const int e = Y(s, t) < Y(s, 3) ? t + 1 : 4;
   const int a = LowestIdx(s, 6, 10);
-  if (e >= a) return 0x408;
+  // A first point after the top lower than the foot: no bowl above it.
+  if (Y(s, e) >= Y(s, a)) return 0x408;
   for (int i = e; i <= a - 1; i++) {
     if (LocalLeftmost(s, i) && ZeCorner(s, i)) return 0x417;
   }

@@ -216,4 +216,46 @@ TEST_F(CyrillicStage, ShapeTestsOnFeaturePoints) {
   EXPECT_EQ(pair_0434_from_0443_1(&ink_, &_cvtData, stem, 0x443), 0x443);
 }
 
+// Rules that reach the point before P0 read the record's own bytes there:
+// its point-byte count (low byte as x), never memory before the record.
+TEST_F(CyrillicStage, PointBeforeTheFirstIsTheRecordsByteCount) {
+  STROKEFET em[1] = {MakeFet({{30, 0},
+                              {20, 20},
+                              {25, 40},
+                              {30, 60},
+                              {35, 80},
+                              {40, 100},
+                              {45, 80},
+                              {50, 60},
+                              {55, 40},
+                              {60, 20},
+                              {65, 10},
+                              {70, 5}})};
+  em[0].pointBytes = 24;  // 24 - 20 <= 10: м
+  EXPECT_EQ(pair_044f_from_043c_1(em), 0x43C);
+  em[0].pointBytes = 60;
+  EXPECT_EQ(pair_044f_from_043c_1(em), 0x44F);
+}
+
+// Three bottoms and tops written as one stroke, its ink the feature points
+// themselves. With the point left of the second rise on the line from the
+// third top to the second bottom, the т/ж ratio of step 3 would divide by
+// a zero turn: the decider gives its default instead.
+TEST_F(CyrillicStage, CollinearTurnGivesTheDefault) {
+  std::vector<std::pair<int, int>> pts = {{0, 0},  {25, 50}, {45, 100}, {40, 50},
+                                          {30, 0}, {40, 50}, {50, 100}, {60, 50},
+                                          {70, 0}, {80, 50}, {90, 90},  {100, 100}};
+  auto run = [&] {
+    STROKEFET fet[1] = {MakeFet(pts)};
+    Stroke s(pts.begin(), pts.end());
+    const INKC ink = MakeInkC({s});
+    for (int k = 0; k < 12; k++) _cvtData.stroke[0].srcIdx[k] = static_cast<int16_t>(k);
+    _cvtData.nStroke = 1;
+    return pair_0442_from_0436_1(&ink, &_cvtData, fet, 0x1234);
+  };
+  EXPECT_EQ(run(), 0x1234);
+  pts[3] = {41, 50};  // off the line: the ratio is measured, and is a ж
+  EXPECT_EQ(run(), 0x436);
+}
+
 }  // namespace

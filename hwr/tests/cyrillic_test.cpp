@@ -11,14 +11,8 @@ using namespace hwr;
 
 namespace {
 
-class CyrillicStage : public ::testing::Test {
+class CyrillicStage : public StageTest {
  protected:
-  void SetUp() override {
-    _pcvtData = &_cvtData;
-    _cvtData = ENGDATA{};
-    _cvtData.box.width = _cvtData.box.height = _cvtData.box.size = 100;
-    for (STROKEFET &f : fet_) f = StraightFet(50, 0, 50, 100);
-  }
   // Runs the stage with these candidates (their information 0x80 + rank)
   // and the top template's marks.
   uint16_t Run(std::initializer_list<uint16_t> cands, int strokes, int marks, int d0 = 100) {
@@ -39,7 +33,6 @@ class CyrillicStage : public ::testing::Test {
   }
   VRKRC ctx_{};
   INKC ink_{};
-  STROKEFET fet_[kMaxFetStrokes];
 };
 
 TEST_F(CyrillicStage, IsTheEnginesCyrillicStage) {
@@ -152,18 +145,9 @@ TEST_F(CyrillicStage, DeciderEdgeCases) {
   EXPECT_EQ(pair_0409_from_040a(fet_), 0x436) << "one stroke";
   EXPECT_EQ(pair_043f_from_0440_2(fet_), 0x436) << "top neither п nor П";
   // A З whose point after the top lies lower than its foot.
-  STROKEFET low[1] = {MakeFet({{50, 0},
-                               {50, 90},
-                               {50, 95},
-                               {50, 10},
-                               {50, 20},
-                               {50, 30},
-                               {50, 40},
-                               {50, 50},
-                               {50, 60},
-                               {50, 70},
-                               {50, 80},
-                               {50, 85}})};
+  STROKEFET low[1] = {StraightFet(50, 0, 50, 100)};
+  low[0].points[1] = KPOINTB{50, 90};
+  low[0].points[2] = KPOINTB{50, 95};
   EXPECT_EQ(pair_0408_from_0417(low), 0x408);
   // The lowest resampled point is the first: no zigzag.
   SetResampled(0, {{10, 90}, {80, 10}, {10, 20}, {80, 30}, {10, 40}, {80, 50}, {10, 60}});

@@ -127,6 +127,21 @@ int TsheOrDje(const int *d, int j, int D) {
   return 0x40B;
 }
 
+// Steps 5 and 6 of the Ђ/Ћ/Б pairs on the distances d of the body's points
+// from the reference line: no peak from point first on is Ћ; a point after
+// the peak that comes back near the line at the height of yRef (within
+// margin) is Б; else Ћ or Ђ by what follows the peak.
+int BowlOrHook(const int *d, int first, const STROKEFET &body, int yRef, int margin) {
+  int j = -1;
+  for (int k = first; k <= 10 && j < 0; k++) j = d[k - 1] <= d[k] && d[k] > d[k + 1] ? k : -1;
+  if (j < 0) return 0x40B;
+  const int D = d[j];
+  for (int i = j + 1; i <= 11; i++) {
+    if (Y(body, i) - margin < yRef && d[i] < 2 * D / 5) return 0x411;
+  }
+  return TsheOrDje(d, j, D);
+}
+
 }  // namespace
 
 int pair_044f_from_043c_1(const STROKEFET *fet) {
@@ -516,14 +531,7 @@ int pair_0402_from_040b_2(const STROKEFET *fet) {
   if (!SlopeOf(X(s, u) - X(s, b), Y(s, u) - Y(s, b), 199, &sl)) return Top();
   int d[13] = {};
   for (int k = b + 1; k <= 11; k++) d[k] = Off(sl, Pt(s, u), s, k);
-  int j = -1;
-  for (int k = b + 2; k <= 10 && j < 0; k++) j = d[k - 1] <= d[k] && d[k] > d[k + 1] ? k : -1;
-  if (j < 0) return 0x40B;
-  const int D = d[j];
-  for (int i = j + 1; i <= 11; i++) {
-    if (Y(s, i) - 17 < Y(s, b) && d[i] < 2 * D / 5) return 0x411;
-  }
-  return TsheOrDje(d, j, D);
+  return BowlOrHook(d, b + 2, s, Y(s, b), 17);
 }
 
 int pair_0402_from_040b_3(const STROKEFET *fet) {
@@ -542,14 +550,7 @@ int pair_0402_from_040b_3(const STROKEFET *fet) {
   if (!SlopeOf(X(A, u) - X(A, v), Y(A, u) - Y(A, v), 199, &sl)) return Top();
   int d[13] = {};
   for (int k = 2; k <= 11; k++) d[k] = Off(sl, Pt(A, u), B, k);
-  int j = -1;
-  for (int k = 3; k <= 10 && j < 0; k++) j = d[k - 1] <= d[k] && d[k] > d[k + 1] ? k : -1;
-  if (j < 0) return 0x40B;
-  const int D = d[j];
-  for (int i = j + 1; i <= 11; i++) {
-    if (Y(B, i) - 12 < Y(A, v) && d[i] < 2 * D / 5) return 0x411;
-  }
-  return TsheOrDje(d, j, D);
+  return BowlOrHook(d, 3, B, Y(A, v), 12);
 }
 
 int confirm_043a_1(const STROKEFET *fet) {

@@ -50,6 +50,12 @@ struct Cyr {
     Adopt(c);
     done = true;
   }
+  // A decided code outside the letter's two forms is adopted at once.
+  bool adoptedOutside(int a, int b) {
+    if (open(a, b)) return false;
+    adoptNow(r);
+    return true;
+  }
   void pen(int v) const { _unMinDist[0] = static_cast<uint16_t>(_unMinDist[0] + v); }
   void straightPen() const {
     if (vrkIsStraightLine(&fet[0], 15)) pen(500);
@@ -228,10 +234,7 @@ void Dispatch(Cyr &c, int top) {
         if (c.r == 0x442) c.r = pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
       }
       if (c.has(M2)) {
-        if (!c.open(0x416, 0x436)) {
-          c.adoptNow(c.r);
-          break;
-        }
+        if (c.adoptedOutside(0x416, 0x436)) break;
         c.r = pair_0436_from_0448_1(c.ink, c.data(), fet, 0x436);
       }
       break;
@@ -244,10 +247,7 @@ void Dispatch(Cyr &c, int top) {
       }
       if (c.has(M4) && c.open(0x417, 0x437)) c.r = pair_0423_from_0437_1(fet);
       if (c.has(M1)) {
-        if (!c.open(0x417, 0x437)) {
-          c.adoptNow(c.r);
-          break;
-        }
+        if (c.adoptedOutside(0x417, 0x437)) break;
         c.r = pair_0408_from_0417(fet);
       }
       break;
@@ -264,10 +264,7 @@ void Dispatch(Cyr &c, int top) {
       }
       if (c.has(M2) && c.open(0x418, 0x438)) c.r = pair_0447_from_0438_1(fet);
       if (c.has(M4)) {
-        if (!c.open(0x418, 0x438)) {
-          c.adoptNow(c.r);
-          break;
-        }
+        if (c.adoptedOutside(0x418, 0x438)) break;
         c.r = pair_0430_from_0438_1(fet);
       }
       break;
@@ -350,10 +347,7 @@ void Dispatch(Cyr &c, int top) {
       if (c.has(M4) && c.open(0x421, 0x441)) c.r = pair_0421_from_0415(fet);
       if (c.has(M8) && c.open(0x421, 0x441)) c.r = pair_0430_from_0441(fet);
       if (c.has(M1)) {
-        if (!c.open(0x421, 0x441)) {
-          c.adoptNow(c.r);
-          break;
-        }
+        if (c.adoptedOutside(0x421, 0x441)) break;
         c.straightPen();
       }
       break;
@@ -366,10 +360,7 @@ void Dispatch(Cyr &c, int top) {
         }
         if (c.has(M1) && c.open(0x422, 0x442)) c.r = pair_0433_from_0442_1(fet);
         if (c.has(M4)) {
-          if (!c.open(0x422, 0x442)) {
-            c.adoptNow(c.r);
-            break;
-          }
+          if (c.adoptedOutside(0x422, 0x442)) break;
           c.r = pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
         }
       } else if (n == 2 && c.has(M1)) {
@@ -385,10 +376,7 @@ void Dispatch(Cyr &c, int top) {
         }
         if (c.has(M2) && c.open(0x423, 0x443)) c.r = pair_0443_from_0446(fet, 0x443);
         if (c.has(M4)) {
-          if (!c.open(0x423, 0x443)) {
-            c.adoptNow(c.r);
-            break;
-          }
+          if (c.adoptedOutside(0x423, 0x443)) break;
           c.r = pair_0447_from_0443_1(fet);
         }
       } else if (n == 2 && c.has(M1)) {
@@ -424,10 +412,7 @@ void Dispatch(Cyr &c, int top) {
         }
       }
       if (c.has(M8)) {
-        if (!c.open(0x426, 0x446)) {
-          c.adoptNow(c.r);
-          break;
-        }
+        if (c.adoptedOutside(0x426, 0x446)) break;
         c.r = pair_0446_from_0447_1(c.data());
       }
       break;
@@ -447,10 +432,7 @@ void Dispatch(Cyr &c, int top) {
         if (c.r == 0x443) c.r = pair_0443_from_0446(fet, 0x447);
       }
       if (c.has(M10)) {
-        if (!c.open(0x427, 0x447)) {
-          c.adoptNow(c.r);
-          break;
-        }
+        if (c.adoptedOutside(0x427, 0x447)) break;
         c.r = pair_0446_from_0447_1(c.data());
       }
       break;
@@ -462,10 +444,7 @@ void Dispatch(Cyr &c, int top) {
           if (c.r == 0x442) c.r = pair_0442_from_0436_1(c.ink, c.data(), fet, 0x442);
         }
         if (c.has(M2)) {
-          if (!c.open(0x428, 0x448)) {
-            c.adoptNow(c.r);
-            break;
-          }
+          if (c.adoptedOutside(0x428, 0x448)) break;
           c.r = pair_0436_from_0448_1(c.ink, c.data(), fet, 0x448);
         }
       } else {

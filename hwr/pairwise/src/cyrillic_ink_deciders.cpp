@@ -60,31 +60,54 @@ int GetFetIdxsLikeM(const INKC *ink, const ENGDATA *data, const STROKEFET *fet, 
   return 1;
 }
 
+namespace {
+
+// Stroke 0 of an M-shaped ink with its six landmarks, and the searches the
+// ж, ш and т tests share.
+struct MShape {
+  InkStroke0 s;
+  int i[6] = {};
+  bool found;
+  MShape(const INKC *ink, const ENGDATA *data, const STROKEFET *fet)
+      : s(ink, data), found(GetFetIdxsLikeM(ink, data, fet, i) != 0) {}
+  // Both outer arms bulge: the first to side 1, the last to side 0.
+  bool armsBulge() const { return s.bulge(i[0], i[1], 1) >= 0 && s.bulge(i[4], i[5], 0) >= 0; }
+  // The rightmost point after the second bottom, up to the third top.
+  int right() const {
+    const int k = s.maxAt(i[3] + 1, i[4], 90);
+    return k < 0 ? i[4] : k;
+  }
+  // The leftmost point from the first bottom to before the second top.
+  int left() const {
+    const int k = s.minAt(i[1], i[2] - 1, 90);
+    return k < 0 ? i[1] : k;
+  }
+};
+
+}  // namespace
+
 int pair_0442_from_0448_1(const INKC *ink, const ENGDATA *data, const STROKEFET *fet, int def) {
-  int i[6];
-  if (!GetFetIdxsLikeM(ink, data, fet, i)) return def;
-  const InkStroke0 s(ink, data);
+  const MShape m(ink, data, fet);
+  if (!m.found) return def;
   int A = 0, B = 0;
   for (int k = 0; k < 5; k++) {
-    A += Depth(s.bulge(i[k], i[k + 1], 0));
-    B += Depth(s.bulge(i[k], i[k + 1], 1));
+    A += Depth(m.s.bulge(m.i[k], m.i[k + 1], 0));
+    B += Depth(m.s.bulge(m.i[k], m.i[k + 1], 1));
   }
   return B < A ? 0x448 : 0x442;
 }
 
 int pair_0436_from_0448_1(const INKC *ink, const ENGDATA *data, const STROKEFET *fet, int def) {
-  int i[6];
-  if (!GetFetIdxsLikeM(ink, data, fet, i)) return def;
-  const InkStroke0 s(ink, data);
-  const int i0 = i[0], i1 = i[1], i2 = i[2], i3 = i[3], i4 = i[4], i5 = i[5];
-  if (s.bulge(i0, i1, 1) < 0 || s.bulge(i4, i5, 0) < 0) return 0x448;
-  int k = s.maxAt(i3 + 1, i4, 90);
-  if (k < 0) k = i4;
+  const MShape m(ink, data, fet);
+  if (!m.found) return def;
+  const InkStroke0 &s = m.s;
+  const int i0 = m.i[0], i1 = m.i[1], i2 = m.i[2], i3 = m.i[3], i5 = m.i[5];
+  if (!m.armsBulge()) return 0x448;
+  const int k = m.right();
   const int f = SmallestTurn(s, i2, i3, k + 1, i5, true);
   const int g = s.turn(i2, k, i3);
   if (g == 0) return 0x436;
-  int k2 = s.minAt(i1, i2 - 1, 90);
-  if (k2 < 0) k2 = i1;
+  const int k2 = m.left();
   const int o = SmallestTurn(s, i2, i3, i0, k2 - 1, false);
   const int t = s.turn(i2, i3, k2);
   if (t == 0) return 0x436;
@@ -106,23 +129,19 @@ int pair_0436_from_0448_1(const INKC *ink, const ENGDATA *data, const STROKEFET 
 }
 
 int pair_0442_from_0436_1(const INKC *ink, const ENGDATA *data, const STROKEFET *fet, int def) {
-  int i[6];
-  if (!GetFetIdxsLikeM(ink, data, fet, i)) return def;
-  const InkStroke0 s(ink, data);
-  const int i0 = i[0], i1 = i[1], i2 = i[2], i3 = i[3], i4 = i[4], i5 = i[5];
-  if (s.bulge(i0, i1, 1) < 0 || s.bulge(i4, i5, 0) < 0) return 0x442;
-  int k = s.maxAt(i3 + 1, i4, 90);
-  if (k < 0) k = i4;
+  const MShape m(ink, data, fet);
+  if (!m.found) return def;
+  const InkStroke0 &s = m.s;
+  const int i0 = m.i[0], i1 = m.i[1], i2 = m.i[2], i3 = m.i[3], i4 = m.i[4], i5 = m.i[5];
+  if (!m.armsBulge()) return 0x442;
   const int f = SmallestTurn(s, i2, i3, i4 + 1, i5, true);
-  const int g = s.turn(i2, k, i3);
+  const int g = s.turn(i2, m.right(), i3);
   if (g == 0) return 0x436;
   const int h = 100 * f / g;
   if (h < 70) return 0x436;
   if (h > 100) return 0x442;
-  int k2 = s.minAt(i1, i2 - 1, 90);
-  if (k2 < 0) k2 = i1;
   const int r = i0 < i1 ? 100 * SmallestTurn(s, i2, i3, i0, i1 - 1, false) : 3276700;
-  const int w = s.turn(i2, i3, k2);
+  const int w = s.turn(i2, i3, m.left());
   if (w == 0) return def;
   if (r / w <= 39) return 0x436;
   int A = i3;

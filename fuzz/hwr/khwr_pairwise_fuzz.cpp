@@ -1,12 +1,14 @@
 // Fuzzes the pairwise deciders: feature records, resampled engine data,
 // compact ink, candidate lists and marks taken from the input, through the
 // alphanumeric stage with every class group in place, the Latin branch
-// before it, or the Greek stage (the input's last byte chooses).
+// before it, the Greek or the Cyrillic stage (the input's last byte
+// chooses).
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "hwr/alnum_deciders.h"
+#include "hwr/cyrillic_deciders.h"
 #include "hwr/deciders.h"
 #include "hwr/features.h"
 #include "hwr/greek_deciders.h"
@@ -37,8 +39,18 @@ const uint16_t kGreek[] = {0x386, 0x389, 0x394, 0x396, 0x397, 0x399, 0x39A, 0x39
                            0x3B5, 0x3B6, 0x3B7, 0x3B8, 0x3B9, 0x3BA, 0x3BD, 0x3BE, 0x3BF, 0x3C0,
                            0x3C3, 0x3C4, 0x3C5, 0x3C9, 0x3CC, 0x3CD, 0x3CE};
 
+const uint16_t kCyrillic[] = {0x401, 0x402, 0x403, 0x404, 0x406, 0x409, 0x40A, 0x410, 0x413, 0x415,
+                              0x416, 0x417, 0x418, 0x41A, 0x41B, 0x41C, 0x41D, 0x41F, 0x420, 0x421,
+                              0x422, 0x423, 0x425, 0x426, 0x427, 0x428, 0x429, 0x42B, 0x42C, 0x430,
+                              0x434, 0x435, 0x436, 0x438, 0x43A, 0x43F, 0x442, 0x443, 0x446, 0x447,
+                              0x448, 0x44B, 0x455, 0x49A, 0x4A2, 0x4AE, 0x4D8, 0x433, 0x441, 0x445};
+
+// Input whose last byte is 0xF0 or more runs the Cyrillic stage.
+bool g_cyrillic = false;
+
 uint16_t Code(Reader &r) {
   const uint8_t c = r.U8();
+  if (g_cyrillic && (c & 0x80)) return kCyrillic[c % (sizeof kCyrillic / sizeof kCyrillic[0])];
   if ((c & 0xC0) == 0xC0) return kGreek[c % (sizeof kGreek / sizeof kGreek[0])];
   if (c & 0x80) return kAccented[c % (sizeof kAccented / sizeof kAccented[0])];
   return static_cast<uint8_t>(kCodes[c % (sizeof kCodes - 1)]);
@@ -49,6 +61,7 @@ uint16_t Code(Reader &r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace hwr;
   Reader r{data, size};
+  g_cyrillic = size > 0 && data[size - 1] >= 0xF0;
   static INKC ink;
   static STROKEFET fet[kMaxFetStrokes];
   VRKRC ctx{};
@@ -100,13 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const AlnumGroups all = {PairRec4GeneralEngLowUpper, PairRec4GeneralNum,  PairRec4GeneralEngUpper,
                            PairRec4GeneralEngLower,    PairRec4GeneralSpec, PairRec4GeneralNumSym};
   g_alnumGroups = all;
-  switch (size > 0 ? data[size - 1] % 3 : 0) {
+  switch (g_cyrillic ? 3 : (size > 0 ? data[size - 1] % 3 : 0)) {
     case 1:
       Eng_Latin1_EX_PairWiseRecognition(&ink, fet, &ctx);
       AlnumPairWiseRecognition(&ctx, &ink, fet);
       break;
     case 2:
       GreekPairWiseRecognition(&ink, fet);
+      break;
+    case 3:
+      CyrillicPairWiseRecognition(&ctx, &ink, fet);
       break;
     default:
       AlnumPairWiseRecognition(&ctx, &ink, fet);

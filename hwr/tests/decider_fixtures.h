@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "hwr/features.h"
 #include "hwr/records.h"
 #include "ink_builder.h"
 
@@ -50,6 +51,19 @@ inline void SetCands(std::initializer_list<uint16_t> codes, int d0, int step = 1
     i++;
   }
 }
+
+// A stage's test: the engine data of a character 100 wide and high, every
+// stroke record a vertical line until the test draws its own.
+class StageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hwr::_pcvtData = &hwr::_cvtData;
+    hwr::_cvtData = hwr::ENGDATA{};
+    hwr::_cvtData.box.width = hwr::_cvtData.box.height = hwr::_cvtData.box.size = 100;
+    for (hwr::STROKEFET &f : fet_) f = StraightFet(50, 0, 50, 100);
+  }
+  hwr::STROKEFET fet_[hwr::kMaxFetStrokes];
+};
 
 struct DeciderCase {
   const char *name;

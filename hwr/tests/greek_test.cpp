@@ -71,14 +71,8 @@ STROKEFET LetterW() {
                   {100, 10}});
 }
 
-class GreekStage : public ::testing::Test {
+class GreekStage : public StageTest {
  protected:
-  void SetUp() override {
-    _pcvtData = &_cvtData;
-    _cvtData = ENGDATA{};
-    _cvtData.box.width = _cvtData.box.height = _cvtData.box.size = 100;
-    for (STROKEFET &f : fet_) f = StraightFet(50, 0, 50, 100);
-  }
   uint16_t Run(std::initializer_list<uint16_t> cands, int strokes, int marks, int d0 = 100) {
     SetCands(cands, d0);
     _cModelInfo[0] = static_cast<uint16_t>(marks);
@@ -87,7 +81,6 @@ class GreekStage : public ::testing::Test {
     return _ucMinModels[0];
   }
   INKC ink_{};
-  STROKEFET fet_[kMaxFetStrokes];
 };
 
 TEST_F(GreekStage, IsTheEnginesGreekStage) {

@@ -110,8 +110,8 @@ int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *, STROKEFET *fet, int, in
 }
 
 const AlnumGroups kAlnumGroups = {PairRec4GeneralEngLowUpper, PairRec4GeneralNum,
-                                  UpperGroupUndecided,    PairRec4GeneralEngLower,
-                                  PairRec4GeneralSpec,    PairRec4GeneralNumSym};
+                                  PairRec4GeneralEngUpper,    PairRec4GeneralEngLower,
+                                  PairRec4GeneralSpec,        PairRec4GeneralNumSym};
 AlnumGroups g_alnumGroups = kAlnumGroups;
 
 int AlnumPairWiseRecognition(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {

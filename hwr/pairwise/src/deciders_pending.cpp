@@ -1,14 +1,11 @@
-// Deciders whose geometry rules are not in place yet: each leaves the work
-// arrays as they are, which the dispatch reads as "undecided".
+// The engine's table of pairwise stages, with the one stage that belongs to
+// the mixed Hangul/Latin confirmation still a stand-in.
+#include "hwr/cyrillic_deciders.h"
 #include "hwr/deciders.h"
 #include "hwr/greek_deciders.h"
 #include "hwr/latin_deciders.h"
 
 namespace hwr {
-
-int CyrillicPairWiseRecognition(const VRKRC *, const INKC *, STROKEFET *) {
-  return 0;
-}
 
 // Belongs to the mixed Hangul/Latin confirmation; no penalty until then.
 int MIXPAIR_AddShapePenalty(const VRKRC *, const INKC *, ENGDATA *, STROKEFET *, RCRESULT *) {

@@ -13,25 +13,6 @@ namespace hwr {
 
 namespace {
 
-// Farthest point of first..last from the line through point 0 at angle a.
-int MaxAt(const STROKEFET &s, int first, int last, int a) {
-  return FarthestIdx(s, first, last, Pt(s, 0), a, true);
-}
-int MinAt(const STROKEFET &s, int first, int last, int a) {
-  return FarthestIdx(s, first, last, Pt(s, 0), a, false);
-}
-int Highest(const STROKEFET &s, int first, int last) {
-  return MaxAt(s, first, last, 0);
-}
-int Lowest(const STROKEFET &s, int first, int last) {
-  return MinAt(s, first, last, 0);
-}
-int Rightmost(const STROKEFET &s, int first, int last) {
-  return MaxAt(s, first, last, 90);
-}
-int Leftmost(const STROKEFET &s, int first, int last) {
-  return MinAt(s, first, last, 90);
-}
 int AbsTurn(const STROKEFET &s, int k) {
   return abs(TurnAt(s, k - 1, k, k + 1));
 }

@@ -1,7 +1,11 @@
 // Chooses the confusion marks of the model templates: runs the pairwise
 // stage on the generator's training and validation inks with each mark bit
 // in turn and gives a template the bits whose deciders, over the inks it
-// wins, pick the ink's own code more often than they break a right one.
+// wins, pick the ink's own code more often than they break a right one, and
+// gain so on at least two of the faces the code is written in (the source
+// an ink's form was drawn from, or its file when the file names none): a
+// gain that comes from one face's glyphs alone does not carry over to
+// faces the models never saw.
 //
 //   khwr_marks <marks out> <report out> <ink file>...
 // The marks file holds "mark <set> <strokes> <code> <variant> <bits>" per
@@ -13,6 +17,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -78,14 +83,28 @@ struct VariantSets {
   }
 };
 
-// What one mark bit did for the inks a template won.
+// What one mark bit did for the inks a template won, in all and per face.
+struct Count {
+  int fixed = 0, broke = 0;
+};
 struct Tally {
   int fixed = 0, broke = 0, changed = 0;
+  std::map<std::string, Count> faces;
+  // The bit's gain over all the template's inks, seen on at least two
+  // faces (on the one, for a code written in one face alone).
+  bool Holds(int codeFaces) const {
+    if (fixed <= broke) return false;
+    int gaining = 0;
+    for (const auto &[face, c] : faces) gaining += c.fixed > c.broke ? 1 : 0;
+    return gaining >= (codeFaces < 2 ? codeFaces : 2);
+  }
 };
 using TemplateKey = std::tuple<int, int, int>;  // code, strokes, variant
 std::map<TemplateKey, Tally[7]> g_tallies;
-// Training glyphs of a row's code decided right and wrong per bit.
+// The code and the face of the ink in hand, and the faces of each code.
 int g_label = 0;
+std::string g_face;
+std::map<int, std::set<std::string>> g_codeFaces;
 
 struct Snapshot {
   uint16_t models[kMaxCands], dist[kMaxCands], info[kMaxCands];
@@ -143,8 +162,15 @@ int Measure(STROKEFET *fet, Stage stage) {
   for (int b = 0; b < 7; b++) {
     if (picks[b] == base) continue;
     t[b].changed++;
-    if (picks[b] == g_label) t[b].fixed++;
-    if (base == g_label) t[b].broke++;
+    Count &f = t[b].faces[g_face];
+    if (picks[b] == g_label) {
+      t[b].fixed++;
+      f.fixed++;
+    }
+    if (base == g_label) {
+      t[b].broke++;
+      f.broke++;
+    }
   }
   return result;
 }
@@ -179,6 +205,14 @@ int GreekTrial(const INKC *ink, STROKEFET *fet) {
   return Measure(fet, [&] { return kEngineDeciders.greek(ink, fet); });
 }
 
+int CyrillicTrial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
+  if (SetOfCode(_ucMinModels[0]) != MS_CYRILLIC || _pcvtData == nullptr) {
+    _cModelInfo[0] &= kInfoShared;
+    return kEngineDeciders.cyrillic(rc, ink, fet);
+  }
+  return Measure(fet, [&] { return kEngineDeciders.cyrillic(rc, ink, fet); });
+}
+
 std::vector<KHWR_MODE> Attributes(const std::string &mode) {
   if (mode == "letters") return {{0, 0xC}};
   if (mode == "digits") return {{130, 0}};
@@ -186,6 +220,7 @@ std::vector<KHWR_MODE> Attributes(const std::string &mode) {
   if (mode == "letters_digits") return {{0, 0xC}, {130, 0}};
   if (mode == "greek") return {{34, 0xC}};
   if (mode == "latin") return {{31, 0xC}};
+  if (mode == "cyrillic") return {{32, 0xC}};
   return {};
 }
 
@@ -217,9 +252,14 @@ int main(int argc, char **argv) {
   }
   std::vector<Ink> inks;
   for (int i = 3; i < argc; i++) {
+    const size_t first = inks.size();
     if (!LoadInkFile(argv[i], &inks)) {
       fprintf(stderr, "khwr_marks: cannot read %s\n", argv[i]);
       return 1;
+    }
+    const char *slash = strrchr(argv[i], '/');
+    for (size_t k = first; k < inks.size(); k++) {
+      if (inks[k].face.empty()) inks[k].face = slash != nullptr ? slash + 1 : argv[i];
     }
   }
   static VariantSets sets;
@@ -229,7 +269,10 @@ int main(int argc, char **argv) {
   g_deciders.alnum = AlnumTrial;
   g_deciders.greek = GreekTrial;
   g_deciders.latin1 = LatinTrial;
+  g_deciders.cyrillic = CyrillicTrial;
+  for (const Ink &c : inks) g_codeFaces[c.code].insert(c.face);
   for (const Ink &c : inks) {
+    g_face = c.face;
     if (c.mode != "latin") Run(c, c.mode);
     if (c.mode == "letters" || c.mode == "digits") Run(c, "letters_digits");
     if (c.mode == "letters" || c.mode == "latin") {
@@ -253,7 +296,7 @@ int main(int argc, char **argv) {
     const auto [code, strokes, variant] = key;
     int bits = 0;
     for (int b = 0; b < 7; b++) {
-      if (t[b].fixed > t[b].broke) bits |= 1 << b;
+      if (t[b].Holds(static_cast<int>(g_codeFaces[code].size()))) bits |= 1 << b;
     }
     for (const MarkTable &table : kMarkTables) {
       for (size_t i = 0; i < table.count; i++) {

@@ -18,9 +18,10 @@ trap 'rm -rf "$work"' EXIT
 "$py" "$here/gen_training_ink.py" "$work/train.ink" Alnum
 "$py" "$here/gen_training_ink.py" "$work/train_greek.ink" Greek
 "$py" "$here/gen_training_ink.py" "$work/train_latinexa.ink" LatinExA
+"$py" "$here/gen_training_ink.py" "$work/train_cyrillic.ink" Cyrillic
 "$py" "$here/gen_validation.py" "$work/val.ink" 6
 "$py" "$here/gen_validation.py" "$work/val2.ink" 6 1.8
 "$py" "$here/gen_validation.py" "$work/val3.ink" 6 1.3 0.3
 "$build/hwr/tools/khwr_marks" "$here/marks.txt" "$here/MARK-REPORT.txt" \
-  "$work/train.ink" "$work/train_greek.ink" "$work/train_latinexa.ink" "$work/val.ink" "$work/val2.ink" "$work/val3.ink"
+  "$work/train.ink" "$work/train_greek.ink" "$work/train_latinexa.ink" "$work/train_cyrillic.ink" "$work/val.ink" "$work/val2.ink" "$work/val3.ink"
 "$py" "$here/apply_marks.py" "$here/marks.txt" "$models"

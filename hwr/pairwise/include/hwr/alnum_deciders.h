@@ -30,7 +30,6 @@ int PairRec4GeneralEngUpper(const VRKRC *rc, const INKC *ink, STROKEFET *fet, in
 int PairRec4GeneralEngLower(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes,
                             int marks);
 int PairRec4GeneralSpec(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
-int UpperGroupUndecided(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 int PairRec4GeneralNumSym(const VRKRC *rc, const INKC *ink, STROKEFET *fet, int strokes, int marks);
 
 // Deciders of the dispatcher itself.

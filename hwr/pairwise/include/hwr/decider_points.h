@@ -91,6 +91,29 @@ void ResampleFor(const VRKRC *rc, const INKC *ink, bool onlyWhenShort);
 // a (GetMaxDistSlope: wantMax for the side above or left); -1 on failure.
 int FarthestIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool wantMax,
                 int *dist = nullptr);
+// The farthest-point searches from point 0 of the deciders: at angle a
+// (MaxAt above or left of the line, MinAt below or right), and at 0 and 90
+// degrees the highest, lowest, rightmost and leftmost points; -1 when the
+// range is empty.
+inline int MaxAt(const STROKEFET &s, int first, int last, int a) {
+  return FarthestIdx(s, first, last, Pt(s, 0), a, true);
+}
+inline int MinAt(const STROKEFET &s, int first, int last, int a) {
+  return FarthestIdx(s, first, last, Pt(s, 0), a, false);
+}
+inline int Highest(const STROKEFET &s, int first, int last) {
+  return MaxAt(s, first, last, 0);
+}
+inline int Lowest(const STROKEFET &s, int first, int last) {
+  return MinAt(s, first, last, 0);
+}
+inline int Rightmost(const STROKEFET &s, int first, int last) {
+  return MaxAt(s, first, last, 90);
+}
+inline int Leftmost(const STROKEFET &s, int first, int last) {
+  return MinAt(s, first, last, 90);
+}
+
 // First peak (or valley) of the distances from that line (GetPeakIdxSlope);
 // -1 when none.
 int PeakIdx(const STROKEFET &s, int first, int last, KPOINTB ref, int a, bool peak,

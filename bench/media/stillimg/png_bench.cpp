@@ -115,7 +115,7 @@ void libpng(benchmark::State &state, const char *name) {
 }
 #endif
 
-#define PNG_CASE(name)                                                        \
+#define PNG_CASE(name)                                                 \
   BENCHMARK_CAPTURE(ours, name, #name)->Unit(benchmark::kMillisecond); \
   PNG_PEER(name)
 #ifdef PNG_BENCH_HAVE_LIBPNG

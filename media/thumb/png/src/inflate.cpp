@@ -73,7 +73,20 @@ Inflater::Inflater(const uint8_t *in, uint32_t in_len, uint8_t *ring, uint32_t r
   }
 }
 
-bool Inflater::need(int n) {
+bool Inflater::refill(int n) {
+  if (end_ - p_ >= 8) {
+    // Whole bytes up to 56 bits or more at once, least significant first.
+    uint64_t w = 0;
+    for (int i = 7; i >= 0; --i) w = (w << 8) | p_[i];
+    const int take = (63 - nbits_) >> 3;
+    buf_ |= w << nbits_;
+    p_ += take;
+    nbits_ += 8 * take;
+    // Bits above the valid ones hold the next byte's start, which its own
+    // load ORs in unchanged; clear them so that the buffer stays exact.
+    buf_ &= (uint64_t{1} << nbits_) - 1;
+    return true;
+  }
   while (nbits_ < n) {
     if (p_ >= end_) return false;
     buf_ |= static_cast<uint64_t>(*p_++) << nbits_;
@@ -99,14 +112,7 @@ int Inflater::header() {
   return 0;
 }
 
-int Inflater::decode(const Huffman &h) {
-  need(Huffman::kFast);
-  uint16_t e = h.fast[buf_ & ((1u << Huffman::kFast) - 1)];
-  if (e != 0 && (e & 15) <= nbits_) {
-    buf_ >>= (e & 15);
-    nbits_ -= (e & 15);
-    return e >> 4;
-  }
+int Inflater::decode_long(const Huffman &h) {
   // Longer codes one bit at a time, in code order.
   int code = 0, first = 0, index = 0;
   for (int len = 1; len < 16; ++len) {

@@ -20,6 +20,8 @@ struct Huffman {
   // symbol << 4 | length, 0 for none.
   static constexpr int kFast = 11;
   uint16_t fast[1 << kFast];
+  // The canonical walk's first code and symbol index past kFast bits.
+  uint16_t long_first, long_index;
 };
 
 class Inflater {
@@ -58,6 +60,7 @@ class Inflater {
   int codes(const Huffman &lit, const Huffman &dist);
   int dynamic(Huffman *lit, Huffman *dist);
   int put(uint8_t b);
+  int literals(const Huffman &lit, uint8_t first);
   int copy(uint32_t dist, uint32_t len);
   int end_row();
 

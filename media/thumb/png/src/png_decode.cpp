@@ -50,12 +50,18 @@ int unfilter(Out *o, const uint8_t *src, uint32_t n) {
   uint8_t *r = o->prev;
   const uint32_t b = o->fbpp;
   const bool first = o->row == 0;
+  // The first bpp bytes have no left neighbour and the first row no upper
+  // one: each case handles those parts apart, so that its main loop tests
+  // nothing per byte.
+  const uint32_t lead = b < n ? b : n;
+  uint8_t *const ul = o->line;  // the row above, saved for Paeth's upper-left
   switch (type) {
     case 0:
       std::memcpy(r, x, n);
       break;
     case 1:
-      for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + (i >= b ? r[i - b] : 0));
+      for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
+      for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
       break;
     case 2:
       if (first)
@@ -64,19 +70,33 @@ int unfilter(Out *o, const uint8_t *src, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i]);
       break;
     case 3:
-      for (uint32_t i = 0; i < n; ++i) {
-        unsigned a = i >= b ? r[i - b] : 0, up = first ? 0 : r[i];
-        r[i] = static_cast<uint8_t>(x[i] + ((a + up) >> 1));
+      if (first) {
+        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
+        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i - b] >> 1));
+      } else {
+        for (uint32_t i = 0; i < lead; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i] >> 1));
+        for (uint32_t i = lead; i < n; ++i)
+          r[i] = static_cast<uint8_t>(x[i] + ((static_cast<unsigned>(r[i - b]) + r[i]) >> 1));
       }
       break;
     case 4:
-      for (uint32_t i = 0; i < n; ++i) {
-        int a = i >= b ? r[i - b] : 0, up = first ? 0 : r[i];
-        int c = (i >= b && !first) ? o->line[i - b] : 0;  // old upper-left, kept in line
-        int p = a + up - c;
-        int pa = abs(p - a), pb = abs(p - up), pc = abs(p - c);
-        int pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? up : c;
-        o->line[i] = static_cast<uint8_t>(up);
+      if (first) {
+        // No row above: the predictor is the left neighbour.
+        std::memset(ul, 0, n);
+        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
+        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
+        break;
+      }
+      // No left neighbour: the predictor is the upper one.
+      for (uint32_t i = 0; i < lead; ++i) {
+        ul[i] = r[i];
+        r[i] = static_cast<uint8_t>(x[i] + r[i]);
+      }
+      for (uint32_t i = lead; i < n; ++i) {
+        const int a = r[i - b], up = r[i], c = ul[i - b];
+        const int pa = abs(up - c), pb = abs(a - c), pc = abs(a + up - 2 * c);
+        const int pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? up : c;
+        ul[i] = static_cast<uint8_t>(up);
         r[i] = static_cast<uint8_t>(x[i] + pred);
       }
       break;

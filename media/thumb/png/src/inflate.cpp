@@ -209,13 +209,35 @@ int Inflater::literals(const Huffman &lit, uint8_t first) {
   return missing_ == 0 ? end_row() : 0;
 }
 
+// A match, in pieces that end at the row's end or at the end of the ring's
+// used part: one block move each where source and destination do not
+// overlap (or the source lies ahead), byte by byte where the match repeats
+// its own output.
 int Inflater::copy(uint32_t dist, uint32_t len) {
   if (dist > total_ || dist > ring_end_) return kErr;
   uint32_t s = wp_ >= dist ? wp_ - dist : ring_end_ - (dist - wp_);
-  while (len-- > 0 && !done_) {
-    uint8_t b = ring_[s++];
-    int rc = put(b);
-    if (rc != 0) return rc;
+  while (len > 0 && !done_) {
+    uint32_t n = len < missing_ ? len : missing_;
+    uint8_t *const d = ring_ + wp_;
+    const uint8_t *const from = ring_ + s;
+    if (s > wp_) {
+      if (n > ring_end_ - s) n = ring_end_ - s;
+      std::memmove(d, from, n);
+    } else if (wp_ - s >= n) {
+      std::memcpy(d, from, n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) d[i] = from[i];
+    }
+    wp_ += n;
+    if (wp_ > ring_end_) ring_end_ = wp_;
+    total_ += n;
+    s += n;
+    len -= n;
+    missing_ -= n;
+    if (missing_ == 0) {
+      int rc = end_row();
+      if (rc != 0) return rc;
+    }
     if (s >= ring_end_) s = 0;
   }
   return 0;

@@ -37,6 +37,7 @@ struct Out {
   uint8_t *strip = nullptr;
   uint32_t strip_first = 0;
   uint32_t strip_rows = 0;
+  uint8_t colours[256 * 3];  // every index's colour, black past the palette
 };
 
 uint64_t row_bytes_of(uint64_t w, const Decoder *d) {
@@ -113,6 +114,16 @@ void expand(Out *o, uint32_t pw) {
   uint8_t *out = o->line;
   if (d->depth == 8 && d->colour != 3) {
     std::memcpy(out, r, static_cast<size_t>(pw) * d->channels);
+    return;
+  }
+  if (d->depth == 8) {  // 8-bit palette indices
+    const uint8_t *const c = o->colours;
+    for (uint32_t x = 0; x < pw; ++x, out += 3) {
+      const uint8_t *e = c + 3 * r[x];
+      out[0] = e[0];
+      out[1] = e[1];
+      out[2] = e[2];
+    }
     return;
   }
   const unsigned depth = d->depth, mask = (1u << depth) - 1;
@@ -237,6 +248,9 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
 
   Out o;
   o.d = d;
+  std::memset(o.colours, 0, sizeof o.colours);
+  std::memcpy(o.colours, d->palette,
+              3 * static_cast<size_t>(d->palette_count < 256 ? d->palette_count : 256));
   o.w = w;
   o.h = h;
   o.bpp = d->colour == 3 ? 3 : d->channels;

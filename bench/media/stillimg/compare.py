@@ -1,13 +1,12 @@
 #!/usr/bin/python3
-"""Makes a 12-megapixel PNG (non-interlaced and interlaced), a 1920x1080 GIF
-and a 1920x1080 24-bit BMP, then decodes each with stillimg_bench and with
-libpng, giflib and PIL on the same files, printing time and peak memory of
-each and the ratio to ours.
+"""Makes a 1920x1080 GIF and a 1920x1080 24-bit BMP, then decodes each with
+stillimg_bench and with giflib and PIL on the same files, printing time and
+peak memory of each and the ratio to ours (PNG: compare_png.py).
 
   bench/media/stillimg/compare.py [build dir]   (default: build)
 
 Needs the benchmark built (HANDSET_BENCH), python3-pil, and a C compiler with
-libpng-dev and libgif-dev for the library side (Debian packages)."""
+libgif-dev for the library side (Debian packages)."""
 import json
 import os
 import re
@@ -22,8 +21,6 @@ from PIL import Image, ImageFilter
 HERE = Path(__file__).resolve().parent
 
 CASES = [  # our benchmark, file, thumbnail size, other decoders
-    ("png12mp_to_320x240", "big.png", (320, 240), ["libpng", "pil"]),
-    ("png12mp_interlaced_to_320x240", "big_i.png", (320, 240), ["libpng", "pil"]),
     ("gif1080p", "hd.gif", None, ["giflib", "pil"]),
     ("gif1080p_to_320x240", "hd.gif", (320, 240), ["pil"]),
     ("bmp1080p", "hd.bmp", None, ["pil"]),
@@ -32,49 +29,17 @@ CASES = [  # our benchmark, file, thumbnail size, other decoders
 
 C_SIDE = r"""
 #include <gif_lib.h>
-#include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 static double now(void) { struct timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec + t.tv_nsec / 1e9; }
-/* Rewrites a PNG interlaced, through the library's own writer. */
-static int interlace(const char *in, const char *out) {
-  png_image im; memset(&im, 0, sizeof im); im.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&im, in)) return 1;
-  im.format = PNG_FORMAT_RGB;
-  png_bytep buf = malloc(PNG_IMAGE_SIZE(im));
-  if (!png_image_finish_read(&im, NULL, buf, 0, NULL)) return 1;
-  FILE *f = fopen(out, "wb");
-  png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-  png_infop info = png_create_info_struct(w);
-  png_init_io(w, f);
-  png_set_IHDR(w, info, im.width, im.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_bytep *rows = malloc(im.height * sizeof *rows);
-  for (png_uint_32 y = 0; y < im.height; ++y) rows[y] = buf + (size_t)y * im.width * 3;
-  png_write_info(w, info);
-  png_set_interlace_handling(w);
-  png_write_image(w, rows);
-  png_write_end(w, NULL);
-  png_destroy_write_struct(&w, &info);
-  fclose(f);
-  return 0;
-}
 int main(int argc, char **argv) {
-  if (strcmp(argv[1], "interlace") == 0) return interlace(argv[2], argv[3]);
   int runs = atoi(argv[3]);
   double best = 1e9;
   for (int r = 0; r < runs; ++r) {
     double t0 = now();
-    if (strcmp(argv[1], "libpng") == 0) {
-      png_image im; memset(&im, 0, sizeof im); im.version = PNG_IMAGE_VERSION;
-      if (!png_image_begin_read_from_file(&im, argv[2])) return 1;
-      im.format = PNG_FORMAT_RGB;
-      void *buf = malloc(PNG_IMAGE_SIZE(im));
-      if (!png_image_finish_read(&im, NULL, buf, 0, NULL)) return 1;
-      free(buf);
-    } else {
+    {
       int err; GifFileType *g = DGifOpenFileName(argv[2], &err);
       if (!g || DGifSlurp(g) != GIF_OK) return 1;
       DGifCloseFile(g, &err);
@@ -103,14 +68,10 @@ print("%.3f" % (best * 1000))
 """
 
 
-def make_pictures(d, cside):
+def make_pictures(d):
     base = Image.radial_gradient("L").resize((4000, 3000))
     rgb = Image.merge("RGB", (base, base.rotate(90, expand=False), base.transpose(Image.FLIP_LEFT_RIGHT)))
     rgb = rgb.filter(ImageFilter.GaussianBlur(1))
-    rgb.save(d / "big.png")
-    # PIL writes no interlaced PNG: libpng's writer does.
-    if cside:
-        subprocess.run([str(cside), "interlace", str(d / "big.png"), str(d / "big_i.png")], check=True)
     hd = rgb.resize((1920, 1080))
     hd.quantize(256).save(d / "hd.gif")
     hd.save(d / "hd.bmp")
@@ -137,10 +98,10 @@ def main():
         cc = shutil.which("cc") or shutil.which("gcc")
         if cc:
             (d / "side.c").write_text(C_SIDE)
-            r = subprocess.run([cc, "-O2", str(d / "side.c"), "-o", str(d / "side"), "-lpng", "-lgif"],
+            r = subprocess.run([cc, "-O2", str(d / "side.c"), "-o", str(d / "side"), "-lgif"],
                                capture_output=True, text=True)
             cside = d / "side" if r.returncode == 0 else None
-        make_pictures(d, cside)
+        make_pictures(d)
         (d / "side.py").write_text(PIL_SIDE)
         print("%-32s %-8s %10s %10s %8s %8s" % ("case", "decoder", "ms", "peak MB", "t ratio", "m ratio"))
         for name, file, size, others in CASES:

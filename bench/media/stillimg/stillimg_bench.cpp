@@ -1,5 +1,5 @@
-// Decoding whole picture files into a thumbnail (or at their own size). The
-// files come from the folder in STILLIMG_BENCH_DIR, made by compare.py.
+// Decoding whole GIF and BMP files into a thumbnail (or at their own size).
+// The files come from the folder in STILLIMG_BENCH_DIR, made by compare.py.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,7 +10,6 @@
 
 #include "sbmp/sbmpd.h"
 #include "sgif/sgifd.h"
-#include "spng/spngd.h"
 #include "still_dbuf.h"
 
 namespace {
@@ -19,29 +18,6 @@ std::vector<uint8_t> load(const char *name) {
   const char *dir = std::getenv("STILLIMG_BENCH_DIR");
   std::ifstream in(std::string(dir ? dir : ".") + "/" + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void png(benchmark::State &state, const char *name, int w, int h) {
-  const std::vector<uint8_t> file = load(name);
-  if (file.empty()) return state.SkipWithError("no picture: run compare.py");
-  std::vector<uint8_t> copy, px;
-  for (auto _ : state) {
-    copy = file;  // the decoder rewrites its source
-    spng_init();
-    sthmb_still_src src{};
-    src.picture.data = copy.data();
-    src.picture.length = static_cast<int64_t>(copy.size());
-    spngd_info info{};
-    int err = 0;
-    void *dec = spngd_create(&src, &info, &err);
-    if (dec == nullptr) return state.SkipWithError("create failed");
-    sthmbc_dbuf dst = still_test::dbuf(px, w, h, info.format, 3);
-    sthmb_still_result res{};
-    spngd_decode(dec, 0, &dst, &res);
-    spngd_delete(dec);
-    spng_deinit();
-    benchmark::DoNotOptimize(px.data());
-  }
 }
 
 void gif(benchmark::State &state, const char *name, int w, int h) {
@@ -87,9 +63,6 @@ void bmp(benchmark::State &state, const char *name, int w, int h) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(png, png12mp_to_320x240, "big.png", 320, 240)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(png, png12mp_interlaced_to_320x240, "big_i.png", 320, 240)
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(gif, gif1080p, "hd.gif", 1920, 1080)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(gif, gif1080p_to_320x240, "hd.gif", 320, 240)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(bmp, bmp1080p, "hd.bmp", 1920, 1080)->Unit(benchmark::kMillisecond);

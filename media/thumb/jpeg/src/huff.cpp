@@ -34,6 +34,27 @@ int sjpgd_htbl_build(sjpgd_htbl *t, int is_ac, const uint8_t counts[16], const u
     }
     code <<= 1;
   }
+  if (is_ac) {
+    code = 0;
+    k = 0;
+    for (int len = 1; len <= SJPGD_AC_FAST_BITS; ++len) {
+      for (int32_t i = 0; i < counts[len - 1]; ++i, ++k, ++code) {
+        const int rs = symbols[k], r = rs >> 4, sz = rs & 15;
+        uint32_t e;
+        if (sz == 0)  // 15/0 runs 16 zeros; any other run with size 0 ends the block
+          e = r == 15 ? static_cast<uint32_t>(len | (16 << 10)) : (len | SJPGD_AC_EOB);
+        else if (len + sz <= SJPGD_AC_FAST_BITS)
+          e = static_cast<uint32_t>((len + sz) | (sz << 5) | ((r + 1) << 10));
+        else
+          continue;
+        // Every continuation of the code (and of its value bits) shares the entry.
+        const int free_bits = SJPGD_AC_FAST_BITS - len;
+        for (int32_t j = 0; j < (1 << free_bits); ++j)
+          n.fast[(code << free_bits) | j] = static_cast<uint16_t>(e);
+      }
+      code <<= 1;
+    }
+  }
   // Lengths up to 8 are served by the lookup only.
   for (int len = 1; len <= 8; ++len) n.maxcode[len] = -1;
   n.maxcode[17] = 0x7FFFFFFF;
@@ -71,17 +92,38 @@ constexpr bool kept(int k) {
 }
 
 template <int keep>
-inline int vld_ac(sjpgd_bs *bs, const sjpgd_qtbl *qt, const sjpgd_htbl *t, sjpgd_block *b) {
+inline int vld_ac_events(sjpgd_bs *bs, const sjpgd_qtbl *qt, const sjpgd_htbl *t, sjpgd_block *b) {
   b->dc_only = 0;
-  for (int k = 1; k <= 63; ++k) {
+  for (int k = 1; k <= 63;) {
+    // Most events come whole from one look at the next bits.
+    const uint32_t look = sjpgd_bs_peek(bs, 16);
+    const uint32_t e = t->fast[look >> (16 - SJPGD_AC_FAST_BITS)];
+    if (e != 0) {
+      const int len = static_cast<int>(e & 31);
+      sjpgd_bs_skip(bs, len);
+      if (e & SJPGD_AC_EOB) {
+        if (k == 1) b->dc_only = 1;
+        return SJPGD_OK;
+      }
+      const int s = static_cast<int>((e >> 5) & 31);
+      k += static_cast<int>((e >> 10) & 31);
+      if (k > 64) return SJPGD_ERR_DATA;
+      if (s != 0 && kept<keep>(k - 1)) {
+        const uint32_t v = (look >> (16 - len)) & ((1u << s) - 1);
+        const int32_t q = sjpgd_extend(v, s) * qt->zz[k - 1];
+        b->c[sjpg_tbl_zig_to_ras[k - 1]] =
+            static_cast<int16_t>(q < -2048 ? -2048 : (q > 2047 ? 2047 : q));
+      }
+      continue;
+    }
     int rs = sjpgd_huff_decode(bs, t);
     if (rs < 0) return SJPGD_ERR_DATA;
     int r = rs >> 4;
     int s = rs & 15;
     if (s == 0) {
       if (r == 15) {
-        k += 15;
-        if (k > 63) return SJPGD_ERR_DATA;
+        k += 16;
+        if (k > 64) return SJPGD_ERR_DATA;
         continue;
       }
       if (k == 1) b->dc_only = 1;
@@ -98,8 +140,18 @@ inline int vld_ac(sjpgd_bs *bs, const sjpgd_qtbl *qt, const sjpgd_htbl *t, sjpgd
       sjpgd_bs_peek(bs, s);
       sjpgd_bs_skip(bs, s);
     }
+    ++k;
   }
   return SJPGD_OK;
+}
+
+// The reader is worked on in a copy of its own, which stays in registers.
+template <int keep>
+inline int vld_ac(sjpgd_bs *bs, const sjpgd_qtbl *qt, const sjpgd_htbl *t, sjpgd_block *b) {
+  sjpgd_bs r = *bs;
+  const int rc = vld_ac_events<keep>(&r, qt, t, b);
+  *bs = r;
+  return rc;
 }
 
 }  // namespace

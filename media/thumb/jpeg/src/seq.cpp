@@ -145,6 +145,26 @@ void put_exact(Output *o, sthmbc_dbuf *dst, int i, int32_t bx, int32_t by, sjpgd
                 static_cast<size_t>(cw));
 }
 
+// Back to zero for the next block: only the n x n lowest frequencies that a
+// reduced decode writes and reads; at 1/8 only the DC term, which every block
+// sets anew.
+void clear_kept(int16_t *c, int n) {
+  switch (n) {
+    case 8:
+      scmn_mset_x32ax4(c, 0, 64 * sizeof(int16_t));
+      break;
+    case 4:
+      for (int r = 0; r < 4; ++r) std::memset(c + 8 * r, 0, 4 * sizeof(int16_t));
+      break;
+    case 2:
+      c[1] = 0;
+      c[8] = c[9] = 0;
+      break;
+    default:
+      break;
+  }
+}
+
 // Hands the strips of MCU rows first_row .. first_row + rows - 1 on.
 void push_strips(sjpgd *h, Output *o, int32_t first_row, int32_t rows) {
   for (int i = 0; i < h->fh.count; ++i) {
@@ -205,7 +225,7 @@ int decode_mcus(sjpgd *h, sthmbc_dbuf *dst, Output *o) {
                   static_cast<ptrdiff_t>(n * (v + row_in_strip * fh.v[i])) * c.strip_pitch + n * bx;
               (b->dc_only ? o->idct_dc : o->idct)(b->c, c.strip_pitch, at);
             }
-            scmn_mset_x32ax4(b->c, 0, sizeof(b->c));
+            clear_kept(b->c, o->n);
           }
         }
       }

@@ -53,6 +53,14 @@ int build_huffman(Huffman *h, const uint8_t *lengths, int n) {
     }
     code <<= 1;
   }
+  // Where the canonical walk stands after kFast bits, for the longer codes.
+  int first = 0, index2 = 0;
+  for (int len = 1; len <= Huffman::kFast; ++len) {
+    index2 += h->count[len];
+    first = (first + h->count[len]) << 1;
+  }
+  h->long_first = static_cast<uint16_t>(first);
+  h->long_index = static_cast<uint16_t>(index2);
   return 0;
 }
 
@@ -73,7 +81,22 @@ Inflater::Inflater(const uint8_t *in, uint32_t in_len, uint8_t *ring, uint32_t r
   }
 }
 
-bool Inflater::need(int n) {
+bool Inflater::refill(int n) {
+  if (end_ - p_ >= 8) {
+    // Whole bytes up to 56 bits or more at once, least significant first.
+    const uint64_t w = static_cast<uint64_t>(p_[0]) | static_cast<uint64_t>(p_[1]) << 8 |
+                       static_cast<uint64_t>(p_[2]) << 16 | static_cast<uint64_t>(p_[3]) << 24 |
+                       static_cast<uint64_t>(p_[4]) << 32 | static_cast<uint64_t>(p_[5]) << 40 |
+                       static_cast<uint64_t>(p_[6]) << 48 | static_cast<uint64_t>(p_[7]) << 56;
+    const int take = (63 - nbits_) >> 3;
+    buf_ |= w << nbits_;
+    p_ += take;
+    nbits_ += 8 * take;
+    // Bits above the valid ones hold the next byte's start: cleared, so that
+    // the buffer holds exactly the bytes taken.
+    buf_ &= (uint64_t{1} << nbits_) - 1;
+    return true;
+  }
   while (nbits_ < n) {
     if (p_ >= end_) return false;
     buf_ |= static_cast<uint64_t>(*p_++) << nbits_;
@@ -99,21 +122,36 @@ int Inflater::header() {
   return 0;
 }
 
-int Inflater::decode(const Huffman &h) {
-  need(Huffman::kFast);
-  uint16_t e = h.fast[buf_ & ((1u << Huffman::kFast) - 1)];
-  if (e != 0 && (e & 15) <= nbits_) {
-    buf_ >>= (e & 15);
-    nbits_ -= (e & 15);
-    return e >> 4;
+int Inflater::decode_long(const Huffman &h) {
+  if (need(15)) {
+    // No code of up to kFast bits starts here (decode saw to that): the walk
+    // resumes after them, with their bits in code order.
+    uint64_t b = buf_;
+    int code = 0;
+    for (int i = 0; i < Huffman::kFast; ++i, b >>= 1) code = (code << 1) | static_cast<int>(b & 1);
+    code <<= 1;
+    int first = h.long_first, index = h.long_index;
+    for (int len = Huffman::kFast + 1; len < 16; ++len, b >>= 1) {
+      code |= static_cast<int>(b & 1);
+      const int count = h.count[len];
+      if (code - count < first) {
+        buf_ >>= len;
+        nbits_ -= len;
+        return h.symbol[index + (code - first)];
+      }
+      index += count;
+      first = (first + count) << 1;
+      code <<= 1;
+    }
+    return -1;
   }
-  // Longer codes one bit at a time, in code order.
+  // Near the end of the input: bit by bit, in code order.
   int code = 0, first = 0, index = 0;
   for (int len = 1; len < 16; ++len) {
-    int b = bits(1);
-    if (b < 0) return -1;
-    code |= b;
-    int count = h.count[len];
+    const int bit = bits(1);
+    if (bit < 0) return -1;
+    code |= bit;
+    const int count = h.count[len];
     if (code - count < first) return h.symbol[index + (code - first)];
     index += count;
     first = (first + count) << 1;
@@ -145,13 +183,61 @@ int Inflater::put(uint8_t b) {
   return --missing_ == 0 ? end_row() : 0;
 }
 
+// A literal and the literals that follow it from the table, up to the end of
+// the row, with the reader and the ring position in registers.
+int Inflater::literals(const Huffman &lit, uint8_t first) {
+  uint8_t *const ring = ring_;
+  uint32_t wp = wp_, missing = missing_;
+  uint64_t buf = buf_;
+  int nb = nbits_;
+  ring[wp++] = first;
+  --missing;
+  while (missing != 0 && nb >= Huffman::kFast) {
+    const uint16_t e = lit.fast[buf & ((1u << Huffman::kFast) - 1)];
+    if (e == 0 || (e >> 4) >= 256) break;
+    buf >>= (e & 15);
+    nb -= (e & 15);
+    ring[wp++] = static_cast<uint8_t>(e >> 4);
+    --missing;
+  }
+  total_ += wp - wp_;
+  wp_ = wp;
+  if (wp_ > ring_end_) ring_end_ = wp_;
+  missing_ = missing;
+  buf_ = buf;
+  nbits_ = nb;
+  return missing_ == 0 ? end_row() : 0;
+}
+
+// A match, in pieces that end at the row's end or at the end of the ring's
+// used part: one block move each where source and destination do not
+// overlap (or the source lies ahead), byte by byte where the match repeats
+// its own output.
 int Inflater::copy(uint32_t dist, uint32_t len) {
   if (dist > total_ || dist > ring_end_) return kErr;
   uint32_t s = wp_ >= dist ? wp_ - dist : ring_end_ - (dist - wp_);
-  while (len-- > 0 && !done_) {
-    uint8_t b = ring_[s++];
-    int rc = put(b);
-    if (rc != 0) return rc;
+  while (len > 0 && !done_) {
+    uint32_t n = len < missing_ ? len : missing_;
+    uint8_t *const d = ring_ + wp_;
+    const uint8_t *const from = ring_ + s;
+    if (s > wp_) {
+      if (n > ring_end_ - s) n = ring_end_ - s;
+      std::memmove(d, from, n);
+    } else if (wp_ - s >= n) {
+      std::memcpy(d, from, n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) d[i] = from[i];
+    }
+    wp_ += n;
+    if (wp_ > ring_end_) ring_end_ = wp_;
+    total_ += n;
+    s += n;
+    len -= n;
+    missing_ -= n;
+    if (missing_ == 0) {
+      int rc = end_row();
+      if (rc != 0) return rc;
+    }
     if (s >= ring_end_) s = 0;
   }
   return 0;
@@ -184,7 +270,7 @@ int Inflater::codes(const Huffman &lit, const Huffman &dist) {
     int sym = decode(lit);
     if (sym < 0) return kErr;
     if (sym < 256) {
-      int rc = put(static_cast<uint8_t>(sym));
+      int rc = literals(lit, static_cast<uint8_t>(sym));
       if (rc != 0) return rc;
       continue;
     }

@@ -18,8 +18,10 @@ struct Huffman {
   uint16_t symbol[320];
   // Codes of up to kFast bits by their next bits (least significant first):
   // symbol << 4 | length, 0 for none.
-  static constexpr int kFast = 9;
+  static constexpr int kFast = 11;
   uint16_t fast[1 << kFast];
+  // The canonical walk's first code and symbol index past kFast bits.
+  uint16_t long_first, long_index;
 };
 
 class Inflater {
@@ -38,13 +40,27 @@ class Inflater {
   uint32_t window() const { return window_; }
 
  private:
-  bool need(int n);
+  bool need(int n) { return nbits_ >= n || refill(n); }
+  bool refill(int n);
   int bits(int n);  // -1 at the end of the input
-  int decode(const Huffman &h);
+  // Codes of up to kFast bits from the table, here; longer ones (and the
+  // end of the input) by decode_long.
+  int decode(const Huffman &h) {
+    need(Huffman::kFast);
+    const uint16_t e = h.fast[buf_ & ((1u << Huffman::kFast) - 1)];
+    if (e != 0 && (e & 15) <= nbits_) {
+      buf_ >>= (e & 15);
+      nbits_ -= (e & 15);
+      return e >> 4;
+    }
+    return decode_long(h);
+  }
+  int decode_long(const Huffman &h);
   int stored();
   int codes(const Huffman &lit, const Huffman &dist);
   int dynamic(Huffman *lit, Huffman *dist);
   int put(uint8_t b);
+  int literals(const Huffman &lit, uint8_t first);
   int copy(uint32_t dist, uint32_t len);
   int end_row();
 

@@ -37,6 +37,7 @@ struct Out {
   uint8_t *strip = nullptr;
   uint32_t strip_first = 0;
   uint32_t strip_rows = 0;
+  uint8_t colours[256 * 3];  // every index's colour, black past the palette
 };
 
 uint64_t row_bytes_of(uint64_t w, const Decoder *d) {
@@ -50,12 +51,18 @@ int unfilter(Out *o, const uint8_t *src, uint32_t n) {
   uint8_t *r = o->prev;
   const uint32_t b = o->fbpp;
   const bool first = o->row == 0;
+  // The first bpp bytes have no left neighbour and the first row no upper
+  // one: each case handles those parts apart, so that its main loop tests
+  // nothing per byte.
+  const uint32_t lead = b < n ? b : n;
+  uint8_t *const ul = o->line;  // the row above, saved for Paeth's upper-left
   switch (type) {
     case 0:
       std::memcpy(r, x, n);
       break;
     case 1:
-      for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + (i >= b ? r[i - b] : 0));
+      for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
+      for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
       break;
     case 2:
       if (first)
@@ -64,19 +71,33 @@ int unfilter(Out *o, const uint8_t *src, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i]);
       break;
     case 3:
-      for (uint32_t i = 0; i < n; ++i) {
-        unsigned a = i >= b ? r[i - b] : 0, up = first ? 0 : r[i];
-        r[i] = static_cast<uint8_t>(x[i] + ((a + up) >> 1));
+      if (first) {
+        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
+        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i - b] >> 1));
+      } else {
+        for (uint32_t i = 0; i < lead; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i] >> 1));
+        for (uint32_t i = lead; i < n; ++i)
+          r[i] = static_cast<uint8_t>(x[i] + ((static_cast<unsigned>(r[i - b]) + r[i]) >> 1));
       }
       break;
     case 4:
-      for (uint32_t i = 0; i < n; ++i) {
-        int a = i >= b ? r[i - b] : 0, up = first ? 0 : r[i];
-        int c = (i >= b && !first) ? o->line[i - b] : 0;  // old upper-left, kept in line
-        int p = a + up - c;
-        int pa = abs(p - a), pb = abs(p - up), pc = abs(p - c);
-        int pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? up : c;
-        o->line[i] = static_cast<uint8_t>(up);
+      if (first) {
+        // No row above: the predictor is the left neighbour.
+        std::memset(ul, 0, n);
+        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
+        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
+        break;
+      }
+      // No left neighbour: the predictor is the upper one.
+      for (uint32_t i = 0; i < lead; ++i) {
+        ul[i] = r[i];
+        r[i] = static_cast<uint8_t>(x[i] + r[i]);
+      }
+      for (uint32_t i = lead; i < n; ++i) {
+        const int a = r[i - b], up = r[i], c = ul[i - b];
+        const int pa = abs(up - c), pb = abs(a - c), pc = abs(a + up - 2 * c);
+        const int pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? up : c;
+        ul[i] = static_cast<uint8_t>(up);
         r[i] = static_cast<uint8_t>(x[i] + pred);
       }
       break;
@@ -93,6 +114,16 @@ void expand(Out *o, uint32_t pw) {
   uint8_t *out = o->line;
   if (d->depth == 8 && d->colour != 3) {
     std::memcpy(out, r, static_cast<size_t>(pw) * d->channels);
+    return;
+  }
+  if (d->depth == 8) {  // 8-bit palette indices
+    const uint8_t *const c = o->colours;
+    for (uint32_t x = 0; x < pw; ++x, out += 3) {
+      const uint8_t *e = c + 3 * r[x];
+      out[0] = e[0];
+      out[1] = e[1];
+      out[2] = e[2];
+    }
     return;
   }
   const unsigned depth = d->depth, mask = (1u << depth) - 1;
@@ -217,6 +248,9 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
 
   Out o;
   o.d = d;
+  std::memset(o.colours, 0, sizeof o.colours);
+  std::memcpy(o.colours, d->palette,
+              3 * static_cast<size_t>(d->palette_count < 256 ? d->palette_count : 256));
   o.w = w;
   o.h = h;
   o.bpp = d->colour == 3 ? 3 : d->channels;

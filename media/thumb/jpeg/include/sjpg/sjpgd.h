@@ -59,7 +59,7 @@ int32_t sjpgd_bs_read_byte(sjpgd_bs *bs, int n);
 int32_t sjpgd_bs_align_byte(sjpgd_bs *bs);
 uint32_t sjpgd_bs_get_cur_pos(const sjpgd_bs *bs);
 
-static inline void sjpgd_bs_fill(sjpgd_bs *bs) {
+static inline void sjpgd_bs_fill_bytes(sjpgd_bs *bs) {
   while (bs->bits <= 24) {
     uint32_t b = 0;
     if (bs->next < bs->end && bs->fake == 0) {
@@ -80,6 +80,26 @@ static inline void sjpgd_bs_fill(sjpgd_bs *bs) {
     bs->cache |= b << (24 - bs->bits);
     bs->bits += 8;
   }
+}
+/* Tops the cache up with whole bytes to more than 24 bits. Where the next
+ * four bytes hold no FF they are taken in one step, big-endian; bits below
+ * the valid ones then hold the start of the next byte, which its own load
+ * later ORs in unchanged. Stuffed bytes, markers and the end go byte by byte. */
+static inline void sjpgd_bs_fill(sjpgd_bs *bs) {
+  const uint8_t *p = bs->next;
+  if (bs->end - p >= 4 && bs->fake == 0) {
+    const uint32_t w =
+        ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
+    const uint32_t x = ~w; /* a zero byte where w has FF */
+    if (((x - 0x01010101u) & ~x & 0x80808080u) == 0) {
+      const int n = (32 - bs->bits) >> 3;
+      bs->cache |= w >> bs->bits;
+      bs->next = p + n;
+      bs->bits += 8 * n;
+      return;
+    }
+  }
+  sjpgd_bs_fill_bytes(bs);
 }
 static inline uint32_t sjpgd_bs_peek(sjpgd_bs *bs, int n) {
   if (bs->bits < n) sjpgd_bs_fill(bs);
@@ -103,8 +123,16 @@ static inline int sjpgd_bs_overrun(const sjpgd_bs *bs) {
 /* Huffman decoding table. lut[b] for the next 8 bits b: 0 when no code of up
  * to 8 bits starts there, else (length << 8) | symbol. Longer codes by the
  * per-length ranges. */
+/* AC tables also map the next SJPGD_AC_FAST_BITS bits to a whole coefficient
+ * event where its code and value bits fit in them: 0 when they do not, else
+ * bits 0-4 the bits to drop (code and value), 5-9 the value bits, 10-14 the
+ * zig-zag steps it advances (run + 1; 16 for a run of 16 zeros), bit 15 set
+ * for the end of the block. */
+#define SJPGD_AC_FAST_BITS 10
+#define SJPGD_AC_EOB 0x8000u
 typedef struct sjpgd_htbl {
   uint16_t lut[256];
+  uint16_t fast[1 << SJPGD_AC_FAST_BITS];
   int32_t maxcode[18]; /* last code of each length, -1 when none; [17] sentinel */
   int32_t valptr[17];  /* index of its first symbol minus its first code */
   uint8_t symbols[256];

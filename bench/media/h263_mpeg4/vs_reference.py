@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""Times the H.263+ and MPEG-4 benchmark beside `ffmpeg -threads 1
--frames:v 1` on the same streams and prints the ratios (ours / reference;
-below 1 is faster).
+"""Sets the H.263+ and MPEG-4 decoders beside libavcodec and `ffmpeg -threads 1
+-frames:v 1` on the benchmark's streams and prints the ratios (ours / peer;
+below 1 is faster), all from one run.
 
-Usage: vs_reference.py <h263_mpeg4_bench binary> [runs]
+Usage: vs_reference.py <h263_mpeg4_vs_libavcodec binary> [rounds] [--no-callgrind]
 
-Times are CPU times (user + system). Reference figures per stream: the
-whole ffmpeg command for one picture (process start included); its cost per
-picture, from a stream of the same picture repeated, which leaves the
-start-up out; and that cost with ffmpeg's SIMD code off (-cpuflags 0)."""
-import json
+Three readings per stream:
+- in process (h263_mpeg4_vs_libavcodec): thread CPU time of one picture, ours
+  and libavcodec with its SIMD code off and on, medians of interleaved
+  rounds, with the pictures compared;
+- the ffmpeg command: CPU time (user + system) of the whole command for one
+  picture (process start included), its cost per picture from a stream of
+  the same picture repeated (start-up left out), and that cost with
+  -cpuflags 0;
+- callgrind: instructions of one decode (steady on a loaded machine), ours
+  and libavcodec without and with SIMD."""
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -29,18 +36,48 @@ def ffmpeg(path, fmt, extra, runs, one):
     return cpu_ms(cmd + ["-f", "null", "-"], runs)
 
 
-def main():
-    bench = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=0.5"],
-                         check=True, capture_output=True, text=True).stdout
-    ours = {}
-    for b in json.loads(out)["benchmarks"]:
-        ours[b["name"].split("/")[1]] = b["cpu_time"]  # milliseconds
-    print("%-22s %8s | %10s %6s | %10s %6s | %10s %6s" %
-          ("stream", "ours ms", "ffmpeg -f1", "ratio", "per pic", "ratio", "no SIMD", "ratio"))
+def in_process(prog, rounds):
+    """{stream: (ours, lavc C, lavc SIMD, output)} from the program's table."""
+    out = subprocess.run([prog, str(rounds)], check=True, capture_output=True, text=True).stdout
+    rows = {}
+    for line in out.splitlines():
+        m = re.match(r"(\S+)\.(263|m4v)\s+([\d.]+) \|\s+([\d.]+)\s+[\d.]+ \|\s+([\d.]+)\s+[\d.]+ \| (.*)",
+                     line)
+        if m:
+            rows[m.group(1)] = (float(m.group(3)), float(m.group(4)), float(m.group(5)), m.group(6))
+    if not rows:
+        sys.exit("no rows from %s:\n%s" % (prog, out))
+    return rows
+
+
+def instructions(prog, which, path):
     with tempfile.TemporaryDirectory() as tmp:
-        for name, o in ours.items():
+        r = subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
+                            "--toggle-collect=counted_decode",
+                            "--callgrind-out-file=" + os.path.join(tmp, "cg.out"),
+                            prog, "--count", which, path],
+                           capture_output=True, text=True)
+    m = re.search(r"Collected : (\d+)", r.stderr)
+    if r.returncode != 0 or not m:
+        sys.exit("callgrind failed on %s %s:\n%s" % (which, path, r.stderr))
+    return int(m.group(1))
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    prog = args[0]
+    rounds = int(args[1]) if len(args) > 1 else 31
+    callgrind = "--no-callgrind" not in sys.argv and shutil.which("valgrind")
+    runs = 5
+    rows = in_process(prog, rounds)
+    print("Thread CPU ms per picture in process (median of %d interleaved rounds); the ffmpeg\n"
+          "command's CPU ms (median of %d runs): whole command for one picture, and per picture\n"
+          "of a stream of %d repeats (-cpuflags 0: no SIMD)" % (rounds, runs, REPEAT))
+    print("%-22s %7s | %7s %5s | %7s %5s | %8s %5s | %7s %5s | %7s %5s | %s" %
+          ("stream", "ours", "lavc C", "ratio", "SIMD", "ratio", "ffmpeg", "ratio",
+           "per pic", "ratio", "no SIMD", "ratio", "output"))
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, (o, c, s, output) in rows.items():
             ext, fmt = (".263", "h263") if name.startswith("h263") else (".m4v", "m4v")
             path = os.path.join(HERE, name + ext)
             with open(path, "rb") as f:
@@ -52,8 +89,18 @@ def main():
             per_pic = (ffmpeg(rep, fmt, [], runs, False) - one) / (REPEAT - 1)
             one_c = ffmpeg(path, fmt, ["-cpuflags", "0"], runs, True)
             plain = (ffmpeg(rep, fmt, ["-cpuflags", "0"], runs, False) - one_c) / (REPEAT - 1)
-            print("%-22s %8.2f | %10.2f %6.2f | %10.2f %6.2f | %10.2f %6.2f" %
-                  (name, o, one, o / one, per_pic, o / per_pic, plain, o / plain))
+            print("%-22s %7.3f | %7.3f %5.2f | %7.3f %5.2f | %8.2f %5.3f | %7.3f %5.2f | %7.3f %5.2f"
+                  " | %s" % (name, o, c, o / c, s, o / s, one, o / one, per_pic, o / per_pic,
+                             plain, o / plain, output), flush=True)
+    if not callgrind:
+        return
+    print("\nInstructions of one decode (callgrind); ratio = ours / peer")
+    print("%-22s %11s | %11s %5s | %11s %5s" % ("stream", "ours", "lavc C", "ratio", "lavc SIMD",
+                                               "ratio"))
+    for name in rows:
+        path = os.path.join(HERE, name + (".263" if name.startswith("h263") else ".m4v"))
+        o, c, s = (instructions(prog, w, path) for w in ("ours", "lavc-c", "lavc-simd"))
+        print("%-22s %11d | %11d %5.2f | %11d %5.2f" % (name, o, c, o / c, s, o / s), flush=True)
 
 
 if __name__ == "__main__":

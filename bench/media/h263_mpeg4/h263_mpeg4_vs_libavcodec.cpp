@@ -48,10 +48,10 @@ extern "C" {
 
 namespace {
 
-const char *const kStreams[] = {
-    "h263p_352x288.263", "h263p_aic_352x288.263", "h263p_1280x720.263",
-    "h263p_aic_1280x720.263", "mpeg4_352x288.m4v", "mpeg4_acpred_352x288.m4v",
-    "mpeg4_1280x720.m4v", "mpeg4_acpred_1280x720.m4v"};
+const char *const kStreams[] = {"h263p_352x288.263",  "h263p_aic_352x288.263",
+                                "h263p_1280x720.263", "h263p_aic_1280x720.263",
+                                "mpeg4_352x288.m4v",  "mpeg4_acpred_352x288.m4v",
+                                "mpeg4_1280x720.m4v", "mpeg4_acpred_1280x720.m4v"};
 
 std::vector<uint8_t> read_file(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
@@ -285,8 +285,8 @@ int main(int argc, char **argv) {
     }
     av_force_cpu_flags(-1);
     double m = median(t_ours), p = median(t_plain), s = median(t_simd);
-    printf("%-26s %8.3f | %9.3f %6.2f | %9.3f %6.2f | max %d, %.1f dB\n", name.c_str(), m, p,
-           m / p, s, m / s, std::max(d1, d2), std::min(q1, q2));
+    printf("%-26s %8.3f | %9.3f %6.2f | %9.3f %6.2f | max %d, %.1f dB\n", name.c_str(), m, p, m / p,
+           s, m / s, std::max(d1, d2), std::min(q1, q2));
 #else
     std::vector<double> t_ours;
     for (int r = 0; r < rounds; ++r) {

@@ -6,8 +6,8 @@
 
 #include "qorvcmn/scmn_mem.h"
 #include "s263td_int.h"
-#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_piece.h"
+#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 
 namespace {

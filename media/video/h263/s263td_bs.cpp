@@ -81,7 +81,7 @@ int find_start_code(svdt_bits *bs) {
 }
 
 // Data left in the reader: more than 7 bits, or fewer that are not all zero.
-bool more_data(const svdt_bits *bs) {
+bool more_data(svdt_bits *bs) {
   int64_t left = svdt_bits_left(bs);
   return left > 7 || (left > 0 && svdt_bits_peek(bs, static_cast<int>(left)) != 0);
 }
@@ -120,10 +120,11 @@ int macroblocks(s263td *h) {
       if (h->mb_y > 0 && seg_of(w[-h->alloc_w]) != seg)
         s263td_aic_default(h->row_store[h->mb_x], nullptr);
       s263td_aic(mb, h->row_store[h->mb_x], h->left_store, mb->intra_mode, mb->avail);
+      // Prediction from the left reaches every row.
+      if (mb->intra_mode == 3) memset(mb->rows, 0xFF, sizeof mb->rows);
     }
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
-    s263t_idct_mb(mb->m.coef, mb->m.dc_only);
-    s263td_recon(h, mb);
+    svdt_idct_recon_rows(&h->frame, &mb->m, mb->rows);
     *w |= S263_MBW_DONE;
     ++h->mb_index;
     if (++h->mb_x == h->alloc_w) {
@@ -179,7 +180,7 @@ int s263td_bs(s263td *h, const uint8_t *data, int32_t len, s263td_bsout *out) {
       svdt_bits_skip(bs, 22);
       svdt_bits_align(bs);
       out->sc_num = 31;
-      out->consumed = static_cast<int32_t>(bs->pos >> 3);
+      out->consumed = static_cast<int32_t>(svdt_bits_pos(bs) >> 3);
       return 0;
     } else if (n >= 16 && n <= 29 && (h->opt & S263_OPT_SS) && h->in_picture) {
       if (s263td_vld_head_slice(bs, &h->pic, 0, &h->slice) < 0) return SVDT_ERR_SYNTAX;
@@ -192,7 +193,8 @@ int s263td_bs(s263td *h, const uint8_t *data, int32_t len, s263td_bsout *out) {
     if (r < 0) return r;
     svdt_bits_align(bs);
     out->pct = h->pct;
-    out->consumed = static_cast<int32_t>(bs->pos >> 3 < bs->size ? bs->pos >> 3 : bs->size);
+    out->consumed =
+        static_cast<int32_t>(svdt_bits_pos(bs) >> 3 < bs->size ? svdt_bits_pos(bs) >> 3 : bs->size);
     if (h->mbs_left == 0) {
       if (h->opt & S263_OPT_DF) s263td_deblock(h);
       h->in_picture = 0;

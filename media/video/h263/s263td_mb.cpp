@@ -26,53 +26,71 @@ int dquant(svdt_bits *bs, int q, bool mq) {
 
 enum Escape { ESC_PLAIN, ESC_SORENSON };
 
-// The TCOEF events of one block from position p: 0, or -1.
-int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, bool aic, int q, int p,
-          const uint8_t *scan, int16_t *blk, int *count) {
+// The fields after an escape code: LAST, RUN and the signed LEVEL.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void escape(svdt_bits *bs, Escape esc, bool mq, int *last, int *run, int *level) {
+  if (esc == ESC_SORENSON) {
+    uint32_t v = svdt_bits_read(bs, 8);  // format, LAST, RUN
+    *last = (v >> 6) & 1;
+    *run = v & 63;
+    *level = svdt_bits_read_signed(bs, (v & 0x80) ? 11 : 7);
+    return;
+  }
+  uint32_t v = svdt_bits_read(bs, 7);
+  *last = v >> 6;
+  *run = v & 63;
+  int l = svdt_bits_read_signed(bs, 8);
+  if (l == -128 && mq) {
+    int lo = static_cast<int>(svdt_bits_read(bs, 5));
+    l = lo | (svdt_bits_read_signed(bs, 6) * 32);
+  }
+  *level = l;
+}
+
+// The TCOEF events of one block from position p, dequantised with q
+// (Aic: 2q|L|, else q(2|L| + 1) less 1 for an even q) to the scan's
+// positions: 0, or -1. Regular codes carry |LEVEL| of at most 31, whose
+// values need no clamping.
+template <bool Aic>
+int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, int q, int p,
+          const uint8_t *scan, int16_t *blk, int *count, uint8_t *rows) {
+  const int q2 = 2 * q, qadd = Aic ? 0 : (q - 1) | 1;
   int n = *count;
+  unsigned rw = *rows;
   for (;;) {
     // One look at the stream serves the code and the sign bit after it.
     const uint32_t w = svdt_bits_word(bs);
-    uint32_t e = tab[w >> 20];
-    if (e == 0) return -1;
-    const int len = static_cast<int>(e >> 12);
-    int last, run, level;
-    if ((e & 31) == 0) {
-      svdt_bits_skip(bs, len);
-      if (esc == ESC_SORENSON) {
-        uint32_t v = svdt_bits_read(bs, 8);  // format, LAST, RUN
-        last = (v >> 6) & 1;
-        run = v & 63;
-        level = svdt_bits_read_signed(bs, (v & 0x80) ? 11 : 7);
-      } else {
-        uint32_t v = svdt_bits_read(bs, 7);
-        last = v >> 6;
-        run = v & 63;
-        level = svdt_bits_read_signed(bs, 8);
-        if (level == -128 && mq) {
-          int lo = static_cast<int>(svdt_bits_read(bs, 5));
-          level = lo | (svdt_bits_read_signed(bs, 6) * 32);
-        }
-      }
-    } else {
-      last = (e >> 11) & 1;
+    const uint32_t e = tab[w >> 20];
+    int last, run, v;
+    if ((e & 31) != 0) {
+      const int len = static_cast<int>(e >> 12);
+      const int32_t sign = static_cast<int32_t>(w << len) >> 31;
+      v = ((q2 * static_cast<int>(e & 31) + qadd) ^ sign) - sign;
+      last = static_cast<int>(e & 0x800);
       run = (e >> 5) & 63;
-      level = e & 31;
-      if ((w >> (31 - len)) & 1) level = -level;
-      svdt_bits_skip(bs, len + 1);
+      svdt_bits_drop(bs, len + 1);
+    } else {
+      if (e == 0) return -1;
+      svdt_bits_drop(bs, static_cast<int>(e >> 12));
+      int level;
+      escape(bs, esc, mq, &last, &run, &level);
+      int mag = level < 0 ? -level : level;
+      v = mag == 0 ? 0 : q2 * mag + qadd;
+      v = clamp(level < 0 ? -v : v, -2048, 2047);
     }
     p += run;
     if (p > 63) return -1;
-    int mag = level < 0 ? -level : level;
-    int v = aic ? 2 * q * mag : q * (2 * mag + 1) - ((q & 1) ^ 1);
-    if (mag == 0) v = 0;
-    v = level < 0 ? -v : v;
-    blk[scan[p]] = static_cast<int16_t>(clamp(v, -2048, 2047));
+    const int at = scan[p];
+    blk[at] = static_cast<int16_t>(v);
+    rw |= 1u << (at >> 4);
     ++n;
     ++p;
     if (last) break;
   }
   *count = n;
+  *rows = static_cast<uint8_t>(rw);
   return 0;
 }
 
@@ -132,6 +150,8 @@ int s263td_vld_mb(s263td *h, s263td_mb *mb) {
     int16_t *blk = mb->m.coef + s263t_tbl_blk_off_pel[i];
     int bq = i < 4 ? q : qc;
     int count = 0, p = 0;
+    // Row 0 holds the DC, coded or predicted.
+    mb->rows[i] = 1;
     if (!aic) {
       uint32_t dc = svdt_bits_read(bs, 8);
       blk[0] = static_cast<int16_t>(8 * (dc == 255 ? 128 : dc));
@@ -139,7 +159,9 @@ int s263td_vld_mb(s263td *h, s263td_mb *mb) {
       p = 1;
     }
     if ((cbp >> (5 - i)) & 1) {
-      if (tcoef(bs, tab, esc, mq, aic, bq, p, scan, blk, &count) < 0) return -1;
+      int r = aic ? tcoef<true>(bs, tab, esc, mq, bq, p, scan, blk, &count, &mb->rows[i])
+                  : tcoef<false>(bs, tab, esc, mq, bq, p, scan, blk, &count, &mb->rows[i]);
+      if (r < 0) return -1;
     }
     mb->m.count[i] = static_cast<uint8_t>(count);
     mb->m.dc_only[i] = !aic && count == 1;

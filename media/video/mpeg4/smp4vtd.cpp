@@ -8,8 +8,8 @@
 #include "qorvcmn/scmn_mem.h"
 #include "smp4vt_tables.h"
 #include "smp4vtd_int.h"
-#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_piece.h"
+#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 #include "svdt/svdt_idct.h"
 
@@ -25,7 +25,7 @@ smp4vtd *handle_of(void *p) {
 }
 
 // The unit ended, or only stuffing before its end is left.
-bool unit_ended(const svdt_bits *bs) {
+bool unit_ended(svdt_bits *bs) {
   int64_t left = svdt_bits_left(bs);
   return left <= 0 || (left <= 8 && smp4vtd_stuffing_ok(bs));
 }
@@ -60,11 +60,7 @@ int macroblocks(smp4vtd *h, Step *step) {
     else
       smp4vt_dq_mb_h263(mb, mb->m.quant, 1);
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
-    // Blocks left with their DC alone are filled: the full transform gives
-    // the same values.
-    for (int i = 0; i < 6; ++i) mb->m.dc_only[i] = (mb->nz[i] & ~uint64_t{1}) == 0;
-    s263t_idct_mb(mb->m.coef, mb->m.dc_only);
-    smp4vtd_recon(h, mb);
+    svdt_idct_recon_rows(h->framep, &mb->m, mb->rows);
     h->mbw[h->mb_index] |= SMP4_MBW_INTRA | SMP4_MBW_DONE;
     h->first_mb = 0;
     ++h->mb_index;
@@ -240,7 +236,7 @@ int smp4vtd_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf
         return SVDT_OK;
       }
       if (st == STEP_UNIT_END) break;
-      pos += static_cast<int32_t>(h->bs.pos >> 3);
+      pos += static_cast<int32_t>(svdt_bits_pos(&h->bs) >> 3);
     }
     p += step;
     rem -= step;

@@ -104,6 +104,7 @@ void smp4vtd_acdc_block(smp4vtd *h, smp4vtd_mb *mb, int i, int from_above) {
       blk[step * (k + 1)] = static_cast<int16_t>(blk[step * (k + 1)] + add);
     }
     mb->nz[i] |= from_above ? 0xFEull : 0x0101010101010100ull;
+    if (!from_above) mb->rows[i] = 0xFF;
   }
   smp4vtd_acdc_ent *e = own(h, mb, i);
   e->dc = blk[0];

@@ -88,7 +88,8 @@ struct smp4vtd_mb {
   uint8_t avail;
   uint8_t dc_read;  // the DC differentials below were read with the DC VLC
   int16_t dc_diff[6];
-  uint64_t nz[6];  // natural positions that may hold non-zero values
+  uint64_t nz[6];   // natural positions that may hold non-zero values
+  uint8_t rows[6];  // per block: bit r set when row r may hold a non-zero value
 };
 
 struct smp4vtd;
@@ -144,8 +145,8 @@ void smp4vtd_vld_head_ud(smp4vtd *h);
 int smp4vtd_vld_head_vp(smp4vtd *h, int marker_len, int at_unit_start);
 // Stuffing up to a byte boundary (a 0, then 1s; eight bits when aligned)
 // and a resync marker of 17 bits after it.
-bool smp4vtd_stuffing_ok(const svdt_bits *bs);
-bool smp4vtd_at_resync(const svdt_bits *bs);
+bool smp4vtd_stuffing_ok(svdt_bits *bs);
+bool smp4vtd_at_resync(svdt_bits *bs);
 
 // Macroblock parsers: 0, or -1.
 int smp4vtd_vld_mb_ip_vop(smp4vtd *h, smp4vtd_mb *mb);
@@ -164,6 +165,7 @@ struct smp4vtd_blk {
   int16_t *v;
   int count;
   uint64_t *mask;
+  uint8_t *rows;
 };
 int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);
 int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);

@@ -42,6 +42,7 @@ inline int put(int p, int run, int level, const uint8_t *scan, smp4vtd_blk *b) {
   int at = scan[p];
   b->v[at] = static_cast<int16_t>(level);
   *b->mask |= uint64_t{1} << ((at >> 4) * 8 + (at & 15));
+  *b->rows |= static_cast<uint8_t>(1u << (at >> 4));
   ++b->count;
   return p + 1;
 }
@@ -114,9 +115,8 @@ int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b
     uint32_t e = smp4vt_tbl_rvlc_top[svdt_bits_peek(bs, 9)];
     if (e & 0x80000000u) {
       int width = (e >> 16) & 15;
-      svdt_bits probe = *bs;
-      svdt_bits_skip(&probe, 9);
-      e = smp4vt_tbl_rvlc_sub[(e & 0xFFFF) + svdt_bits_peek(&probe, width)];
+      uint32_t low = svdt_bits_peek(bs, 9 + width) & ((1u << width) - 1);
+      e = smp4vt_tbl_rvlc_sub[(e & 0xFFFF) + low];
     }
     if (e == 0) return -1;
     svdt_bits_skip(bs, static_cast<int>(e >> 16));
@@ -169,7 +169,8 @@ int smp4vtd_mb_blocks(smp4vtd *h, smp4vtd_mb *mb, int rvlc, int inline_dc) {
     const uint8_t *scan = smp4vtd_acdc_scan(h, mb, i, &from_above);
     int p = 0;
     mb->nz[i] = 1;
-    smp4vtd_blk b = {blk, 0, &mb->nz[i]};
+    mb->rows[i] = 1;
+    smp4vtd_blk b = {blk, 0, &mb->nz[i], &mb->rows[i]};
     if (mb->dc_read) {
       int d = mb->dc_diff[i];
       if (inline_dc && smp4vtd_dc_diff(bs, i >= 4, &d) < 0) return -1;
@@ -254,7 +255,8 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
     blk[0] = static_cast<int16_t>(dc == 255 ? 128 : dc);
     int p = 1;
     mb->nz[i] = 1;
-    smp4vtd_blk bk = {blk, 1, &mb->nz[i]};
+    mb->rows[i] = 1;
+    smp4vtd_blk bk = {blk, 1, &mb->nz[i], &mb->rows[i]};
     if ((mb->m.cbp >> (5 - i)) & 1) {
       for (;;) {
         int last = 0, run = 0, level = 0;

@@ -81,6 +81,14 @@ struct smp4vtd_dp {
   smp4vtd_dp_ent *ent;
 };
 
+// The prediction entries of a macroblock's six blocks: neighbours A (left),
+// B (above-left) and C (above), the default entry where one is not
+// available, and the block's own entry.
+struct smp4vtd_acdc_nb {
+  const smp4vtd_acdc_ent *nb[6][3];
+  smp4vtd_acdc_ent *own[6];
+};
+
 struct smp4vtd_mb {
   svdt_mb m;  // coefficients, counts, DC-only flags, position, QP, type, pattern
   uint8_t dc_scaler[2];
@@ -90,6 +98,7 @@ struct smp4vtd_mb {
   int16_t dc_diff[6];
   uint64_t nz[6];   // natural positions that may hold non-zero values
   uint8_t rows[6];  // per block: bit r set when row r may hold a non-zero value
+  smp4vtd_acdc_nb pred;
 };
 
 struct smp4vtd;
@@ -185,6 +194,11 @@ void smp4vtd_acdc_delete(smp4vtd_acdc *s);
 // prediction after its levels are in place.
 const uint8_t *smp4vtd_acdc_scan(const smp4vtd *h, const smp4vtd_mb *mb, int i, int *from_above);
 void smp4vtd_acdc_block(smp4vtd *h, smp4vtd_mb *mb, int i, int from_above);
+// The same with the entries found once for the macroblock (mb->pred, by
+// smp4vtd_acdc_mb_nb after its availability is known).
+void smp4vtd_acdc_mb_nb(const smp4vtd *h, const smp4vtd_mb *mb, smp4vtd_acdc_nb *n);
+const uint8_t *smp4vtd_acdc_scan_nb(const smp4vtd_mb *mb, int i, int *from_above);
+void smp4vtd_acdc_block_nb(smp4vtd_mb *mb, int i, int from_above);
 void smp4vtd_acdc_mb_zz_intra_only(smp4vtd_mb *mb);
 
 // Dequantisation of one macroblock in place.

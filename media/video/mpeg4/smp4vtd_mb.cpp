@@ -163,10 +163,11 @@ void smp4vtd_mb_start(smp4vtd *h, smp4vtd_mb *mb, int segments) {
 
 int smp4vtd_mb_blocks(smp4vtd *h, smp4vtd_mb *mb, int rvlc, int inline_dc) {
   svdt_bits *bs = &h->bs;
+  smp4vtd_acdc_mb_nb(h, mb, &mb->pred);
   for (int i = 0; i < 6; ++i) {
     int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
     int from_above;
-    const uint8_t *scan = smp4vtd_acdc_scan(h, mb, i, &from_above);
+    const uint8_t *scan = smp4vtd_acdc_scan_nb(mb, i, &from_above);
     int p = 0;
     mb->nz[i] = 1;
     mb->rows[i] = 1;
@@ -184,7 +185,7 @@ int smp4vtd_mb_blocks(smp4vtd *h, smp4vtd_mb *mb, int rvlc, int inline_dc) {
     }
     mb->m.count[i] = static_cast<uint8_t>(b.count);
     mb->m.dc_only[i] = b.count == 1 && p == 1 && !mb->ac_pred;
-    smp4vtd_acdc_block(h, mb, i, from_above);
+    smp4vtd_acdc_block_nb(mb, i, from_above);
   }
   return 0;
 }

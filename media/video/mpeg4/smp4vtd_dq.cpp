@@ -6,10 +6,6 @@
 
 namespace {
 
-inline int16_t sat(int v) {
-  return static_cast<int16_t>(v < -2048 ? -2048 : v > 2047 ? 2047 : v);
-}
-
 // Visits the natural positions set in the block's mask (the DC left out
 // for intra blocks).
 template <typename F>
@@ -29,17 +25,10 @@ void each_level(smp4vtd_mb *mb, int intra, F f) {
 }  // namespace
 
 void smp4vt_dq_mb_h263(smp4vtd_mb *mb, int qp, int intra) {
-  int add = (qp & 1) ? qp : qp - 1;
-  each_level(mb, intra, [&](int l, int) {
-    int v = 2 * qp * (l < 0 ? -l : l) + add;
-    return sat(l < 0 ? -v : v);
-  });
+  each_level(mb, intra, [&](int l, int) { return smp4vt_dq_level_h263(l, qp); });
 }
 
 void smp4vt_dq_mb_mpeg(smp4vtd_mb *mb, int qp, const smp4vtd *h) {
   const uint16_t *w = h->vol.intra_matrix;
-  each_level(mb, 1, [&](int l, int n) {
-    int v = ((l < 0 ? -l : l) * w[n] * qp) >> 3;
-    return sat(l < 0 ? -v : v);
-  });
+  each_level(mb, 1, [&](int l, int n) { return smp4vt_dq_level_mpeg(l, w[n], qp); });
 }

@@ -173,9 +173,32 @@ void smp4vtd_mb_start(smp4vtd *h, smp4vtd_mb *mb, int segments);
 struct smp4vtd_blk {
   int16_t *v;
   int count;
-  uint64_t *mask;
+  uint64_t *mask;  // the positions whose levels the dequantiser visits later
   uint8_t *rows;
+  // With SMP4_DQ_H263 or SMP4_DQ_MPEG, levels off row 0 and column 0
+  // (which AC prediction never touches) are dequantised at once with qp and
+  // the intra matrix and left out of the mask; with SMP4_DQ_LATER all wait.
+  int dq;
+  int qp;
+  const uint16_t *matrix;
 };
+enum { SMP4_DQ_LATER, SMP4_DQ_H263, SMP4_DQ_MPEG };
+
+// One non-zero level dequantised, saturated to -2048..2047: the H.263
+// method, and the MPEG method with the matrix weight w (no mismatch
+// control).
+inline int16_t smp4vt_dq_sat(int l, int v) {
+  if (l < 0) return static_cast<int16_t>(v > 2048 ? -2048 : -v);
+  return static_cast<int16_t>(v > 2047 ? 2047 : v);
+}
+inline int16_t smp4vt_dq_level_h263(int l, int qp) {
+  int a = l < 0 ? -l : l;
+  return smp4vt_dq_sat(l, 2 * qp * a + ((qp & 1) ? qp : qp - 1));
+}
+inline int16_t smp4vt_dq_level_mpeg(int l, int w, int qp) {
+  int a = l < 0 ? -l : l;
+  return smp4vt_dq_sat(l, (a * w * qp) >> 3);
+}
 int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);
 int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);
 // The blocks of a parsed macroblock header: DC differentials (when read)

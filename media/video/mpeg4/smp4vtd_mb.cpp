@@ -36,15 +36,102 @@ inline int regular(svdt_bits *bs, const uint16_t *tab, int *last, int *run, int 
   return 0;
 }
 
+template <int Dq>
 inline int put(int p, int run, int level, const uint8_t *scan, smp4vtd_blk *b) {
   p += run;
   if (p > 63) return -1;
-  int at = scan[p];
+  const int at = scan[p];
+  const int nat = (at >> 4) * 8 + (at & 15);
+  if (Dq != SMP4_DQ_LATER && (at & 0x70) != 0 && (at & 7) != 0) {
+    if (level != 0)
+      level = Dq == SMP4_DQ_H263 ? smp4vt_dq_level_h263(level, b->qp)
+                                 : smp4vt_dq_level_mpeg(level, b->matrix[nat], b->qp);
+  } else {
+    *b->mask |= uint64_t{1} << nat;
+  }
   b->v[at] = static_cast<int16_t>(level);
-  *b->mask |= uint64_t{1} << ((at >> 4) * 8 + (at & 15));
   *b->rows |= static_cast<uint8_t>(1u << (at >> 4));
   ++b->count;
   return p + 1;
+}
+
+// The fields after an intra TCOEF escape: 0, or -1.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int escape_intra(svdt_bits *bs, int *last, int *run, int *level) {
+  const uint16_t *tab = smp4vt_tbl_tcoef_intra;
+  bool esc;
+  if (svdt_bits_read1(bs) == 0) {  // level offset
+    if (regular(bs, tab, last, run, level, &esc) < 0 || esc) return -1;
+    int add = smp4vt_tbl_lmax_intra[*last * 64 + *run];
+    *level += *level < 0 ? -add : add;
+  } else if (svdt_bits_read1(bs) == 0) {  // run offset
+    if (regular(bs, tab, last, run, level, &esc) < 0 || esc) return -1;
+    *run += smp4vt_tbl_rmax_intra[*last * 64 + (*level < 0 ? -*level : *level)] + 1;
+  } else {  // fixed length: LAST, RUN, marker, LEVEL, marker
+    uint32_t v = svdt_bits_read(bs, 21);
+    *last = static_cast<int>(v >> 20);
+    *run = (v >> 14) & 63;
+    *level = static_cast<int32_t>(((v >> 1) & 0xFFF) ^ 0x800) - 0x800;
+  }
+  return 0;
+}
+
+template <int Dq>
+int tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
+  const uint16_t *tab = smp4vt_tbl_tcoef_intra;
+  for (;;) {
+    // One look at the stream serves the code and the sign bit after it.
+    const uint32_t w = svdt_bits_word(bs);
+    const uint32_t e = tab[w >> 20];
+    int last, run, level;
+    if ((e & 31) != 0) {
+      const int len = static_cast<int>(e >> 12);
+      const int32_t sign = static_cast<int32_t>(w << len) >> 31;
+      level = (static_cast<int>(e & 31) ^ sign) - sign;
+      last = static_cast<int>(e & 0x800);
+      run = (e >> 5) & 63;
+      svdt_bits_drop(bs, len + 1);
+    } else {
+      if (e == 0) return -1;
+      svdt_bits_drop(bs, static_cast<int>(e >> 12));
+      if (escape_intra(bs, &last, &run, &level) < 0) return -1;
+    }
+    if ((p = put<Dq>(p, run, level, scan, b)) < 0) return -1;
+    if (last) return 0;
+  }
+}
+
+template <int Dq>
+int rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
+  for (;;) {
+    uint32_t e = smp4vt_tbl_rvlc_top[svdt_bits_peek(bs, 9)];
+    if (e & 0x80000000u) {
+      int width = (e >> 16) & 15;
+      uint32_t low = svdt_bits_peek(bs, 9 + width) & ((1u << width) - 1);
+      e = smp4vt_tbl_rvlc_sub[(e & 0xFFFF) + low];
+    }
+    if (e == 0) return -1;
+    svdt_bits_skip(bs, static_cast<int>(e >> 16));
+    int last, run, level;
+    if ((e & 0xFF) == 0) {
+      // 1, LAST, RUN, marker, |LEVEL| (11 bits), marker, four 0 bits and
+      // the sign.
+      uint32_t v = svdt_bits_read(bs, 21);
+      last = (v >> 19) & 1;
+      run = (v >> 13) & 63;
+      level = static_cast<int>((v >> 1) & 0x7FF);
+      if (svdt_bits_read(bs, 5) != 0) level = -level;
+    } else {
+      last = (e >> 15) & 1;
+      run = (e >> 8) & 63;
+      level = e & 0xFF;
+      if (svdt_bits_read1(bs)) level = -level;
+    }
+    if ((p = put<Dq>(p, run, level, scan, b)) < 0) return -1;
+    if (last) return 0;
+  }
 }
 
 }  // namespace
@@ -85,58 +172,24 @@ int smp4vtd_dc_diff(svdt_bits *bs, int chroma, int *diff) {
 }
 
 int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
-  const uint16_t *tab = smp4vt_tbl_tcoef_intra;
-  for (;;) {
-    int last = 0, run = 0, level = 0;
-    bool esc;
-    if (regular(bs, tab, &last, &run, &level, &esc) < 0) return -1;
-    if (esc) {
-      if (svdt_bits_read1(bs) == 0) {  // level offset
-        if (regular(bs, tab, &last, &run, &level, &esc) < 0 || esc) return -1;
-        int add = smp4vt_tbl_lmax_intra[last * 64 + run];
-        level += level < 0 ? -add : add;
-      } else if (svdt_bits_read1(bs) == 0) {  // run offset
-        if (regular(bs, tab, &last, &run, &level, &esc) < 0 || esc) return -1;
-        run += smp4vt_tbl_rmax_intra[last * 64 + (level < 0 ? -level : level)] + 1;
-      } else {  // fixed length: LAST, RUN, marker, LEVEL, marker
-        uint32_t v = svdt_bits_read(bs, 21);
-        last = static_cast<int>(v >> 20);
-        run = (v >> 14) & 63;
-        level = static_cast<int32_t>(((v >> 1) & 0xFFF) ^ 0x800) - 0x800;
-      }
-    }
-    if ((p = put(p, run, level, scan, b)) < 0) return -1;
-    if (last) return 0;
+  switch (b->dq) {
+    case SMP4_DQ_H263:
+      return tcoef_intra<SMP4_DQ_H263>(bs, p, scan, b);
+    case SMP4_DQ_MPEG:
+      return tcoef_intra<SMP4_DQ_MPEG>(bs, p, scan, b);
+    default:
+      return tcoef_intra<SMP4_DQ_LATER>(bs, p, scan, b);
   }
 }
 
 int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
-  for (;;) {
-    uint32_t e = smp4vt_tbl_rvlc_top[svdt_bits_peek(bs, 9)];
-    if (e & 0x80000000u) {
-      int width = (e >> 16) & 15;
-      uint32_t low = svdt_bits_peek(bs, 9 + width) & ((1u << width) - 1);
-      e = smp4vt_tbl_rvlc_sub[(e & 0xFFFF) + low];
-    }
-    if (e == 0) return -1;
-    svdt_bits_skip(bs, static_cast<int>(e >> 16));
-    int last, run, level;
-    if ((e & 0xFF) == 0) {
-      // 1, LAST, RUN, marker, |LEVEL| (11 bits), marker, four 0 bits and
-      // the sign.
-      uint32_t v = svdt_bits_read(bs, 21);
-      last = (v >> 19) & 1;
-      run = (v >> 13) & 63;
-      level = static_cast<int>((v >> 1) & 0x7FF);
-      if (svdt_bits_read(bs, 5) != 0) level = -level;
-    } else {
-      last = (e >> 15) & 1;
-      run = (e >> 8) & 63;
-      level = e & 0xFF;
-      if (svdt_bits_read1(bs)) level = -level;
-    }
-    if ((p = put(p, run, level, scan, b)) < 0) return -1;
-    if (last) return 0;
+  switch (b->dq) {
+    case SMP4_DQ_H263:
+      return rvlc_intra<SMP4_DQ_H263>(bs, p, scan, b);
+    case SMP4_DQ_MPEG:
+      return rvlc_intra<SMP4_DQ_MPEG>(bs, p, scan, b);
+    default:
+      return rvlc_intra<SMP4_DQ_LATER>(bs, p, scan, b);
   }
 }
 
@@ -164,6 +217,7 @@ void smp4vtd_mb_start(smp4vtd *h, smp4vtd_mb *mb, int segments) {
 int smp4vtd_mb_blocks(smp4vtd *h, smp4vtd_mb *mb, int rvlc, int inline_dc) {
   svdt_bits *bs = &h->bs;
   smp4vtd_acdc_mb_nb(h, mb, &mb->pred);
+  const int dq = h->vol.quant_type ? SMP4_DQ_MPEG : SMP4_DQ_H263;
   for (int i = 0; i < 6; ++i) {
     int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
     int from_above;
@@ -171,7 +225,7 @@ int smp4vtd_mb_blocks(smp4vtd *h, smp4vtd_mb *mb, int rvlc, int inline_dc) {
     int p = 0;
     mb->nz[i] = 1;
     mb->rows[i] = 1;
-    smp4vtd_blk b = {blk, 0, &mb->nz[i], &mb->rows[i]};
+    smp4vtd_blk b = {blk, 0, &mb->nz[i], &mb->rows[i], dq, mb->m.quant, h->vol.intra_matrix};
     if (mb->dc_read) {
       int d = mb->dc_diff[i];
       if (inline_dc && smp4vtd_dc_diff(bs, i >= 4, &d) < 0) return -1;
@@ -257,7 +311,7 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
     int p = 1;
     mb->nz[i] = 1;
     mb->rows[i] = 1;
-    smp4vtd_blk bk = {blk, 1, &mb->nz[i], &mb->rows[i]};
+    smp4vtd_blk bk = {blk, 1, &mb->nz[i], &mb->rows[i], SMP4_DQ_LATER, qp, nullptr};
     if ((mb->m.cbp >> (5 - i)) & 1) {
       for (;;) {
         int last = 0, run = 0, level = 0;
@@ -269,7 +323,7 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
           run = v & 63;
           level = svdt_bits_read_signed(bs, 8);
         }
-        if ((p = put(p, run, level, smp4vt_tbl_iscan_zig, &bk)) < 0) return -1;
+        if ((p = put<SMP4_DQ_LATER>(p, run, level, smp4vt_tbl_iscan_zig, &bk)) < 0) return -1;
         if (last) break;
       }
     }

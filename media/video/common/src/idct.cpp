@@ -7,6 +7,12 @@
 
 namespace {
 
+#if defined(__GNUC__)
+#define SVDT_IDCT_INLINE inline __attribute__((always_inline))
+#else
+#define SVDT_IDCT_INLINE inline
+#endif
+
 constexpr int32_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
 
 // Arithmetic in 32 bits with two's-complement wrapping, as the transform is
@@ -27,7 +33,7 @@ inline int32_t shl(int32_t a, int n) {
 // The row pass over c0..c(N-1), the values from N on being zero (the
 // terms they would add are zero, so the result equals the full pass).
 template <int N>
-inline void row_n(int16_t *b) {
+SVDT_IDCT_INLINE void row_n(int16_t *b) {
   int32_t c0 = b[0], c1 = b[1], c2 = N > 2 ? b[2] : 0, c3 = N > 2 ? b[3] : 0;
   int32_t c4 = N > 4 ? b[4] : 0, c5 = N > 4 ? b[5] : 0, c6 = N > 4 ? b[6] : 0,
           c7 = N > 4 ? b[7] : 0;
@@ -54,7 +60,7 @@ enum RowKind { ROW_ZERO, ROW_FLAT, ROW_FULL };
 // One row in place: an all-zero row stays as it is, a row with c0 alone
 // becomes c0 * 8 throughout (what the full pass gives it), the others take
 // the pass over their non-zero part.
-inline RowKind row(int16_t *b) {
+SVDT_IDCT_INLINE RowKind row(int16_t *b) {
   int32_t hi = b[4] | b[5] | b[6] | b[7];
   int32_t mid = b[2] | b[3];
   if ((hi | mid | b[1]) == 0) {
@@ -74,7 +80,7 @@ inline RowKind row(int16_t *b) {
 
 // The column pass over rows 0..N-1, the rows from N on being zero.
 template <int N>
-inline void col_n(int16_t *b) {
+SVDT_IDCT_INLINE void col_n(int16_t *b) {
   constexpr int P = 16;
   int32_t c0 = b[0], c1 = N > 1 ? b[P] : 0, c2 = N > 2 ? b[2 * P] : 0, c3 = N > 2 ? b[3 * P] : 0;
   int32_t c4 = N > 4 ? b[4 * P] : 0, c5 = N > 4 ? b[5 * P] : 0, c6 = N > 4 ? b[6 * P] : 0,
@@ -115,6 +121,13 @@ void col(int16_t *b) {
   col_n<8>(b);
 }
 
+// All eight columns: the same steps side by side, which a compiler may
+// run on several columns at once.
+template <int N>
+void cols_n(int16_t *b) {
+  for (int j = 0; j < 8; ++j) col_n<N>(b + j);
+}
+
 // The shape of a block after its row pass.
 enum BlockKind { BLK_ZERO, BLK_FLAT, BLK_ROW0, BLK_FULL };
 
@@ -141,13 +154,12 @@ BlockKind transform(int16_t *b, unsigned rows) {
     for (int j = 0; j < 8; ++j) b[j] = col_flat(b[j]);
     return BLK_ROW0;
   }
-  if (live < 4) {
-    for (int j = 0; j < 8; ++j) col_n<2>(b + j);
-  } else if (live < 16) {
-    for (int j = 0; j < 8; ++j) col_n<4>(b + j);
-  } else {
-    for (int j = 0; j < 8; ++j) col_n<8>(b + j);
-  }
+  if (live < 4)
+    cols_n<2>(b);
+  else if (live < 16)
+    cols_n<4>(b);
+  else
+    cols_n<8>(b);
   return BLK_FULL;
 }
 

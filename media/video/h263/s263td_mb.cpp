@@ -26,27 +26,33 @@ int dquant(svdt_bits *bs, int q, bool mq) {
 
 enum Escape { ESC_PLAIN, ESC_SORENSON };
 
+struct Event {
+  int last, run, level;
+};
+
 // The fields after an escape code: LAST, RUN and the signed LEVEL.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void escape(svdt_bits *bs, Escape esc, bool mq, int *last, int *run, int *level) {
+Event escape(svdt_bits *bs, Escape esc, bool mq) {
+  Event ev;
   if (esc == ESC_SORENSON) {
     uint32_t v = svdt_bits_read(bs, 8);  // format, LAST, RUN
-    *last = (v >> 6) & 1;
-    *run = v & 63;
-    *level = svdt_bits_read_signed(bs, (v & 0x80) ? 11 : 7);
-    return;
+    ev.last = (v >> 6) & 1;
+    ev.run = v & 63;
+    ev.level = svdt_bits_read_signed(bs, (v & 0x80) ? 11 : 7);
+    return ev;
   }
   uint32_t v = svdt_bits_read(bs, 7);
-  *last = v >> 6;
-  *run = v & 63;
+  ev.last = v >> 6;
+  ev.run = v & 63;
   int l = svdt_bits_read_signed(bs, 8);
   if (l == -128 && mq) {
     int lo = static_cast<int>(svdt_bits_read(bs, 5));
     l = lo | (svdt_bits_read_signed(bs, 6) * 32);
   }
-  *level = l;
+  ev.level = l;
+  return ev;
 }
 
 // The TCOEF events of one block from position p, dequantised with q
@@ -59,9 +65,11 @@ int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, int q, int p,
   const int q2 = 2 * q, qadd = Aic ? 0 : (q - 1) | 1;
   int n = *count;
   unsigned rw = *rows;
+  svdt_bits r = *bs;  // in locals while the events are read
+  int result = 0;
   for (;;) {
     // One look at the stream serves the code and the sign bit after it.
-    const uint32_t w = svdt_bits_word(bs);
+    const uint32_t w = svdt_bits_word(&r);
     const uint32_t e = tab[w >> 20];
     int last, run, v;
     if ((e & 31) != 0) {
@@ -70,18 +78,27 @@ int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, int q, int p,
       v = ((q2 * static_cast<int>(e & 31) + qadd) ^ sign) - sign;
       last = static_cast<int>(e & 0x800);
       run = (e >> 5) & 63;
-      svdt_bits_drop(bs, len + 1);
+      svdt_bits_drop(&r, len + 1);
     } else {
-      if (e == 0) return -1;
-      svdt_bits_drop(bs, static_cast<int>(e >> 12));
-      int level;
-      escape(bs, esc, mq, &last, &run, &level);
-      int mag = level < 0 ? -level : level;
+      if (e == 0) {
+        result = -1;
+        break;
+      }
+      svdt_bits_drop(&r, static_cast<int>(e >> 12));
+      *bs = r;
+      const Event ev = escape(bs, esc, mq);
+      r = *bs;
+      last = ev.last;
+      run = ev.run;
+      int mag = ev.level < 0 ? -ev.level : ev.level;
       v = mag == 0 ? 0 : q2 * mag + qadd;
-      v = clamp(level < 0 ? -v : v, -2048, 2047);
+      v = clamp(ev.level < 0 ? -v : v, -2048, 2047);
     }
     p += run;
-    if (p > 63) return -1;
+    if (p > 63) {
+      result = -1;
+      break;
+    }
     const int at = scan[p];
     blk[at] = static_cast<int16_t>(v);
     rw |= 1u << (at >> 4);
@@ -89,9 +106,10 @@ int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, int q, int p,
     ++p;
     if (last) break;
   }
+  *bs = r;
   *count = n;
   *rows = static_cast<uint8_t>(rw);
-  return 0;
+  return result;
 }
 
 }  // namespace

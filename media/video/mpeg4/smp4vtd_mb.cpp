@@ -36,8 +36,22 @@ inline int regular(svdt_bits *bs, const uint16_t *tab, int *last, int *run, int 
   return 0;
 }
 
+// A block's bookkeeping while its events are read, in locals (the stores
+// of the values would otherwise make a compiler reload it each event).
+struct Acc {
+  uint64_t mask;
+  unsigned rows;
+  int count;
+  explicit Acc(const smp4vtd_blk *b) : mask(*b->mask), rows(*b->rows), count(b->count) {}
+  void store(smp4vtd_blk *b) const {
+    *b->mask = mask;
+    *b->rows = static_cast<uint8_t>(rows);
+    b->count = count;
+  }
+};
+
 template <int Dq>
-inline int put(int p, int run, int level, const uint8_t *scan, smp4vtd_blk *b) {
+inline int put(int p, int run, int level, const uint8_t *scan, const smp4vtd_blk *b, Acc &a) {
   p += run;
   if (p > 63) return -1;
   const int at = scan[p];
@@ -47,20 +61,25 @@ inline int put(int p, int run, int level, const uint8_t *scan, smp4vtd_blk *b) {
       level = Dq == SMP4_DQ_H263 ? smp4vt_dq_level_h263(level, b->qp)
                                  : smp4vt_dq_level_mpeg(level, b->matrix[nat], b->qp);
   } else {
-    *b->mask |= uint64_t{1} << nat;
+    a.mask |= uint64_t{1} << nat;
   }
   b->v[at] = static_cast<int16_t>(level);
-  *b->rows |= static_cast<uint8_t>(1u << (at >> 4));
-  ++b->count;
+  a.rows |= 1u << (at >> 4);
+  ++a.count;
   return p + 1;
 }
+
+struct Event {
+  int last, run, level;
+};
 
 // The fields after an intra TCOEF escape: 0, or -1.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-int escape_intra(svdt_bits *bs, int *last, int *run, int *level) {
+int escape_intra(svdt_bits *bs, Event *ev) {
   const uint16_t *tab = smp4vt_tbl_tcoef_intra;
+  int *last = &ev->last, *run = &ev->run, *level = &ev->level;
   bool esc;
   if (svdt_bits_read1(bs) == 0) {  // level offset
     if (regular(bs, tab, last, run, level, &esc) < 0 || esc) return -1;
@@ -81,9 +100,12 @@ int escape_intra(svdt_bits *bs, int *last, int *run, int *level) {
 template <int Dq>
 int tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
   const uint16_t *tab = smp4vt_tbl_tcoef_intra;
+  Acc a(b);
+  svdt_bits r = *bs;  // in locals while the events are read
+  int result = 0;
   for (;;) {
     // One look at the stream serves the code and the sign bit after it.
-    const uint32_t w = svdt_bits_word(bs);
+    const uint32_t w = svdt_bits_word(&r);
     const uint32_t e = tab[w >> 20];
     int last, run, level;
     if ((e & 31) != 0) {
@@ -92,19 +114,37 @@ int tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
       level = (static_cast<int>(e & 31) ^ sign) - sign;
       last = static_cast<int>(e & 0x800);
       run = (e >> 5) & 63;
-      svdt_bits_drop(bs, len + 1);
+      svdt_bits_drop(&r, len + 1);
     } else {
-      if (e == 0) return -1;
-      svdt_bits_drop(bs, static_cast<int>(e >> 12));
-      if (escape_intra(bs, &last, &run, &level) < 0) return -1;
+      if (e == 0) {
+        result = -1;
+        break;
+      }
+      svdt_bits_drop(&r, static_cast<int>(e >> 12));
+      *bs = r;
+      Event ev;
+      int er = escape_intra(bs, &ev);
+      r = *bs;
+      if (er < 0) {
+        result = -1;
+        break;
+      }
+      last = ev.last, run = ev.run, level = ev.level;
     }
-    if ((p = put<Dq>(p, run, level, scan, b)) < 0) return -1;
-    if (last) return 0;
+    if ((p = put<Dq>(p, run, level, scan, b, a)) < 0) {
+      result = -1;
+      break;
+    }
+    if (last) break;
   }
+  *bs = r;
+  a.store(b);
+  return result;
 }
 
 template <int Dq>
 int rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
+  Acc a(b);
   for (;;) {
     uint32_t e = smp4vt_tbl_rvlc_top[svdt_bits_peek(bs, 9)];
     if (e & 0x80000000u) {
@@ -129,8 +169,11 @@ int rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
       level = e & 0xFF;
       if (svdt_bits_read1(bs)) level = -level;
     }
-    if ((p = put<Dq>(p, run, level, scan, b)) < 0) return -1;
-    if (last) return 0;
+    if ((p = put<Dq>(p, run, level, scan, b, a)) < 0) return -1;
+    if (last) {
+      a.store(b);
+      return 0;
+    }
   }
 }
 
@@ -312,6 +355,7 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
     mb->nz[i] = 1;
     mb->rows[i] = 1;
     smp4vtd_blk bk = {blk, 1, &mb->nz[i], &mb->rows[i], SMP4_DQ_LATER, qp, nullptr};
+    Acc a(&bk);
     if ((mb->m.cbp >> (5 - i)) & 1) {
       for (;;) {
         int last = 0, run = 0, level = 0;
@@ -323,10 +367,11 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
           run = v & 63;
           level = svdt_bits_read_signed(bs, 8);
         }
-        if ((p = put<SMP4_DQ_LATER>(p, run, level, smp4vt_tbl_iscan_zig, &bk)) < 0) return -1;
+        if ((p = put<SMP4_DQ_LATER>(p, run, level, smp4vt_tbl_iscan_zig, &bk, a)) < 0) return -1;
         if (last) break;
       }
     }
+    a.store(&bk);
     mb->m.count[i] = static_cast<uint8_t>(bk.count);
     mb->m.dc_only[i] = bk.count == 1;
   }

@@ -39,25 +39,33 @@ static inline int svdt_bits_over(const svdt_bits *b) {
   return svdt_bits_left(b) < 0;
 }
 
+/* The cache state a refill changes, passed by value so that a reader kept
+ * in locals stays in registers. */
+typedef struct svdt_bits_fill {
+  uint64_t cache;
+  uint32_t next;
+  int32_t bits;
+} svdt_bits_fill;
+
 /* Near or past the end: bytes one at a time, zeros past the end. The byte
  * count stops 16 bytes past the end (the cache then stays full of zeros),
  * so a long run of reads cannot wrap it. */
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-static void
-svdt_bits_refill_tail(svdt_bits *b) {
-  while (b->bits <= 56) {
-    uint32_t byte = b->next < b->size ? b->data[b->next] : 0u;
-    b->cache |= (uint64_t)byte << (56 - b->bits);
-    b->bits += 8;
-    if (b->next < b->size + 16u) {
-      ++b->next;
+static svdt_bits_fill svdt_bits_refill_tail(const uint8_t *data, uint32_t size, svdt_bits_fill f) {
+  while (f.bits <= 56) {
+    uint32_t byte = f.next < size ? data[f.next] : 0u;
+    f.cache |= (uint64_t)byte << (56 - f.bits);
+    f.bits += 8;
+    if (f.next < size + 16u) {
+      ++f.next;
     } else {
-      b->bits = 64;
+      f.bits = 64;
       break;
     }
   }
+  return f;
 }
 
 /* At least 32 valid bits afterwards. */
@@ -70,7 +78,11 @@ static inline void svdt_bits_refill(svdt_bits *b) {
     b->bits += 32;
     b->next = n + 4u;
   } else {
-    svdt_bits_refill_tail(b);
+    svdt_bits_fill f = {b->cache, b->next, b->bits};
+    f = svdt_bits_refill_tail(b->data, b->size, f);
+    b->cache = f.cache;
+    b->next = f.next;
+    b->bits = f.bits;
   }
 }
 

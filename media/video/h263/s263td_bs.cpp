@@ -64,6 +64,8 @@ int start_picture(s263td *h) {
   h->mb_x = h->mb_y = 0;
   h->mb_index = 0;
   memset(h->mbw, 0, 4 * static_cast<size_t>(h->mb_count));
+  // Each macroblock finds the coefficients cleared by the one before.
+  memset(h->mb->m.coef, 0, sizeof h->mb->m.coef);
   if (h->opt & S263_OPT_AIC) s263td_aic_clear(h->row_store, h->left_store, h->alloc_w);
   h->in_picture = 1;
   return 0;
@@ -111,7 +113,10 @@ int macroblocks(s263td *h) {
     mb->m.mb_x = h->mb_x;
     mb->m.mb_y = h->mb_y;
     mb->m.mb_index = h->mb_index;
-    if (s263td_vld_mb(h, mb) < 0) return SVDT_ERR_SYNTAX;
+    if (s263td_vld_mb(h, mb) < 0) {
+      memset(mb->m.coef, 0, sizeof mb->m.coef);
+      return SVDT_ERR_SYNTAX;
+    }
     uint32_t *w = &h->mbw[h->mb_index];
     *w |= S263_MBW_INTRA;
     if (h->opt & S263_OPT_AIC) {

@@ -158,7 +158,7 @@ int s263td_vld_mb(s263td *h, s263td_mb *mb) {
   mb->m.type = type;
   mb->m.cbp = cbp;
   mb->m.quant = q;
-  memset(mb->m.coef, 0, sizeof mb->m.coef);
+  // The coefficient array is all zero here: the transform leaves it so.
 
   const uint16_t *tab = aic ? s263t_tbl_tcoef_aic : s263t_tbl_tcoef;
   Escape esc = h->pic_sorenson && !aic ? ESC_SORENSON : ESC_PLAIN;

@@ -54,7 +54,10 @@ int macroblocks(smp4vtd *h, Step *step) {
       *step = STEP_UNIT_END;
       return 0;
     }
-    if (parse(h, mb) < 0) return SVDT_ERR_SYNTAX;
+    if (parse(h, mb) < 0) {
+      memset(mb->m.coef, 0, sizeof mb->m.coef);
+      return SVDT_ERR_SYNTAX;
+    }
     if (mpeg)
       smp4vt_dq_mb_mpeg(mb, mb->m.quant, h);
     else
@@ -87,6 +90,8 @@ int start_picture(smp4vtd *h, Step *step) {
   h->in_picture = 1;
   h->dp.count = 0;
   memset(h->mbw, 0, 4 * static_cast<size_t>(h->mb_count));
+  // Each macroblock finds the coefficients cleared by the one before.
+  memset(h->mb->m.coef, 0, sizeof h->mb->m.coef);
   if (h->dp.ent != nullptr) memset(h->dp.ent, 0, sizeof(smp4vtd_dp_ent) * h->mb_count);
   return macroblocks(h, step);
 }

@@ -254,7 +254,7 @@ void smp4vtd_mb_start(smp4vtd *h, smp4vtd_mb *mb, int segments) {
   mb->avail =
       static_cast<uint8_t>((ok(0, -1) ? SMP4_AV_UP : 0) | (ok(-1, 0) ? SMP4_AV_LEFT : 0) |
                            (ok(-1, -1) ? SMP4_AV_UPLEFT : 0) | (ok(1, -1) ? SMP4_AV_UPRIGHT : 0));
-  memset(mb->m.coef, 0, sizeof mb->m.coef);
+  // The coefficient array is all zero here: the transform leaves it so.
 }
 
 int smp4vtd_mb_blocks(smp4vtd *h, smp4vtd_mb *mb, int rvlc, int inline_dc) {

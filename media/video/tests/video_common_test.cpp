@@ -107,7 +107,8 @@ TEST(VideoIdct, SparseBlocksAsTheFullArithmetic) {
   // Blocks shaped as intra pictures make them (DC alone, row 0 alone, the
   // first two or four rows or columns, everything) with values up to the
   // dequantised range and beyond it: the transform that skips what is zero,
-  // and the one that also writes the frame, equal the full arithmetic.
+  // and the one that also writes the frame (and clears the coefficients),
+  // equal the full arithmetic.
   std::mt19937 rng(11);
   struct Shape {
     int rows, cols, range;
@@ -144,6 +145,9 @@ TEST(VideoIdct, SparseBlocksAsTheFullArithmetic) {
       svdt_recon_mb(&rf, &ref);
       svdt_idct_recon_rows(&f, &mb, rows);
       ASSERT_EQ(memcmp(y, ry, sizeof y), 0) << sh.rows << "x" << sh.cols;
+      // The next macroblock finds the coefficients cleared.
+      static const int16_t zero[24 * 16] = {};
+      ASSERT_EQ(memcmp(mb.coef, zero, sizeof zero), 0);
       ASSERT_EQ(memcmp(u, ru, sizeof u), 0);
       ASSERT_EQ(memcmp(v, rv, sizeof v), 0);
     }

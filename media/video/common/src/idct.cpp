@@ -189,11 +189,13 @@ inline uint8_t *aligned8(uint8_t *p) {
 #endif
 }
 
-// One transformed block into 8 rows of the frame.
+// One transformed block into 8 rows of the frame; the block is left all
+// zero (only the rows the transform wrote need clearing).
 void put_block(int16_t *b, unsigned rows, uint8_t *dst, int pitch) {
   BlockKind k = transform(b, rows);
   if (k == BLK_FULL) {
     copy<8>(b, pitch, dst);
+    for (int y = 0; y < 8; ++y) memset(b + 16 * y, 0, 8 * sizeof *b);
     return;
   }
   uint8_t line[8];
@@ -202,6 +204,7 @@ void put_block(int16_t *b, unsigned rows, uint8_t *dst, int pitch) {
   } else {
     memset(line, k == BLK_FLAT ? clamp(b[0]) : 0, 8);
   }
+  memset(b, 0, 8 * sizeof *b);
   for (int y = 0; y < 8; ++y) memcpy(aligned8(dst + static_cast<ptrdiff_t>(y) * pitch), line, 8);
 }
 

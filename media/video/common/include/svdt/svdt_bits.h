@@ -53,7 +53,8 @@ typedef struct svdt_bits_fill {
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-static svdt_bits_fill svdt_bits_refill_tail(const uint8_t *data, uint32_t size, svdt_bits_fill f) {
+static svdt_bits_fill
+svdt_bits_refill_tail(const uint8_t *data, uint32_t size, svdt_bits_fill f) {
   while (f.bits <= 56) {
     uint32_t byte = f.next < size ? data[f.next] : 0u;
     f.cache |= (uint64_t)byte << (56 - f.bits);

@@ -40,7 +40,8 @@ STHMB_HIDDEN void smp4vt_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, ui
  * DC-only flags and svdt_recon_mb give them; bit r of rows[i] is set when
  * row r of block i may hold a non-zero value (the other rows are zero), so
  * the transform skips what is zero. The frame's rows start 8-byte aligned
- * (sthmbc_frmbuf_alloc's frames); the coefficients are left spent. */
+ * (sthmbc_frmbuf_alloc's frames). The coefficient array is left all zero,
+ * ready for the next macroblock. */
 STHMB_HIDDEN void svdt_idct_recon_rows(const sthmbc_frmbuf *frame, svdt_mb *mb,
                                        const uint8_t rows[6]);
 

@@ -13,9 +13,11 @@ void free_stores(s263td *h) {
   sthmbc_frmbuf_free(&h->frame);
   memset(&h->frame, 0, sizeof h->frame);
   free(h->mbw);
+  free(h->written);
   free(h->row_store);
   free(h->left_store);
   h->mbw = nullptr;
+  h->written = nullptr;
   h->row_store = nullptr;
   h->left_store = nullptr;
   h->alloc_w = h->alloc_h = 0;
@@ -23,22 +25,21 @@ void free_stores(s263td *h) {
   h->in_picture = 0;
 }
 
-// The frame (cleared) and the stores for the header's macroblock size.
+// The frame (cleared where no picture wrote it, svdt_frame_clear_unwritten)
+// and the stores for the header's macroblock size.
 int alloc_stores(s263td *h, int w, int hgt) {
   free_stores(h);
   size_t n = static_cast<size_t>(w) * hgt;
   h->mbw = static_cast<uint32_t *>(malloc(4 * n));
+  h->written = static_cast<uint8_t *>(calloc(n, 1));
   h->row_store = static_cast<int16_t(*)[4][8]>(malloc(64 * static_cast<size_t>(w)));
   h->left_store = static_cast<int16_t(*)[8]>(malloc(64));
-  if (h->mbw == nullptr || h->row_store == nullptr || h->left_store == nullptr ||
-      sthmbc_frmbuf_alloc(&h->frame, 16 * w, 16 * hgt) != 0) {
+  if (h->mbw == nullptr || h->written == nullptr || h->row_store == nullptr ||
+      h->left_store == nullptr || sthmbc_frmbuf_alloc(&h->frame, 16 * w, 16 * hgt) != 0) {
     free_stores(h);
     return -2;
   }
   sthmbc_frmbuf *f = &h->frame;
-  memset(f->y, 0, static_cast<size_t>(f->luma_pitch) * f->luma_height);
-  memset(f->u, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
-  memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
   h->pitch_y = f->luma_pitch;
   h->pitch_c = f->chroma_pitch;
   h->alloc_w = static_cast<uint8_t>(w);
@@ -201,6 +202,8 @@ int s263td_bs(s263td *h, const uint8_t *data, int32_t len, s263td_bsout *out) {
     out->consumed =
         static_cast<int32_t>(svdt_bits_pos(bs) >> 3 < bs->size ? svdt_bits_pos(bs) >> 3 : bs->size);
     if (h->mbs_left == 0) {
+      svdt_frame_clear_unwritten(&h->frame, h->mbw, S263_MBW_DONE, h->written, h->alloc_w,
+                                 h->mb_count);
       if (h->opt & S263_OPT_DF) s263td_deblock(h);
       h->in_picture = 0;
       out->complete = 1;

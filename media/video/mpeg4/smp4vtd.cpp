@@ -73,6 +73,7 @@ int macroblocks(smp4vtd *h, Step *step) {
     }
     --h->mbs_left;
   }
+  svdt_frame_clear_unwritten(h->framep, h->mbw, SMP4_MBW_DONE, h->written, h->mb_w, h->mb_count);
   h->in_picture = 0;
   h->last_low_delay = h->vol.low_delay;
   *step = STEP_DONE;
@@ -155,8 +156,10 @@ void smp4vtd_free_stores(smp4vtd *h) {
   h->framep = nullptr;
   smp4vtd_acdc_delete(&h->acdc);
   free(h->mbw);
+  free(h->written);
   free(h->dp.ent);
   h->mbw = nullptr;
+  h->written = nullptr;
   h->dp.ent = nullptr;
   h->dp.count = 0;
   h->mb_w = h->mb_h = 0;
@@ -169,18 +172,17 @@ int smp4vtd_alloc_stores(smp4vtd *h) {
   int w = (h->width + 15) >> 4, hgt = (h->height + 15) >> 4;
   size_t n = static_cast<size_t>(w) * hgt;
   h->mbw = static_cast<uint32_t *>(calloc(n, 4));
+  h->written = static_cast<uint8_t *>(calloc(n, 1));
   bool dp = !h->svh && h->vol.data_partitioned;
   if (dp) h->dp.ent = static_cast<smp4vtd_dp_ent *>(calloc(n, sizeof(smp4vtd_dp_ent)));
-  if (h->mbw == nullptr || (dp && h->dp.ent == nullptr) || smp4vtd_acdc_create(&h->acdc, w) < 0 ||
+  if (h->mbw == nullptr || h->written == nullptr || (dp && h->dp.ent == nullptr) ||
+      smp4vtd_acdc_create(&h->acdc, w) < 0 ||
       sthmbc_frmbuf_alloc(&h->frame, 16 * w, 16 * hgt) != 0) {
     smp4vtd_free_stores(h);
     return -1;
   }
-  sthmbc_frmbuf *f = &h->frame;
-  memset(f->y, 0, static_cast<size_t>(f->luma_pitch) * f->luma_height);
-  memset(f->u, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
-  memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
-  h->framep = f;
+  // Cleared where no picture wrote it (svdt_frame_clear_unwritten).
+  h->framep = &h->frame;
   h->mb_w = static_cast<uint8_t>(w);
   h->mb_h = static_cast<uint8_t>(hgt);
   h->mb_count = static_cast<uint16_t>(n);

@@ -6,6 +6,7 @@
 #include "s263t_tables.h"
 #include "s263td_int.h"
 #include "svdt/svdt_idct.h"
+#include "svdt/svdt_tcoef.h"
 
 namespace {
 
@@ -26,16 +27,13 @@ int dquant(svdt_bits *bs, int q, bool mq) {
 
 enum Escape { ESC_PLAIN, ESC_SORENSON };
 
-struct Event {
-  int last, run, level;
-};
-
 // The fields after an escape code: LAST, RUN and the signed LEVEL.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-Event escape(svdt_bits *bs, Escape esc, bool mq) {
-  Event ev;
+svdt_tcoef_ev
+escape(svdt_bits *bs, Escape esc, bool mq) {
+  svdt_tcoef_ev ev;
   if (esc == ESC_SORENSON) {
     uint32_t v = svdt_bits_read(bs, 8);  // format, LAST, RUN
     ev.last = (v >> 6) & 1;
@@ -68,32 +66,25 @@ int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, int q, int p,
   svdt_bits r = *bs;  // in locals while the events are read
   int result = 0;
   for (;;) {
-    // One look at the stream serves the code and the sign bit after it.
-    const uint32_t w = svdt_bits_word(&r);
-    const uint32_t e = tab[w >> 20];
-    int last, run, v;
+    svdt_tcoef_ev ev;
+    const uint32_t e = svdt_tcoef_next(&r, tab, &ev);
+    int v;
     if ((e & 31) != 0) {
-      const int len = static_cast<int>(e >> 12);
-      const int32_t sign = static_cast<int32_t>(w << len) >> 31;
+      const int32_t sign = ev.level >> 31;
       v = ((q2 * static_cast<int>(e & 31) + qadd) ^ sign) - sign;
-      last = static_cast<int>(e & 0x800);
-      run = (e >> 5) & 63;
-      svdt_bits_drop(&r, len + 1);
     } else {
       if (e == 0) {
         result = -1;
         break;
       }
-      svdt_bits_drop(&r, static_cast<int>(e >> 12));
       *bs = r;
-      const Event ev = escape(bs, esc, mq);
+      ev = escape(bs, esc, mq);
       r = *bs;
-      last = ev.last;
-      run = ev.run;
       int mag = ev.level < 0 ? -ev.level : ev.level;
       v = mag == 0 ? 0 : q2 * mag + qadd;
       v = clamp(ev.level < 0 ? -v : v, -2048, 2047);
     }
+    const int last = ev.last, run = ev.run;
     p += run;
     if (p > 63) {
       result = -1;

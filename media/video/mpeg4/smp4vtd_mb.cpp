@@ -7,6 +7,7 @@
 #include "smp4vt_tables.h"
 #include "smp4vtd_int.h"
 #include "svdt/svdt_idct.h"
+#include "svdt/svdt_tcoef.h"
 
 namespace {
 
@@ -16,24 +17,11 @@ inline int clamp_qp(int q) {
   return q < 1 ? 1 : q > 31 ? 31 : q;
 }
 
-// One regular TCOEF code: 0, or -1 for no code; esc set for the escape.
-inline int regular(svdt_bits *bs, const uint16_t *tab, int *last, int *run, int *level, bool *esc) {
-  // One look at the stream serves the code and the sign bit after it.
-  const uint32_t w = svdt_bits_word(bs);
-  uint32_t e = tab[w >> 20];
-  if (e == 0) return -1;
-  const int len = static_cast<int>(e >> 12);
+// One TCOEF code: 0, or -1 for no code; esc set for the escape.
+inline int regular(svdt_bits *bs, const uint16_t *tab, svdt_tcoef_ev *ev, bool *esc) {
+  uint32_t e = svdt_tcoef_next(bs, tab, ev);
   *esc = (e & 31) == 0;
-  if (*esc) {
-    svdt_bits_skip(bs, len);
-    return 0;
-  }
-  *last = (e >> 11) & 1;
-  *run = (e >> 5) & 63;
-  *level = e & 31;
-  if ((w >> (31 - len)) & 1) *level = -*level;
-  svdt_bits_skip(bs, len + 1);
-  return 0;
+  return e == 0 ? -1 : 0;
 }
 
 // A block's bookkeeping while its events are read, in locals (the stores
@@ -69,30 +57,25 @@ inline int put(int p, int run, int level, const uint8_t *scan, const smp4vtd_blk
   return p + 1;
 }
 
-struct Event {
-  int last, run, level;
-};
-
 // The fields after an intra TCOEF escape: 0, or -1.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-int escape_intra(svdt_bits *bs, Event *ev) {
+int escape_intra(svdt_bits *bs, svdt_tcoef_ev *ev) {
   const uint16_t *tab = smp4vt_tbl_tcoef_intra;
-  int *last = &ev->last, *run = &ev->run, *level = &ev->level;
   bool esc;
   if (svdt_bits_read1(bs) == 0) {  // level offset
-    if (regular(bs, tab, last, run, level, &esc) < 0 || esc) return -1;
-    int add = smp4vt_tbl_lmax_intra[*last * 64 + *run];
-    *level += *level < 0 ? -add : add;
+    if (regular(bs, tab, ev, &esc) < 0 || esc) return -1;
+    int add = smp4vt_tbl_lmax_intra[ev->last * 64 + ev->run];
+    ev->level += ev->level < 0 ? -add : add;
   } else if (svdt_bits_read1(bs) == 0) {  // run offset
-    if (regular(bs, tab, last, run, level, &esc) < 0 || esc) return -1;
-    *run += smp4vt_tbl_rmax_intra[*last * 64 + (*level < 0 ? -*level : *level)] + 1;
+    if (regular(bs, tab, ev, &esc) < 0 || esc) return -1;
+    ev->run += smp4vt_tbl_rmax_intra[ev->last * 64 + (ev->level < 0 ? -ev->level : ev->level)] + 1;
   } else {  // fixed length: LAST, RUN, marker, LEVEL, marker
     uint32_t v = svdt_bits_read(bs, 21);
-    *last = static_cast<int>(v >> 20);
-    *run = (v >> 14) & 63;
-    *level = static_cast<int32_t>(((v >> 1) & 0xFFF) ^ 0x800) - 0x800;
+    ev->last = static_cast<int>(v >> 20);
+    ev->run = (v >> 14) & 63;
+    ev->level = static_cast<int32_t>(((v >> 1) & 0xFFF) ^ 0x800) - 0x800;
   }
   return 0;
 }
@@ -104,33 +87,22 @@ int tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
   svdt_bits r = *bs;  // in locals while the events are read
   int result = 0;
   for (;;) {
-    // One look at the stream serves the code and the sign bit after it.
-    const uint32_t w = svdt_bits_word(&r);
-    const uint32_t e = tab[w >> 20];
-    int last, run, level;
-    if ((e & 31) != 0) {
-      const int len = static_cast<int>(e >> 12);
-      const int32_t sign = static_cast<int32_t>(w << len) >> 31;
-      level = (static_cast<int>(e & 31) ^ sign) - sign;
-      last = static_cast<int>(e & 0x800);
-      run = (e >> 5) & 63;
-      svdt_bits_drop(&r, len + 1);
-    } else {
+    svdt_tcoef_ev ev;
+    const uint32_t e = svdt_tcoef_next(&r, tab, &ev);
+    if ((e & 31) == 0) {
       if (e == 0) {
         result = -1;
         break;
       }
-      svdt_bits_drop(&r, static_cast<int>(e >> 12));
       *bs = r;
-      Event ev;
       int er = escape_intra(bs, &ev);
       r = *bs;
       if (er < 0) {
         result = -1;
         break;
       }
-      last = ev.last, run = ev.run, level = ev.level;
     }
+    const int last = ev.last, run = ev.run, level = ev.level;
     if ((p = put<Dq>(p, run, level, scan, b, a)) < 0) {
       result = -1;
       break;
@@ -214,26 +186,33 @@ int smp4vtd_dc_diff(svdt_bits *bs, int chroma, int *diff) {
   return 0;
 }
 
-int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
+namespace {
+
+// The events of a block with its dequantisation mode.
+template <int Dq>
+int events(bool rvlc, svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
+  return rvlc ? rvlc_intra<Dq>(bs, p, scan, b) : tcoef_intra<Dq>(bs, p, scan, b);
+}
+
+int events_of(bool rvlc, svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
   switch (b->dq) {
     case SMP4_DQ_H263:
-      return tcoef_intra<SMP4_DQ_H263>(bs, p, scan, b);
+      return events<SMP4_DQ_H263>(rvlc, bs, p, scan, b);
     case SMP4_DQ_MPEG:
-      return tcoef_intra<SMP4_DQ_MPEG>(bs, p, scan, b);
+      return events<SMP4_DQ_MPEG>(rvlc, bs, p, scan, b);
     default:
-      return tcoef_intra<SMP4_DQ_LATER>(bs, p, scan, b);
+      return events<SMP4_DQ_LATER>(rvlc, bs, p, scan, b);
   }
 }
 
+}  // namespace
+
+int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
+  return events_of(false, bs, p, scan, b);
+}
+
 int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b) {
-  switch (b->dq) {
-    case SMP4_DQ_H263:
-      return rvlc_intra<SMP4_DQ_H263>(bs, p, scan, b);
-    case SMP4_DQ_MPEG:
-      return rvlc_intra<SMP4_DQ_MPEG>(bs, p, scan, b);
-    default:
-      return rvlc_intra<SMP4_DQ_LATER>(bs, p, scan, b);
-  }
+  return events_of(true, bs, p, scan, b);
 }
 
 void smp4vtd_mb_start(smp4vtd *h, smp4vtd_mb *mb, int segments) {
@@ -358,17 +337,18 @@ int smp4vtd_vld_mb_svh(smp4vtd *h, smp4vtd_mb *mb) {
     Acc a(&bk);
     if ((mb->m.cbp >> (5 - i)) & 1) {
       for (;;) {
-        int last = 0, run = 0, level = 0;
+        svdt_tcoef_ev ev;
         bool esc;
-        if (regular(bs, s263t_tbl_tcoef, &last, &run, &level, &esc) < 0) return -1;
+        if (regular(bs, s263t_tbl_tcoef, &ev, &esc) < 0) return -1;
         if (esc) {
           uint32_t v = svdt_bits_read(bs, 7);
-          last = static_cast<int>(v >> 6);
-          run = v & 63;
-          level = svdt_bits_read_signed(bs, 8);
+          ev.last = static_cast<int>(v >> 6);
+          ev.run = v & 63;
+          ev.level = svdt_bits_read_signed(bs, 8);
         }
-        if ((p = put<SMP4_DQ_LATER>(p, run, level, smp4vt_tbl_iscan_zig, &bk, a)) < 0) return -1;
-        if (last) break;
+        if ((p = put<SMP4_DQ_LATER>(p, ev.run, ev.level, smp4vt_tbl_iscan_zig, &bk, a)) < 0)
+          return -1;
+        if (ev.last) break;
       }
     }
     a.store(&bk);

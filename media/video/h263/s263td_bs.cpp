@@ -25,8 +25,9 @@ void free_stores(s263td *h) {
   h->in_picture = 0;
 }
 
-// The frame (cleared where no picture wrote it, svdt_frame_clear_unwritten)
-// and the stores for the header's macroblock size.
+// The frame and the stores for the header's macroblock size; the frame is
+// cleared where no macroblock was written when a picture completes
+// (svdt_frame_clear_unwritten).
 int alloc_stores(s263td *h, int w, int hgt) {
   free_stores(h);
   size_t n = static_cast<size_t>(w) * hgt;
@@ -131,6 +132,7 @@ int macroblocks(s263td *h) {
     }
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
     svdt_idct_recon_rows(&h->frame, &mb->m, mb->rows);
+    h->written[h->mb_index] = 1;
     *w |= S263_MBW_DONE;
     ++h->mb_index;
     if (++h->mb_x == h->alloc_w) {
@@ -202,8 +204,7 @@ int s263td_bs(s263td *h, const uint8_t *data, int32_t len, s263td_bsout *out) {
     out->consumed =
         static_cast<int32_t>(svdt_bits_pos(bs) >> 3 < bs->size ? svdt_bits_pos(bs) >> 3 : bs->size);
     if (h->mbs_left == 0) {
-      svdt_frame_clear_unwritten(&h->frame, h->mbw, S263_MBW_DONE, h->written, h->alloc_w,
-                                 h->mb_count);
+      svdt_frame_clear_unwritten(&h->frame, h->written, h->alloc_w, h->mb_count);
       if (h->opt & S263_OPT_DF) s263td_deblock(h);
       h->in_picture = 0;
       out->complete = 1;

@@ -105,7 +105,7 @@ struct s263td {
   int16_t (*row_store)[4][8];  // per column: entries 0-3 of 8 values
   int16_t (*left_store)[8];    // entries 0-3
   uint32_t *mbw;
-  uint8_t *written;  // per macroblock: written into the frame since it was allocated
+  uint8_t *written;  // per macroblock: written since the frame was allocated
   sthmbc_frmbuf frame;
   int32_t pitch_y, pitch_c;
   uint16_t seg;

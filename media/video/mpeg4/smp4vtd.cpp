@@ -64,6 +64,7 @@ int macroblocks(smp4vtd *h, Step *step) {
       smp4vt_dq_mb_h263(mb, mb->m.quant, 1);
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
     svdt_idct_recon_rows(h->framep, &mb->m, mb->rows);
+    h->written[h->mb_index] = 1;
     h->mbw[h->mb_index] |= SMP4_MBW_INTRA | SMP4_MBW_DONE;
     h->first_mb = 0;
     ++h->mb_index;
@@ -73,7 +74,7 @@ int macroblocks(smp4vtd *h, Step *step) {
     }
     --h->mbs_left;
   }
-  svdt_frame_clear_unwritten(h->framep, h->mbw, SMP4_MBW_DONE, h->written, h->mb_w, h->mb_count);
+  svdt_frame_clear_unwritten(h->framep, h->written, h->mb_w, h->mb_count);
   h->in_picture = 0;
   h->last_low_delay = h->vol.low_delay;
   *step = STEP_DONE;
@@ -181,7 +182,8 @@ int smp4vtd_alloc_stores(smp4vtd *h) {
     smp4vtd_free_stores(h);
     return -1;
   }
-  // Cleared where no picture wrote it (svdt_frame_clear_unwritten).
+  // Cleared where no macroblock was written, at picture end
+  // (svdt_frame_clear_unwritten).
   h->framep = &h->frame;
   h->mb_w = static_cast<uint8_t>(w);
   h->mb_h = static_cast<uint8_t>(hgt);

@@ -131,7 +131,7 @@ struct smp4vtd {
   sthmbc_frmbuf frame;
   sthmbc_frmbuf *framep;  // null until the first allocation
   uint32_t *mbw;
-  uint8_t *written;  // per macroblock: written into the frame since it was allocated
+  uint8_t *written;  // per macroblock: written since the frame was allocated
   smp4vtd_dp dp;
   uint8_t svh;
   uint8_t last_low_delay;

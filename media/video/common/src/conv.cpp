@@ -61,14 +61,10 @@ void svdt_frame_clear(const sthmbc_frmbuf *f) {
   memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
 }
 
-void svdt_frame_clear_unwritten(const sthmbc_frmbuf *f, const uint32_t *mbw, uint32_t done_bit,
-                                uint8_t *written, int mb_w, int mb_count) {
+void svdt_frame_clear_unwritten(const sthmbc_frmbuf *f, uint8_t *written, int mb_w, int mb_count) {
   for (int i = 0; i < mb_count; ++i) {
     if (written[i]) continue;
-    if (mbw[i] & done_bit) {
-      written[i] = 1;
-      continue;
-    }
+    written[i] = 1;
     int x = i % mb_w, y = i / mb_w;
     for (int r = 0; r < 16; ++r) memset(f->y + (y * 16 + r) * f->luma_pitch + x * 16, 0, 16);
     for (int r = 0; r < 8; ++r) {

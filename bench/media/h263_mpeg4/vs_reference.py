@@ -3,7 +3,11 @@
 -frames:v 1` on the benchmark's streams and prints the ratios (ours / peer;
 below 1 is faster), all from one run.
 
-Usage: vs_reference.py <h263_mpeg4_vs_libavcodec binary> [rounds] [--no-callgrind]
+Usage: vs_reference.py <h263_mpeg4_vs_libavcodec> [rounds] [--before <binary>]
+                       [--no-callgrind]
+
+--before names the same program built from an earlier tree: its readings
+stand beside ours in every table, against the same peer readings.
 
 Three readings per stream:
 - in process (h263_mpeg4_vs_libavcodec): thread CPU time of one picture, ours
@@ -27,13 +31,14 @@ from cpu_time import cpu_ms  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "streams")
 REPEAT = 200
+RUNS = 5
 
 
-def ffmpeg(path, fmt, extra, runs, one):
+def ffmpeg(path, fmt, extra, one):
     cmd = ["ffmpeg", "-v", "error"] + extra + ["-threads", "1", "-f", fmt, "-i", path]
     if one:
         cmd += ["-frames:v", "1"]
-    return cpu_ms(cmd + ["-f", "null", "-"], runs)
+    return cpu_ms(cmd + ["-f", "null", "-"], RUNS)
 
 
 def in_process(prog, rounds):
@@ -63,44 +68,76 @@ def instructions(prog, which, path):
     return int(m.group(1))
 
 
+def stream_path(name):
+    return os.path.join(HERE, name + (".263" if name.startswith("h263") else ".m4v"))
+
+
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    argv = sys.argv[1:]
+    before = None
+    if "--before" in argv:
+        i = argv.index("--before")
+        before = argv[i + 1]
+        del argv[i:i + 2]
+    callgrind = "--no-callgrind" not in argv and shutil.which("valgrind")
+    args = [a for a in argv if not a.startswith("--")]
     prog = args[0]
     rounds = int(args[1]) if len(args) > 1 else 31
-    callgrind = "--no-callgrind" not in sys.argv and shutil.which("valgrind")
-    runs = 5
+    # ours (and before) first, then the peers from our program's run.
     rows = in_process(prog, rounds)
-    print("Thread CPU ms per picture in process (median of %d interleaved rounds); the ffmpeg\n"
-          "command's CPU ms (median of %d runs): whole command for one picture, and per picture\n"
-          "of a stream of %d repeats (-cpuflags 0: no SIMD)" % (rounds, runs, REPEAT))
-    print("%-22s %7s | %7s %5s | %7s %5s | %8s %5s | %7s %5s | %7s %5s | %s" %
-          ("stream", "ours", "lavc C", "ratio", "SIMD", "ratio", "ffmpeg", "ratio",
-           "per pic", "ratio", "no SIMD", "ratio", "output"))
+    rows_b = in_process(before, rounds) if before else {}
+    b_head = "%7s %5s %5s | " % ("before", "/C", "/SIMD") if before else ""
+    print("In process: thread CPU ms per picture, median of %d interleaved rounds; ratio = ours /"
+          "\npeer (below 1: ours is faster); output: our planes against libavcodec's" % rounds)
+    print("%-22s %s%7s %5s %5s | %7s %7s | %s" % ("stream", b_head, "ours", "/C", "/SIMD",
+                                                  "lavc C", "SIMD", "output"))
+    for name, (o, c, s, output) in rows.items():
+        b = ""
+        if before:
+            ob = rows_b[name][0]
+            b = "%7.3f %5.2f %5.2f | " % (ob, ob / c, ob / s)
+        print("%-22s %s%7.3f %5.2f %5.2f | %7.3f %7.3f | %s" % (name, b, o, o / c, o / s, c, s,
+                                                              output))
+    print("\nThe ffmpeg command: CPU ms (median of %d runs) of the whole command for one picture,"
+          "\nand per picture of a stream of %d repeats (-cpuflags 0: no SIMD); ratio = ours (in"
+          "\nprocess) / that" % (RUNS, REPEAT))
+    b_head = "%6s %6s | " % ("before", "before") if before else ""
+    print("%-22s %8s %7s %7s | %s%6s %6s" % ("stream", "ffmpeg", "per pic", "no SIMD", b_head,
+                                             "/pic", "/plain"))
     with tempfile.TemporaryDirectory() as tmp:
-        for name, (o, c, s, output) in rows.items():
+        for name, (o, _, _, _) in rows.items():
             ext, fmt = (".263", "h263") if name.startswith("h263") else (".m4v", "m4v")
-            path = os.path.join(HERE, name + ext)
+            path = stream_path(name)
             with open(path, "rb") as f:
                 data = f.read()
             rep = os.path.join(tmp, name + ".rep" + ext)
             with open(rep, "wb") as f:
                 f.write(data * REPEAT)
-            one = ffmpeg(path, fmt, [], runs, True)
-            per_pic = (ffmpeg(rep, fmt, [], runs, False) - one) / (REPEAT - 1)
-            one_c = ffmpeg(path, fmt, ["-cpuflags", "0"], runs, True)
-            plain = (ffmpeg(rep, fmt, ["-cpuflags", "0"], runs, False) - one_c) / (REPEAT - 1)
-            print("%-22s %7.3f | %7.3f %5.2f | %7.3f %5.2f | %8.2f %5.3f | %7.3f %5.2f | %7.3f %5.2f"
-                  " | %s" % (name, o, c, o / c, s, o / s, one, o / one, per_pic, o / per_pic,
-                             plain, o / plain, output), flush=True)
+            one = ffmpeg(path, fmt, [], True)
+            per_pic = (ffmpeg(rep, fmt, [], False) - one) / (REPEAT - 1)
+            one_c = ffmpeg(path, fmt, ["-cpuflags", "0"], True)
+            plain = (ffmpeg(rep, fmt, ["-cpuflags", "0"], False) - one_c) / (REPEAT - 1)
+            b = ""
+            if before:
+                ob = rows_b[name][0]
+                b = "%6.2f %6.2f | " % (ob / per_pic, ob / plain)
+            print("%-22s %8.2f %7.3f %7.3f | %s%6.2f %6.2f" % (name, one, per_pic, plain, b,
+                                                           o / per_pic, o / plain), flush=True)
     if not callgrind:
         return
     print("\nInstructions of one decode (callgrind); ratio = ours / peer")
-    print("%-22s %11s | %11s %5s | %11s %5s" % ("stream", "ours", "lavc C", "ratio", "lavc SIMD",
-                                               "ratio"))
+    b_head = "%11s %5s %5s | " % ("before", "/C", "/SIMD") if before else ""
+    print("%-22s %s%11s %5s %5s | %11s %11s" % ("stream", b_head, "ours", "/C", "/SIMD",
+                                                "lavc C", "lavc SIMD"))
     for name in rows:
-        path = os.path.join(HERE, name + (".263" if name.startswith("h263") else ".m4v"))
+        path = stream_path(name)
         o, c, s = (instructions(prog, w, path) for w in ("ours", "lavc-c", "lavc-simd"))
-        print("%-22s %11d | %11d %5.2f | %11d %5.2f" % (name, o, c, o / c, s, o / s), flush=True)
+        b = ""
+        if before:
+            ob = instructions(before, "ours", path)
+            b = "%11d %5.2f %5.2f | " % (ob, ob / c, ob / s)
+        print("%-22s %s%11d %5.2f %5.2f | %11d %11d" % (name, b, o, o / c, o / s, c, s),
+              flush=True)
 
 
 if __name__ == "__main__":

@@ -12,12 +12,16 @@ template <typename F>
 void each_level(smp4vtd_mb *mb, int intra, F f) {
   for (int i = 0; i < 6; ++i) {
     int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
-    uint64_t m = intra ? mb->nz[i] & ~uint64_t{1} : mb->nz[i];
-    while (m != 0) {
-      int n = __builtin_ctzll(m);
-      m &= m - 1;
-      int16_t *v = blk + 16 * (n >> 3) + (n & 7);
-      if (*v != 0) *v = f(*v, n);
+    uint64_t nz = intra ? mb->nz[i] & ~uint64_t{1} : mb->nz[i];
+    // In 32-bit halves: a 64-bit bit search is a library call on 32-bit ARM.
+    for (int half = 0; half < 2; ++half) {
+      uint32_t m = static_cast<uint32_t>(nz >> (32 * half));
+      while (m != 0) {
+        int n = __builtin_ctz(m) + 32 * half;
+        m &= m - 1;
+        int16_t *v = blk + 16 * (n >> 3) + (n & 7);
+        if (*v != 0) *v = f(*v, n);
+      }
     }
   }
 }

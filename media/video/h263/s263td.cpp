@@ -6,8 +6,8 @@
 
 #include "qorvcmn/scmn_mem.h"
 #include "s263td_int.h"
-#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_piece.h"
+#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 
 namespace {
@@ -23,8 +23,15 @@ s263td *handle_of(void *p) {
 // code from position 3 on, else the whole remainder.
 int32_t unit_len(const uint8_t *p, int32_t rem) {
   if (rem <= 7) return rem;
-  for (int32_t i = 3; i + 4 < rem; ++i)
-    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] >= 0x80) return i;
+  for (int32_t i = 3; i + 4 < rem;) {
+    // A non-zero byte at i + 1 rules out a start code at i and at i + 1.
+    if (p[i + 1] != 0) {
+      i += 2;
+      continue;
+    }
+    if (p[i] == 0 && p[i + 2] >= 0x80) return i;
+    ++i;
+  }
   return rem;
 }
 

@@ -13,9 +13,11 @@ void free_stores(s263td *h) {
   sthmbc_frmbuf_free(&h->frame);
   memset(&h->frame, 0, sizeof h->frame);
   free(h->mbw);
+  free(h->written);
   free(h->row_store);
   free(h->left_store);
   h->mbw = nullptr;
+  h->written = nullptr;
   h->row_store = nullptr;
   h->left_store = nullptr;
   h->alloc_w = h->alloc_h = 0;
@@ -23,22 +25,22 @@ void free_stores(s263td *h) {
   h->in_picture = 0;
 }
 
-// The frame (cleared) and the stores for the header's macroblock size.
+// The frame and the stores for the header's macroblock size; the frame is
+// cleared where no macroblock was written when a picture completes
+// (svdt_frame_clear_unwritten).
 int alloc_stores(s263td *h, int w, int hgt) {
   free_stores(h);
   size_t n = static_cast<size_t>(w) * hgt;
   h->mbw = static_cast<uint32_t *>(malloc(4 * n));
+  h->written = static_cast<uint8_t *>(calloc(n, 1));
   h->row_store = static_cast<int16_t(*)[4][8]>(malloc(64 * static_cast<size_t>(w)));
   h->left_store = static_cast<int16_t(*)[8]>(malloc(64));
-  if (h->mbw == nullptr || h->row_store == nullptr || h->left_store == nullptr ||
-      sthmbc_frmbuf_alloc(&h->frame, 16 * w, 16 * hgt) != 0) {
+  if (h->mbw == nullptr || h->written == nullptr || h->row_store == nullptr ||
+      h->left_store == nullptr || sthmbc_frmbuf_alloc(&h->frame, 16 * w, 16 * hgt) != 0) {
     free_stores(h);
     return -2;
   }
   sthmbc_frmbuf *f = &h->frame;
-  memset(f->y, 0, static_cast<size_t>(f->luma_pitch) * f->luma_height);
-  memset(f->u, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
-  memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
   h->pitch_y = f->luma_pitch;
   h->pitch_c = f->chroma_pitch;
   h->alloc_w = static_cast<uint8_t>(w);
@@ -64,6 +66,8 @@ int start_picture(s263td *h) {
   h->mb_x = h->mb_y = 0;
   h->mb_index = 0;
   memset(h->mbw, 0, 4 * static_cast<size_t>(h->mb_count));
+  // Each macroblock finds the coefficients cleared by the one before.
+  memset(h->mb->m.coef, 0, sizeof h->mb->m.coef);
   if (h->opt & S263_OPT_AIC) s263td_aic_clear(h->row_store, h->left_store, h->alloc_w);
   h->in_picture = 1;
   return 0;
@@ -81,7 +85,7 @@ int find_start_code(svdt_bits *bs) {
 }
 
 // Data left in the reader: more than 7 bits, or fewer that are not all zero.
-bool more_data(const svdt_bits *bs) {
+bool more_data(svdt_bits *bs) {
   int64_t left = svdt_bits_left(bs);
   return left > 7 || (left > 0 && svdt_bits_peek(bs, static_cast<int>(left)) != 0);
 }
@@ -111,7 +115,10 @@ int macroblocks(s263td *h) {
     mb->m.mb_x = h->mb_x;
     mb->m.mb_y = h->mb_y;
     mb->m.mb_index = h->mb_index;
-    if (s263td_vld_mb(h, mb) < 0) return SVDT_ERR_SYNTAX;
+    if (s263td_vld_mb(h, mb) < 0) {
+      memset(mb->m.coef, 0, sizeof mb->m.coef);
+      return SVDT_ERR_SYNTAX;
+    }
     uint32_t *w = &h->mbw[h->mb_index];
     *w |= S263_MBW_INTRA;
     if (h->opt & S263_OPT_AIC) {
@@ -120,10 +127,12 @@ int macroblocks(s263td *h) {
       if (h->mb_y > 0 && seg_of(w[-h->alloc_w]) != seg)
         s263td_aic_default(h->row_store[h->mb_x], nullptr);
       s263td_aic(mb, h->row_store[h->mb_x], h->left_store, mb->intra_mode, mb->avail);
+      // Prediction from the left reaches every row.
+      if (mb->intra_mode == 3) memset(mb->rows, 0xFF, sizeof mb->rows);
     }
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
-    s263t_idct_mb(mb->m.coef, mb->m.dc_only);
-    s263td_recon(h, mb);
+    svdt_idct_recon_rows(&h->frame, &mb->m, mb->rows);
+    h->written[h->mb_index] = 1;
     *w |= S263_MBW_DONE;
     ++h->mb_index;
     if (++h->mb_x == h->alloc_w) {
@@ -179,7 +188,7 @@ int s263td_bs(s263td *h, const uint8_t *data, int32_t len, s263td_bsout *out) {
       svdt_bits_skip(bs, 22);
       svdt_bits_align(bs);
       out->sc_num = 31;
-      out->consumed = static_cast<int32_t>(bs->pos >> 3);
+      out->consumed = static_cast<int32_t>(svdt_bits_pos(bs) >> 3);
       return 0;
     } else if (n >= 16 && n <= 29 && (h->opt & S263_OPT_SS) && h->in_picture) {
       if (s263td_vld_head_slice(bs, &h->pic, 0, &h->slice) < 0) return SVDT_ERR_SYNTAX;
@@ -192,8 +201,10 @@ int s263td_bs(s263td *h, const uint8_t *data, int32_t len, s263td_bsout *out) {
     if (r < 0) return r;
     svdt_bits_align(bs);
     out->pct = h->pct;
-    out->consumed = static_cast<int32_t>(bs->pos >> 3 < bs->size ? bs->pos >> 3 : bs->size);
+    out->consumed =
+        static_cast<int32_t>(svdt_bits_pos(bs) >> 3 < bs->size ? svdt_bits_pos(bs) >> 3 : bs->size);
     if (h->mbs_left == 0) {
+      svdt_frame_clear_unwritten(&h->frame, h->written, h->alloc_w, h->mb_count);
       if (h->opt & S263_OPT_DF) s263td_deblock(h);
       h->in_picture = 0;
       out->complete = 1;

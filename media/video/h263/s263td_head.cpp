@@ -187,7 +187,7 @@ int s263td_vld_head_pic_sorrenson(svdt_bits *bs, s263td_pic_hdr *pic) {
   return 0;
 }
 
-bool s263td_at_start_code(const svdt_bits *bs) {
+bool s263td_at_start_code(svdt_bits *bs) {
   if (svdt_bits_peek(bs, 17) == START_CODE) return true;
   int k = svdt_bits_to_align(bs);
   return k != 0 && svdt_bits_peek(bs, k + 17) == START_CODE;

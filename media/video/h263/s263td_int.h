@@ -78,6 +78,7 @@ struct s263td_mb {
   svdt_mb m;  // coefficients, counts, DC-only flags, position, QUANT, type, pattern
   uint8_t avail;
   uint8_t intra_mode;
+  uint8_t rows[6];  // per block: bit r set when row r may hold a non-zero value
 };
 
 struct s263td;
@@ -104,6 +105,7 @@ struct s263td {
   int16_t (*row_store)[4][8];  // per column: entries 0-3 of 8 values
   int16_t (*left_store)[8];    // entries 0-3
   uint32_t *mbw;
+  uint8_t *written;  // per macroblock: written since the frame was allocated
   sthmbc_frmbuf frame;
   int32_t pitch_y, pitch_c;
   uint16_t seg;
@@ -122,7 +124,7 @@ int s263td_vld_head_gob(svdt_bits *bs, s263td_gob_hdr *gob);
 int s263td_vld_head_slice(svdt_bits *bs, const s263td_pic_hdr *pic, int first,
                           s263td_slice_hdr *slice);
 // Next bits are a start code, after zero stuffing up to a byte boundary.
-bool s263td_at_start_code(const svdt_bits *bs);
+bool s263td_at_start_code(svdt_bits *bs);
 
 // Frees the frame buffer and the size-dependent stores.
 void s263td_free_stores(s263td *h);

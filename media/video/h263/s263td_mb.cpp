@@ -6,6 +6,7 @@
 #include "s263t_tables.h"
 #include "s263td_int.h"
 #include "svdt/svdt_idct.h"
+#include "svdt/svdt_tcoef.h"
 
 namespace {
 
@@ -26,54 +27,80 @@ int dquant(svdt_bits *bs, int q, bool mq) {
 
 enum Escape { ESC_PLAIN, ESC_SORENSON };
 
-// The TCOEF events of one block from position p: 0, or -1.
-int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, bool aic, int q, int p,
-          const uint8_t *scan, int16_t *blk, int *count) {
+// The fields after an escape code: LAST, RUN and the signed LEVEL.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+svdt_tcoef_ev
+escape(svdt_bits *bs, Escape esc, bool mq) {
+  svdt_tcoef_ev ev;
+  if (esc == ESC_SORENSON) {
+    uint32_t v = svdt_bits_read(bs, 8);  // format, LAST, RUN
+    ev.last = (v >> 6) & 1;
+    ev.run = v & 63;
+    ev.level = svdt_bits_read_signed(bs, (v & 0x80) ? 11 : 7);
+    return ev;
+  }
+  uint32_t v = svdt_bits_read(bs, 7);
+  ev.last = v >> 6;
+  ev.run = v & 63;
+  int l = svdt_bits_read_signed(bs, 8);
+  if (l == -128 && mq) {
+    int lo = static_cast<int>(svdt_bits_read(bs, 5));
+    l = lo | (svdt_bits_read_signed(bs, 6) * 32);
+  }
+  ev.level = l;
+  return ev;
+}
+
+// The TCOEF events of one block from position p, dequantised with q
+// (Aic: 2q|L|, else q(2|L| + 1) less 1 for an even q) to the scan's
+// positions: 0, or -1. Regular codes carry |LEVEL| of at most 31, whose
+// values need no clamping.
+template <bool Aic>
+int tcoef(svdt_bits *bs, const uint16_t *tab, Escape esc, bool mq, int q, int p,
+          const uint8_t *scan, int16_t *blk, int *count, uint8_t *rows) {
+  const int q2 = 2 * q, qadd = Aic ? 0 : (q - 1) | 1;
   int n = *count;
+  unsigned rw = *rows;
+  svdt_bits r = *bs;  // in locals while the events are read
+  int result = 0;
   for (;;) {
-    // One look at the stream serves the code and the sign bit after it.
-    const uint32_t w = svdt_bits_word(bs);
-    uint32_t e = tab[w >> 20];
-    if (e == 0) return -1;
-    const int len = static_cast<int>(e >> 12);
-    int last, run, level;
-    if ((e & 31) == 0) {
-      svdt_bits_skip(bs, len);
-      if (esc == ESC_SORENSON) {
-        uint32_t v = svdt_bits_read(bs, 8);  // format, LAST, RUN
-        last = (v >> 6) & 1;
-        run = v & 63;
-        level = svdt_bits_read_signed(bs, (v & 0x80) ? 11 : 7);
-      } else {
-        uint32_t v = svdt_bits_read(bs, 7);
-        last = v >> 6;
-        run = v & 63;
-        level = svdt_bits_read_signed(bs, 8);
-        if (level == -128 && mq) {
-          int lo = static_cast<int>(svdt_bits_read(bs, 5));
-          level = lo | (svdt_bits_read_signed(bs, 6) * 32);
-        }
-      }
+    svdt_tcoef_ev ev;
+    const uint32_t e = svdt_tcoef_next(&r, tab, &ev);
+    int v;
+    if ((e & 31) != 0) {
+      const int32_t sign = ev.level >> 31;
+      v = ((q2 * static_cast<int>(e & 31) + qadd) ^ sign) - sign;
     } else {
-      last = (e >> 11) & 1;
-      run = (e >> 5) & 63;
-      level = e & 31;
-      if ((w >> (31 - len)) & 1) level = -level;
-      svdt_bits_skip(bs, len + 1);
+      if (e == 0) {
+        result = -1;
+        break;
+      }
+      *bs = r;
+      ev = escape(bs, esc, mq);
+      r = *bs;
+      int mag = ev.level < 0 ? -ev.level : ev.level;
+      v = mag == 0 ? 0 : q2 * mag + qadd;
+      v = clamp(ev.level < 0 ? -v : v, -2048, 2047);
     }
+    const int last = ev.last, run = ev.run;
     p += run;
-    if (p > 63) return -1;
-    int mag = level < 0 ? -level : level;
-    int v = aic ? 2 * q * mag : q * (2 * mag + 1) - ((q & 1) ^ 1);
-    if (mag == 0) v = 0;
-    v = level < 0 ? -v : v;
-    blk[scan[p]] = static_cast<int16_t>(clamp(v, -2048, 2047));
+    if (p > 63) {
+      result = -1;
+      break;
+    }
+    const int at = scan[p];
+    blk[at] = static_cast<int16_t>(v);
+    rw |= 1u << (at >> 4);
     ++n;
     ++p;
     if (last) break;
   }
+  *bs = r;
   *count = n;
-  return 0;
+  *rows = static_cast<uint8_t>(rw);
+  return result;
 }
 
 }  // namespace
@@ -122,7 +149,7 @@ int s263td_vld_mb(s263td *h, s263td_mb *mb) {
   mb->m.type = type;
   mb->m.cbp = cbp;
   mb->m.quant = q;
-  memset(mb->m.coef, 0, sizeof mb->m.coef);
+  // The coefficient array is all zero here: the transform leaves it so.
 
   const uint16_t *tab = aic ? s263t_tbl_tcoef_aic : s263t_tbl_tcoef;
   Escape esc = h->pic_sorenson && !aic ? ESC_SORENSON : ESC_PLAIN;
@@ -132,6 +159,8 @@ int s263td_vld_mb(s263td *h, s263td_mb *mb) {
     int16_t *blk = mb->m.coef + s263t_tbl_blk_off_pel[i];
     int bq = i < 4 ? q : qc;
     int count = 0, p = 0;
+    // Row 0 holds the DC, coded or predicted.
+    mb->rows[i] = 1;
     if (!aic) {
       uint32_t dc = svdt_bits_read(bs, 8);
       blk[0] = static_cast<int16_t>(8 * (dc == 255 ? 128 : dc));
@@ -139,7 +168,9 @@ int s263td_vld_mb(s263td *h, s263td_mb *mb) {
       p = 1;
     }
     if ((cbp >> (5 - i)) & 1) {
-      if (tcoef(bs, tab, esc, mq, aic, bq, p, scan, blk, &count) < 0) return -1;
+      int r = aic ? tcoef<true>(bs, tab, esc, mq, bq, p, scan, blk, &count, &mb->rows[i])
+                  : tcoef<false>(bs, tab, esc, mq, bq, p, scan, blk, &count, &mb->rows[i]);
+      if (r < 0) return -1;
     }
     mb->m.count[i] = static_cast<uint8_t>(count);
     mb->m.dc_only[i] = !aic && count == 1;

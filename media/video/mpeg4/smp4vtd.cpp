@@ -8,8 +8,8 @@
 #include "qorvcmn/scmn_mem.h"
 #include "smp4vt_tables.h"
 #include "smp4vtd_int.h"
-#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_piece.h"
+#include "sthmb/sthmb_tag.h"
 #include "sthmb/sthmb_video.h"
 #include "svdt/svdt_idct.h"
 
@@ -25,7 +25,7 @@ smp4vtd *handle_of(void *p) {
 }
 
 // The unit ended, or only stuffing before its end is left.
-bool unit_ended(const svdt_bits *bs) {
+bool unit_ended(svdt_bits *bs) {
   int64_t left = svdt_bits_left(bs);
   return left <= 0 || (left <= 8 && smp4vtd_stuffing_ok(bs));
 }
@@ -54,17 +54,17 @@ int macroblocks(smp4vtd *h, Step *step) {
       *step = STEP_UNIT_END;
       return 0;
     }
-    if (parse(h, mb) < 0) return SVDT_ERR_SYNTAX;
+    if (parse(h, mb) < 0) {
+      memset(mb->m.coef, 0, sizeof mb->m.coef);
+      return SVDT_ERR_SYNTAX;
+    }
     if (mpeg)
       smp4vt_dq_mb_mpeg(mb, mb->m.quant, h);
     else
       smp4vt_dq_mb_h263(mb, mb->m.quant, 1);
     if (h->hook != nullptr) h->hook(h->hook_ctx, h, mb);
-    // Blocks left with their DC alone are filled: the full transform gives
-    // the same values.
-    for (int i = 0; i < 6; ++i) mb->m.dc_only[i] = (mb->nz[i] & ~uint64_t{1}) == 0;
-    s263t_idct_mb(mb->m.coef, mb->m.dc_only);
-    smp4vtd_recon(h, mb);
+    svdt_idct_recon_rows(h->framep, &mb->m, mb->rows);
+    h->written[h->mb_index] = 1;
     h->mbw[h->mb_index] |= SMP4_MBW_INTRA | SMP4_MBW_DONE;
     h->first_mb = 0;
     ++h->mb_index;
@@ -74,6 +74,7 @@ int macroblocks(smp4vtd *h, Step *step) {
     }
     --h->mbs_left;
   }
+  svdt_frame_clear_unwritten(h->framep, h->written, h->mb_w, h->mb_count);
   h->in_picture = 0;
   h->last_low_delay = h->vol.low_delay;
   *step = STEP_DONE;
@@ -91,6 +92,8 @@ int start_picture(smp4vtd *h, Step *step) {
   h->in_picture = 1;
   h->dp.count = 0;
   memset(h->mbw, 0, 4 * static_cast<size_t>(h->mb_count));
+  // Each macroblock finds the coefficients cleared by the one before.
+  memset(h->mb->m.coef, 0, sizeof h->mb->m.coef);
   if (h->dp.ent != nullptr) memset(h->dp.ent, 0, sizeof(smp4vtd_dp_ent) * h->mb_count);
   return macroblocks(h, step);
 }
@@ -154,8 +157,10 @@ void smp4vtd_free_stores(smp4vtd *h) {
   h->framep = nullptr;
   smp4vtd_acdc_delete(&h->acdc);
   free(h->mbw);
+  free(h->written);
   free(h->dp.ent);
   h->mbw = nullptr;
+  h->written = nullptr;
   h->dp.ent = nullptr;
   h->dp.count = 0;
   h->mb_w = h->mb_h = 0;
@@ -168,18 +173,18 @@ int smp4vtd_alloc_stores(smp4vtd *h) {
   int w = (h->width + 15) >> 4, hgt = (h->height + 15) >> 4;
   size_t n = static_cast<size_t>(w) * hgt;
   h->mbw = static_cast<uint32_t *>(calloc(n, 4));
+  h->written = static_cast<uint8_t *>(calloc(n, 1));
   bool dp = !h->svh && h->vol.data_partitioned;
   if (dp) h->dp.ent = static_cast<smp4vtd_dp_ent *>(calloc(n, sizeof(smp4vtd_dp_ent)));
-  if (h->mbw == nullptr || (dp && h->dp.ent == nullptr) || smp4vtd_acdc_create(&h->acdc, w) < 0 ||
+  if (h->mbw == nullptr || h->written == nullptr || (dp && h->dp.ent == nullptr) ||
+      smp4vtd_acdc_create(&h->acdc, w) < 0 ||
       sthmbc_frmbuf_alloc(&h->frame, 16 * w, 16 * hgt) != 0) {
     smp4vtd_free_stores(h);
     return -1;
   }
-  sthmbc_frmbuf *f = &h->frame;
-  memset(f->y, 0, static_cast<size_t>(f->luma_pitch) * f->luma_height);
-  memset(f->u, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
-  memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
-  h->framep = f;
+  // Cleared where no macroblock was written, at picture end
+  // (svdt_frame_clear_unwritten).
+  h->framep = &h->frame;
   h->mb_w = static_cast<uint8_t>(w);
   h->mb_h = static_cast<uint8_t>(hgt);
   h->mb_count = static_cast<uint16_t>(n);
@@ -240,7 +245,7 @@ int smp4vtd_decode(void *handle, const bitb *au, sthmbcd_info *info, sthmbc_dbuf
         return SVDT_OK;
       }
       if (st == STEP_UNIT_END) break;
-      pos += static_cast<int32_t>(h->bs.pos >> 3);
+      pos += static_cast<int32_t>(svdt_bits_pos(&h->bs) >> 3);
     }
     p += step;
     rem -= step;

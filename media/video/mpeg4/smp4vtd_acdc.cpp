@@ -15,44 +15,72 @@ inline int div_round(int v, int d) {
   return v > 0 ? (v + d / 2) / d : (v - d / 2) / d;
 }
 
+// 2^19 / d rounded up: for n below 4096 and d up to 64, (n * r) >> 19 is
+// n / d exactly (the error of r times n stays below 2^19 / d).
+constexpr int kRecipShift = 19;
+struct Recip {
+  uint32_t r[65];
+  constexpr Recip() : r() {
+    for (uint32_t d = 1; d <= 64; ++d) r[d] = ((1u << kRecipShift) + d - 1) / d;
+  }
+};
+constexpr Recip kRecip;
+
+// div_round for a DC scaler (8 to 46) without a division.
+inline int div_round_scaler(int v, int d) {
+  uint32_t n = static_cast<uint32_t>(v > 0 ? v : -v) + static_cast<uint32_t>(d / 2);
+  if (n >= 4096 || d > 64) return div_round(v, d);
+  int q = static_cast<int>((n * kRecip.r[d]) >> kRecipShift);
+  return v > 0 ? q : -q;
+}
+
 const smp4vtd_acdc_ent kDefault = {1024, {0}, {0}, 0};
 
-smp4vtd_acdc_ent *luma_at(const smp4vtd_acdc *s, int br, int bc) {
-  return &s->luma[(br % 3) * 2 * s->cols + bc];
+// Block rows live in a ring of three.
+inline uint32_t ring(int br) {
+  return static_cast<uint32_t>(br) % 3u;
 }
 
-smp4vtd_acdc_ent *chroma_at(const smp4vtd_acdc *s, int comp, int y, int x) {
-  return &s->chroma[(comp * 2 + (y & 1)) * s->cols + x];
+// Direction, scan and the DC and AC prediction of block i with its entries.
+const uint8_t *scan_of(const smp4vtd_mb *mb, const smp4vtd_acdc_ent *const nb[3], int *from_above) {
+  int a = nb[0]->dc, b = nb[1]->dc, c = nb[2]->dc;
+  *from_above = abs(a - b) < abs(b - c);
+  if (!mb->ac_pred) return smp4vt_tbl_iscan_zig;
+  return *from_above ? smp4vt_tbl_iscan_hor : smp4vt_tbl_iscan_ver;
 }
 
-struct Neighbours {
-  const smp4vtd_acdc_ent *a, *b, *c;  // left, above-left, above
-};
-
-// The neighbours of block i; unavailable ones are the default entry.
-Neighbours neighbours(const smp4vtd *h, const smp4vtd_mb *mb, int i) {
-  const smp4vtd_acdc *s = &h->acdc;
-  int x = mb->m.mb_x, y = mb->m.mb_y, av = mb->avail;
-  const smp4vtd_acdc_ent *d = &kDefault;
-  if (i >= 4) {
-    int comp = i - 4;
-    return {av & SMP4_AV_LEFT ? chroma_at(s, comp, y, x - 1) : d,
-            av & SMP4_AV_UPLEFT ? chroma_at(s, comp, y - 1, x - 1) : d,
-            av & SMP4_AV_UP ? chroma_at(s, comp, y - 1, x) : d};
+void block_of(smp4vtd_mb *mb, int i, int from_above, const smp4vtd_acdc_ent *p,
+              smp4vtd_acdc_ent *e) {
+  int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
+  int qp = mb->m.quant;
+  int scaler = mb->dc_scaler[i >= 4];
+  int qf = blk[0] + div_round_scaler(p->dc, scaler);
+  int dc = scaler * qf;
+  blk[0] = static_cast<int16_t>(dc < -2048 ? -2048 : dc > 2047 ? 2047 : dc);
+  if (mb->ac_pred) {
+    const int16_t *pred = from_above ? p->row : p->col;
+    int step = from_above ? 1 : 16;
+    for (int k = 0; k < 7; ++k) {
+      int l = pred[k];
+      if (l == 0) continue;
+      int add = p->qp == qp ? l : div_round(l * p->qp, qp);
+      blk[step * (k + 1)] = static_cast<int16_t>(blk[step * (k + 1)] + add);
+    }
+    mb->nz[i] |= from_above ? 0xFEull : 0x0101010101010100ull;
+    if (!from_above) mb->rows[i] = 0xFF;
   }
-  int br = 2 * y + (i >> 1), bc = 2 * x + (i & 1);
-  bool left_in = (i & 1) != 0, up_in = (i & 2) != 0;
-  bool a_ok = left_in || (av & SMP4_AV_LEFT);
-  bool c_ok = up_in || (av & SMP4_AV_UP);
-  bool b_ok = i == 3 || (i == 1 && (av & SMP4_AV_UP)) || (i == 2 && (av & SMP4_AV_LEFT)) ||
-              (i == 0 && (av & SMP4_AV_UPLEFT));
-  return {a_ok ? luma_at(s, br, bc - 1) : d, b_ok ? luma_at(s, br - 1, bc - 1) : d,
-          c_ok ? luma_at(s, br - 1, bc) : d};
-}
-
-smp4vtd_acdc_ent *own(smp4vtd *h, const smp4vtd_mb *mb, int i) {
-  if (i >= 4) return chroma_at(&h->acdc, i - 4, mb->m.mb_y, mb->m.mb_x);
-  return luma_at(&h->acdc, 2 * mb->m.mb_y + (i >> 1), 2 * mb->m.mb_x + (i & 1));
+  // The first row and column of levels for the blocks below and right;
+  // positions never set are zero.
+  e->dc = blk[0];
+  if (mb->nz[i] & 0xFEull)
+    memcpy(e->row, blk + 1, sizeof e->row);
+  else
+    memset(e->row, 0, sizeof e->row);
+  if (mb->nz[i] & 0x0101010101010100ull)
+    for (int k = 0; k < 7; ++k) e->col[k] = blk[16 * (k + 1)];
+  else
+    memset(e->col, 0, sizeof e->col);
+  e->qp = static_cast<uint8_t>(qp);
 }
 
 }  // namespace
@@ -78,40 +106,62 @@ void smp4vtd_acdc_delete(smp4vtd_acdc *s) {
   s->cols = 0;
 }
 
+void smp4vtd_acdc_mb_nb(const smp4vtd *h, const smp4vtd_mb *mb, smp4vtd_acdc_nb *n) {
+  const smp4vtd_acdc *s = &h->acdc;
+  const uint32_t x = static_cast<uint32_t>(mb->m.mb_x), y = static_cast<uint32_t>(mb->m.mb_y);
+  const uint32_t w = 2 * static_cast<uint32_t>(s->cols), cols = static_cast<uint32_t>(s->cols);
+  const bool left = mb->avail & SMP4_AV_LEFT, up = mb->avail & SMP4_AV_UP;
+  const bool upleft = mb->avail & SMP4_AV_UPLEFT;
+  const smp4vtd_acdc_ent *d = &kDefault;
+  // Luma: the block row above the macroblock and its own two, in the ring.
+  smp4vtd_acdc_ent *ra = s->luma + ring(2 * y + 2) * w + 2 * x;
+  smp4vtd_acdc_ent *r0 = s->luma + ring(2 * y) * w + 2 * x;
+  smp4vtd_acdc_ent *r1 = s->luma + ring(2 * y + 1) * w + 2 * x;
+  n->nb[0][0] = left ? r0 - 1 : d;
+  n->nb[0][1] = upleft ? ra - 1 : d;
+  n->nb[0][2] = up ? ra : d;
+  n->nb[1][0] = r0;
+  n->nb[1][1] = up ? ra : d;
+  n->nb[1][2] = up ? ra + 1 : d;
+  n->nb[2][0] = left ? r1 - 1 : d;
+  n->nb[2][1] = left ? r0 - 1 : d;
+  n->nb[2][2] = r0;
+  n->nb[3][0] = r1;
+  n->nb[3][1] = r0;
+  n->nb[3][2] = r0 + 1;
+  n->own[0] = r0;
+  n->own[1] = r0 + 1;
+  n->own[2] = r1;
+  n->own[3] = r1 + 1;
+  // Chroma: two macroblock rows per component.
+  for (uint32_t comp = 0; comp < 2; ++comp) {
+    smp4vtd_acdc_ent *c0 = s->chroma + (comp * 2 + (y & 1)) * cols + x;
+    smp4vtd_acdc_ent *ca = s->chroma + (comp * 2 + ((y + 1) & 1)) * cols + x;
+    n->nb[4 + comp][0] = left ? c0 - 1 : d;
+    n->nb[4 + comp][1] = upleft ? ca - 1 : d;
+    n->nb[4 + comp][2] = up ? ca : d;
+    n->own[4 + comp] = c0;
+  }
+}
+
+const uint8_t *smp4vtd_acdc_scan_nb(const smp4vtd_mb *mb, int i, int *from_above) {
+  return scan_of(mb, mb->pred.nb[i], from_above);
+}
+
+void smp4vtd_acdc_block_nb(smp4vtd_mb *mb, int i, int from_above) {
+  block_of(mb, i, from_above, mb->pred.nb[i][from_above ? 2 : 0], mb->pred.own[i]);
+}
+
 const uint8_t *smp4vtd_acdc_scan(const smp4vtd *h, const smp4vtd_mb *mb, int i, int *from_above) {
-  Neighbours n = neighbours(h, mb, i);
-  *from_above = abs(n.a->dc - n.b->dc) < abs(n.b->dc - n.c->dc);
-  if (!mb->ac_pred) return smp4vt_tbl_iscan_zig;
-  return *from_above ? smp4vt_tbl_iscan_hor : smp4vt_tbl_iscan_ver;
+  smp4vtd_acdc_nb n;
+  smp4vtd_acdc_mb_nb(h, mb, &n);
+  return scan_of(mb, n.nb[i], from_above);
 }
 
 void smp4vtd_acdc_block(smp4vtd *h, smp4vtd_mb *mb, int i, int from_above) {
-  Neighbours n = neighbours(h, mb, i);
-  int16_t *blk = mb->m.coef + smp4vt_tbl_blk_off_pel[i];
-  int qp = mb->m.quant;
-  int scaler = mb->dc_scaler[i >= 4];
-  const smp4vtd_acdc_ent *p = from_above ? n.c : n.a;
-  int qf = blk[0] + div_round(p->dc, scaler);
-  int dc = scaler * qf;
-  blk[0] = static_cast<int16_t>(dc < -2048 ? -2048 : dc > 2047 ? 2047 : dc);
-  if (mb->ac_pred) {
-    const int16_t *pred = from_above ? p->row : p->col;
-    int step = from_above ? 1 : 16;
-    for (int k = 0; k < 7; ++k) {
-      int l = pred[k];
-      if (l == 0) continue;
-      int add = p->qp == qp ? l : div_round(l * p->qp, qp);
-      blk[step * (k + 1)] = static_cast<int16_t>(blk[step * (k + 1)] + add);
-    }
-    mb->nz[i] |= from_above ? 0xFEull : 0x0101010101010100ull;
-  }
-  smp4vtd_acdc_ent *e = own(h, mb, i);
-  e->dc = blk[0];
-  for (int k = 0; k < 7; ++k) {
-    e->row[k] = blk[k + 1];
-    e->col[k] = blk[16 * (k + 1)];
-  }
-  e->qp = static_cast<uint8_t>(qp);
+  smp4vtd_acdc_nb n;
+  smp4vtd_acdc_mb_nb(h, mb, &n);
+  block_of(mb, i, from_above, n.nb[i][from_above ? 2 : 0], n.own[i]);
 }
 
 void smp4vtd_acdc_mb_zz_intra_only(smp4vtd_mb *mb) {

@@ -74,19 +74,16 @@ int complexity(svdt_bits *bs, smp4vtd_vol *v) {
 
 }  // namespace
 
-bool smp4vtd_stuffing_ok(const svdt_bits *bs) {
+bool smp4vtd_stuffing_ok(svdt_bits *bs) {
   int k = svdt_bits_to_align(bs);
   if (k == 0) k = 8;
   return svdt_bits_peek(bs, k) == (1u << (k - 1)) - 1;
 }
 
-bool smp4vtd_at_resync(const svdt_bits *bs) {
-  if (!smp4vtd_stuffing_ok(bs)) return false;
+bool smp4vtd_at_resync(svdt_bits *bs) {
   int k = svdt_bits_to_align(bs);
   if (k == 0) k = 8;
-  svdt_bits probe = *bs;
-  svdt_bits_skip(&probe, k);
-  return svdt_bits_peek(&probe, 17) == 1;
+  return svdt_bits_peek(bs, k + 17) == ((((1u << (k - 1)) - 1) << 17) | 1u);
 }
 
 int smp4vtd_vld_head_vso(smp4vtd *h) {

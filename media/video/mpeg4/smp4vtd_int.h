@@ -81,6 +81,14 @@ struct smp4vtd_dp {
   smp4vtd_dp_ent *ent;
 };
 
+// The prediction entries of a macroblock's six blocks: neighbours A (left),
+// B (above-left) and C (above), the default entry where one is not
+// available, and the block's own entry.
+struct smp4vtd_acdc_nb {
+  const smp4vtd_acdc_ent *nb[6][3];
+  smp4vtd_acdc_ent *own[6];
+};
+
 struct smp4vtd_mb {
   svdt_mb m;  // coefficients, counts, DC-only flags, position, QP, type, pattern
   uint8_t dc_scaler[2];
@@ -88,7 +96,9 @@ struct smp4vtd_mb {
   uint8_t avail;
   uint8_t dc_read;  // the DC differentials below were read with the DC VLC
   int16_t dc_diff[6];
-  uint64_t nz[6];  // natural positions that may hold non-zero values
+  uint64_t nz[6];   // natural positions that may hold non-zero values
+  uint8_t rows[6];  // per block: bit r set when row r may hold a non-zero value
+  smp4vtd_acdc_nb pred;
 };
 
 struct smp4vtd;
@@ -121,6 +131,7 @@ struct smp4vtd {
   sthmbc_frmbuf frame;
   sthmbc_frmbuf *framep;  // null until the first allocation
   uint32_t *mbw;
+  uint8_t *written;  // per macroblock: written since the frame was allocated
   smp4vtd_dp dp;
   uint8_t svh;
   uint8_t last_low_delay;
@@ -144,8 +155,8 @@ void smp4vtd_vld_head_ud(smp4vtd *h);
 int smp4vtd_vld_head_vp(smp4vtd *h, int marker_len, int at_unit_start);
 // Stuffing up to a byte boundary (a 0, then 1s; eight bits when aligned)
 // and a resync marker of 17 bits after it.
-bool smp4vtd_stuffing_ok(const svdt_bits *bs);
-bool smp4vtd_at_resync(const svdt_bits *bs);
+bool smp4vtd_stuffing_ok(svdt_bits *bs);
+bool smp4vtd_at_resync(svdt_bits *bs);
 
 // Macroblock parsers: 0, or -1.
 int smp4vtd_vld_mb_ip_vop(smp4vtd *h, smp4vtd_mb *mb);
@@ -163,8 +174,32 @@ void smp4vtd_mb_start(smp4vtd *h, smp4vtd_mb *mb, int segments);
 struct smp4vtd_blk {
   int16_t *v;
   int count;
-  uint64_t *mask;
+  uint64_t *mask;  // the positions whose levels the dequantiser visits later
+  uint8_t *rows;
+  // With SMP4_DQ_H263 or SMP4_DQ_MPEG, levels off row 0 and column 0
+  // (which AC prediction never touches) are dequantised at once with qp and
+  // the intra matrix and left out of the mask; with SMP4_DQ_LATER all wait.
+  int dq;
+  int qp;
+  const uint16_t *matrix;
 };
+enum { SMP4_DQ_LATER, SMP4_DQ_H263, SMP4_DQ_MPEG };
+
+// One non-zero level dequantised, saturated to -2048..2047: the H.263
+// method, and the MPEG method with the matrix weight w (no mismatch
+// control).
+inline int16_t smp4vt_dq_sat(int l, int v) {
+  if (l < 0) return static_cast<int16_t>(v > 2048 ? -2048 : -v);
+  return static_cast<int16_t>(v > 2047 ? 2047 : v);
+}
+inline int16_t smp4vt_dq_level_h263(int l, int qp) {
+  int a = l < 0 ? -l : l;
+  return smp4vt_dq_sat(l, 2 * qp * a + ((qp & 1) ? qp : qp - 1));
+}
+inline int16_t smp4vt_dq_level_mpeg(int l, int w, int qp) {
+  int a = l < 0 ? -l : l;
+  return smp4vt_dq_sat(l, (a * w * qp) >> 3);
+}
 int smp4vtd_tcoef_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);
 int smp4vtd_rvlc_intra(svdt_bits *bs, int p, const uint8_t *scan, smp4vtd_blk *b);
 // The blocks of a parsed macroblock header: DC differentials (when read)
@@ -183,6 +218,11 @@ void smp4vtd_acdc_delete(smp4vtd_acdc *s);
 // prediction after its levels are in place.
 const uint8_t *smp4vtd_acdc_scan(const smp4vtd *h, const smp4vtd_mb *mb, int i, int *from_above);
 void smp4vtd_acdc_block(smp4vtd *h, smp4vtd_mb *mb, int i, int from_above);
+// The same with the entries found once for the macroblock (mb->pred, by
+// smp4vtd_acdc_mb_nb after its availability is known).
+void smp4vtd_acdc_mb_nb(const smp4vtd *h, const smp4vtd_mb *mb, smp4vtd_acdc_nb *n);
+const uint8_t *smp4vtd_acdc_scan_nb(const smp4vtd_mb *mb, int i, int *from_above);
+void smp4vtd_acdc_block_nb(smp4vtd_mb *mb, int i, int from_above);
 void smp4vtd_acdc_mb_zz_intra_only(smp4vtd_mb *mb);
 
 // Dequantisation of one macroblock in place.

@@ -3,6 +3,7 @@
 // matrices, DC and AC prediction numbers, dequantisation, escapes, video
 // packets that skip ahead, short headers; damaged fixtures.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <random>
@@ -348,11 +349,33 @@ TEST(Mpeg4Packets, SkippingAheadAndGoingBack) {
   // macroblocks stay undecoded and the picture completes.
   std::vector<uint8_t> cut(es.begin(), es.begin() + m[0]);
   cut.insert(cut.end(), es.begin() + m[1], es.end());
+  {
+    // Memory the frame may be given holds stale values.
+    std::vector<void *> stale;
+    for (size_t n : {101376, 25344, 25344, 101376, 25344, 25344}) {
+      stale.push_back(malloc(n + 32));
+      memset(stale.back(), 0x5A, n + 32);
+    }
+    for (void *p : stale) free(p);
+  }
   void *hv = smp4vtd_create(0, nullptr);
   ASSERT_EQ(mpeg4_decode(hv, cut), 0);
   const smp4vtd *h = static_cast<const smp4vtd *>(hv);
   int undecoded = 0;
-  for (int i = 0; i < h->mb_count; ++i) undecoded += !(h->mbw[i] & SMP4_MBW_DONE);
+  for (int i = 0; i < h->mb_count; ++i) {
+    if (h->mbw[i] & SMP4_MBW_DONE) continue;
+    ++undecoded;
+    // A new frame shows no stale memory where no macroblock was written.
+    const sthmbc_frmbuf &f = h->frame;
+    int x = i % h->mb_w, y = i / h->mb_w;
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 16; ++c) ASSERT_EQ(f.y[(16 * y + r) * f.luma_pitch + 16 * x + c], 0);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        ASSERT_EQ(f.u[(8 * y + r) * f.chroma_pitch + 8 * x + c], 0);
+        ASSERT_EQ(f.v[(8 * y + r) * f.chroma_pitch + 8 * x + c], 0);
+      }
+  }
   EXPECT_GT(undecoded, 0);
   smp4vtd_delete(hv);
   // A packet repeated: its macroblock number lies behind.

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "svdt/svdt_bits.h"
 #include "svdt/svdt_idct.h"
 
 namespace {
@@ -73,6 +74,86 @@ TEST(VideoIdct, CloseToTheRealTransform) {
   }
 }
 
+// The transform as its steps define it, every row and column through the
+// full arithmetic (32-bit, wrapping), no shortcut taken.
+void reference_idct(int16_t *b) {
+  const int64_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
+  auto w32 = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 0; k < 8; ++k) {
+      int16_t *x = pass == 0 ? b + 16 * k : b + k;
+      const int st = pass == 0 ? 1 : 16;
+      int64_t c[8];
+      for (int i = 0; i < 8; ++i) c[i] = x[i * st];
+      const int s0 = pass == 0 ? 11 : 8, r0 = pass == 0 ? 128 : 8192, out = pass == 0 ? 8 : 14;
+      auto pr = [&](int64_t v) { return pass == 0 ? w32(v) : w32(w32(v) + 4) >> 3; };
+      int32_t a = w32((c[0] << s0) + r0), bb = w32(c[4] << s0);
+      int32_t e0 = w32(a + bb), e1 = w32(a - bb);
+      int32_t t = pr(W2 * c[2] + W6 * c[6]), u = pr(W6 * c[2] - W2 * c[6]);
+      int32_t f0 = w32(e0 + t), f3 = w32(e0 - t), f1 = w32(e1 + u), f2 = w32(e1 - u);
+      int32_t p = pr(W1 * c[1] + W7 * c[7]), q = pr(W7 * c[1] - W1 * c[7]);
+      int32_t r = pr(W5 * c[5] + W3 * c[3]), s = pr(W3 * c[5] - W5 * c[3]);
+      int32_t o0 = w32(p + r), o1 = w32(p - r), o2 = w32(q + s), o3 = w32(q - s);
+      int32_t g1 = w32(181 * static_cast<int64_t>(w32(o1 + o3)) + 128) >> 8;
+      int32_t g2 = w32(181 * static_cast<int64_t>(w32(o1 - o3)) + 128) >> 8;
+      const int32_t y[8] = {w32(f0 + o0), w32(f1 + g1), w32(f2 + g2), w32(f3 + o2),
+                            w32(f3 - o2), w32(f2 - g2), w32(f1 - g1), w32(f0 - o0)};
+      for (int i = 0; i < 8; ++i) x[i * st] = static_cast<int16_t>(y[i] >> out);
+    }
+  }
+}
+
+TEST(VideoIdct, SparseBlocksAsTheFullArithmetic) {
+  // Blocks shaped as intra pictures make them (DC alone, row 0 alone, the
+  // first two or four rows or columns, everything) with values up to the
+  // dequantised range and beyond it: the transform that skips what is zero,
+  // and the one that also writes the frame (and clears the coefficients),
+  // equal the full arithmetic.
+  std::mt19937 rng(11);
+  struct Shape {
+    int rows, cols, range;
+  } const shapes[] = {{1, 1, 2048}, {1, 8, 2048}, {2, 2, 2048}, {2, 8, 300},  {4, 4, 2048},
+                      {4, 8, 2048}, {8, 1, 2048}, {8, 4, 500},  {8, 8, 2048}, {8, 8, 32768}};
+  for (const Shape &sh : shapes) {
+    for (int n = 0; n < 300; ++n) {
+      alignas(32) static svdt_mb mb;
+      memset(&mb, 0, sizeof mb);
+      mb.mb_x = 1;
+      uint8_t rows[6] = {0, 0, 0, 0, 0, 0};
+      for (int i = 0; i < 6; ++i) {
+        int16_t *blk = mb.coef + s263t_tbl_blk_off_pel[i];
+        for (int r = 0; r < sh.rows; ++r)
+          for (int c = 0; c < sh.cols; ++c)
+            if (rng() % 3 != 0 || (r == 0 && c == 0)) {
+              int v = static_cast<int>(rng() % (2 * sh.range)) - sh.range;
+              blk[16 * r + c] = static_cast<int16_t>(v);
+              rows[i] = static_cast<uint8_t>(rows[i] | (1u << r));
+            }
+      }
+      svdt_mb ref = mb, in_place = mb;
+      for (int i = 0; i < 6; ++i) {
+        reference_idct(ref.coef + s263t_tbl_blk_off_pel[i]);
+        s263t_idct_blk_in_mb(in_place.coef + s263t_tbl_blk_off_pel[i]);
+      }
+      ASSERT_EQ(memcmp(ref.coef, in_place.coef, sizeof ref.coef), 0) << sh.rows << "x" << sh.cols;
+      alignas(32) static uint8_t y[32 * 16], u[16 * 8], v[16 * 8], ry[32 * 16], ru[16 * 8],
+          rv[16 * 8];
+      sthmbc_frmbuf f{}, rf{};
+      f.y = y, f.u = u, f.v = v, rf.y = ry, rf.u = ru, rf.v = rv;
+      f.luma_pitch = rf.luma_pitch = 32;
+      f.chroma_pitch = rf.chroma_pitch = 16;
+      svdt_recon_mb(&rf, &ref);
+      svdt_idct_recon_rows(&f, &mb, rows);
+      ASSERT_EQ(memcmp(y, ry, sizeof y), 0) << sh.rows << "x" << sh.cols;
+      // The next macroblock finds the coefficients cleared.
+      static const int16_t zero[24 * 16] = {};
+      ASSERT_EQ(memcmp(mb.coef, zero, sizeof zero), 0);
+      ASSERT_EQ(memcmp(u, ru, sizeof u), 0);
+      ASSERT_EQ(memcmp(v, rv, sizeof v), 0);
+    }
+  }
+}
+
 TEST(VideoIdct, MacroblockDrivers) {
   Work w;
   for (int i = 0; i < 6; ++i) w.blk(i)[0] = static_cast<int16_t>(64 * (i + 1));
@@ -123,6 +204,65 @@ TEST(VideoIdct, ClampingCopyIntoTheFrame) {
   EXPECT_EQ(u[8 * 16 + 8], 10);
   EXPECT_EQ(v[15 * 16 + 15], 20);
   EXPECT_EQ(v[7 * 16 + 8], 7);
+}
+
+TEST(VideoBits, ReadsAsTheBitsOfTheUnit) {
+  // Random peeks, reads, skips and alignments over units of every short
+  // length and a long one, past their end too: each gives the unit's bits
+  // (zeros past the end) at the position it keeps; far past the end the
+  // reader stays over it, reading zeros.
+  std::mt19937 rng(5);
+  for (int len : {0, 1, 2, 3, 4, 5, 7, 8, 9, 33, 200}) {
+    std::vector<uint8_t> d(static_cast<size_t>(len));
+    for (uint8_t &b : d) b = static_cast<uint8_t>(rng());
+    auto bit = [&](uint64_t at) {
+      return at < d.size() * 8 ? (d[at >> 3] >> (7 - (at & 7))) & 1 : 0;
+    };
+    auto bits = [&](uint64_t at, int n) {
+      uint32_t v = 0;
+      for (int i = 0; i < n; ++i) v = v << 1 | bit(at + i);
+      return v;
+    };
+    svdt_bits b;
+    svdt_bits_init(&b, d.data(), len);
+    uint64_t pos = 0;
+    for (int op = 0; op < 400 && pos < d.size() * 8 + 40; ++op) {
+      int n = 1 + static_cast<int>(rng() % 32);
+      switch (rng() % 5) {
+        case 0:
+          ASSERT_EQ(svdt_bits_peek(&b, n), bits(pos, n)) << len << " at " << pos;
+          break;
+        case 1:
+          ASSERT_EQ(svdt_bits_read(&b, n), bits(pos, n)) << len << " at " << pos;
+          pos += n;
+          break;
+        case 2:
+          n = static_cast<int>(rng() % 70);
+          svdt_bits_skip(&b, n);
+          pos += n;
+          break;
+        case 3:
+          ASSERT_EQ(svdt_bits_to_align(&b), static_cast<int>((8 - pos % 8) % 8));
+          svdt_bits_align(&b);
+          pos = (pos + 7) / 8 * 8;
+          break;
+        default:
+          ASSERT_EQ(svdt_bits_word(&b), bits(pos, 32));
+          svdt_bits_drop(&b, n);
+          pos += n;
+          break;
+      }
+      ASSERT_EQ(svdt_bits_pos(&b), pos);
+      ASSERT_EQ(svdt_bits_left(&b), static_cast<int64_t>(len) * 8 - static_cast<int64_t>(pos));
+      ASSERT_EQ(svdt_bits_over(&b) != 0, pos > static_cast<uint64_t>(len) * 8);
+      uint64_t used = (pos + 7) / 8;
+      ASSERT_EQ(svdt_bits_bytes_left(&b), used < d.size() ? d.size() - used : 0u);
+    }
+    for (int k = 0; k < 100; ++k) svdt_bits_skip(&b, 40);
+    EXPECT_TRUE(svdt_bits_over(&b));
+    EXPECT_EQ(svdt_bits_read(&b, 32), 0u);
+    EXPECT_EQ(svdt_bits_bytes_left(&b), 0u);
+  }
 }
 
 TEST(VideoConventions, LengthRecords) {

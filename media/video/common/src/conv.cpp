@@ -61,6 +61,24 @@ void svdt_frame_clear(const sthmbc_frmbuf *f) {
   memset(f->v, 0, static_cast<size_t>(f->chroma_pitch) * f->chroma_height);
 }
 
+void svdt_frame_clear_unwritten(const sthmbc_frmbuf *f, uint8_t *written, int mb_w, int mb_count) {
+  int x = 0, y = 0;
+  for (int i = 0; i < mb_count; ++i) {
+    if (!written[i]) {
+      written[i] = 1;
+      for (int r = 0; r < 16; ++r) memset(f->y + (y * 16 + r) * f->luma_pitch + x * 16, 0, 16);
+      for (int r = 0; r < 8; ++r) {
+        memset(f->u + (y * 8 + r) * f->chroma_pitch + x * 8, 0, 8);
+        memset(f->v + (y * 8 + r) * f->chroma_pitch + x * 8, 0, 8);
+      }
+    }
+    if (++x == mb_w) {
+      x = 0;
+      ++y;
+    }
+  }
+}
+
 void svdt_frame_view(const sthmbc_frmbuf *f, int width, int height, sthmbc_dbuf *view) {
   memset(view, 0, sizeof *view);
   view->width[0] = width;

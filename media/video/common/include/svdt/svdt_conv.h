@@ -57,6 +57,14 @@ STHMB_HIDDEN int svdt_handle_alloc(size_t handle_size, size_t work_size, void **
  * memory). */
 STHMB_HIDDEN void svdt_frame_clear(const sthmbc_frmbuf *frame);
 
+/* The same, for a frame of mb_w x mb_count / mb_w macroblocks, done when a
+ * picture is complete: the macroblocks not written since the frame was
+ * allocated (written[i] 0; the decoder sets it as it writes macroblock i)
+ * are cleared and noted as written. A picture shows what a new frame
+ * cleared whole would show, without the frame being written twice. */
+STHMB_HIDDEN void svdt_frame_clear_unwritten(const sthmbc_frmbuf *frame, uint8_t *written, int mb_w,
+                                             int mb_count);
+
 /* The view of a frame buffer as planar 4:2:0 of width x height (chroma
  * halved), with the buffer's pitches and allocated rows; owns nothing. */
 STHMB_HIDDEN void svdt_frame_view(const sthmbc_frmbuf *frame, int width, int height,

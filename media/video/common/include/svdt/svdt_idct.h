@@ -35,6 +35,16 @@ STHMB_HIDDEN void s263t_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uin
 STHMB_HIDDEN void smp4vt_recon_mb_cpy16x16_coef(const int16_t *coef, int pitch, uint8_t *dst);
 STHMB_HIDDEN void smp4vt_recon_mb_cpy8x8_coef(const int16_t *coef, int pitch, uint8_t *dst);
 
+/* The six blocks of the work block transformed and written, clamped, into
+ * the frame at the macroblock (mb_x, mb_y), as s263t_idct_mb with no
+ * DC-only flags and svdt_recon_mb give them; bit r of rows[i] is set when
+ * row r of block i may hold a non-zero value (the other rows are zero), so
+ * the transform skips what is zero. The frame's rows start 8-byte aligned
+ * (sthmbc_frmbuf_alloc's frames). The coefficient array is left all zero,
+ * ready for the next macroblock. */
+STHMB_HIDDEN void svdt_idct_recon_rows(const sthmbc_frmbuf *frame, svdt_mb *mb,
+                                       const uint8_t rows[6]);
+
 /* The macroblock at (mb_x, mb_y) of the work block into the frame. */
 STHMB_HIDDEN void svdt_recon_mb(const sthmbc_frmbuf *frame, const svdt_mb *mb);
 

@@ -35,40 +35,19 @@
 #include <string>
 #include <vector>
 
+#include "../lavc_peer.h"
 #include "s263td_int.h"
 #include "smp4vtd_int.h"
 #include "sthmb/sthmb_video.h"
 
-#ifdef H263_MPEG4_BENCH_HAVE_LAVC
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/cpu.h>
-}
-#endif
-
 namespace {
+
+using namespace bench_media;
 
 const char *const kStreams[] = {"h263p_352x288.263",  "h263p_aic_352x288.263",
                                 "h263p_1280x720.263", "h263p_aic_1280x720.263",
                                 "mpeg4_352x288.m4v",  "mpeg4_acpred_352x288.m4v",
                                 "mpeg4_1280x720.m4v", "mpeg4_acpred_1280x720.m4v"};
-
-std::vector<uint8_t> read_file(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-double thread_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The displayed picture as three tightly packed planes.
 struct Picture {
@@ -118,46 +97,10 @@ struct Ours {
   }
 };
 
-#ifdef H263_MPEG4_BENCH_HAVE_LAVC
-struct Peer {
-  AVCodecContext *ctx = nullptr;
-  AVPacket *pkt = nullptr;
-  AVFrame *frame = nullptr;
-  bool simd = true;
-
-  // The DSP functions are chosen from the CPU flags when the decoder sets up
-  // its context, so the flags are forced before every decode.
-  void force() const { av_force_cpu_flags(simd ? -1 : 0); }
-
-  bool open(bool with_simd, bool h263, std::vector<uint8_t> &es) {
-    simd = with_simd;
-    force();
-    const AVCodec *codec = avcodec_find_decoder(h263 ? AV_CODEC_ID_H263 : AV_CODEC_ID_MPEG4);
-    if (codec == nullptr) return false;
-    ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    ctx->thread_type = 0;
-    bool ok = avcodec_open2(ctx, codec, nullptr) == 0;
-    pkt = av_packet_alloc();
-    frame = av_frame_alloc();
-    pkt->data = es.data();
-    pkt->size = static_cast<int>(es.size());
-    return ok && decode() == 0;
-  }
-  int decode() {
-    force();
-    int r = avcodec_send_packet(ctx, pkt);
-    if (r == 0) r = avcodec_send_packet(ctx, nullptr);  // end of stream: the picture comes out
-    if (r == 0) r = avcodec_receive_frame(ctx, frame);
-    avcodec_flush_buffers(ctx);
-    return r;
-  }
-  ~Peer() {
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&ctx);
-  }
-};
+#ifdef MEDIA_BENCH_HAVE_LAVC
+AVCodecID codec_of(bool h263) {
+  return h263 ? AV_CODEC_ID_H263 : AV_CODEC_ID_MPEG4;
+}
 
 // Max |diff| and PSNR of the peer's last picture against ours; false when
 // the sizes or formats differ.
@@ -209,11 +152,11 @@ int count_mode(const char *which, const std::string &path) {
     if (o.decode(nullptr) != 0) return 1;
     return counted_decode(fn, &o) == 0 ? 0 : 1;
   }
-#ifdef H263_MPEG4_BENCH_HAVE_LAVC
+#ifdef MEDIA_BENCH_HAVE_LAVC
   if (w == "lavc-c" || w == "lavc-simd") {
     av_log_set_level(AV_LOG_ERROR);
     Peer p;
-    if (!p.open(w == "lavc-simd", o.h263, o.es)) return 1;
+    if (!p.open(w == "lavc-simd", codec_of(o.h263), o.es)) return 1;
     auto fn = [](void *a) { return static_cast<Peer *>(a)->decode(); };
     return counted_decode(fn, &p) == 0 ? 0 : 1;
   }
@@ -232,7 +175,7 @@ int main(int argc, char **argv) {
   for (int i = 2; i < argc; ++i) paths.push_back(argv[i]);
   if (paths.empty())
     for (const char *s : kStreams) paths.push_back(std::string(H263_MPEG4_BENCH_STREAMS) + "/" + s);
-#ifdef H263_MPEG4_BENCH_HAVE_LAVC
+#ifdef MEDIA_BENCH_HAVE_LAVC
   av_log_set_level(AV_LOG_ERROR);
   printf(
       "ours: create, decode to planar 4:2:0, delete; lavc: send, receive, flush on a decoder\n"
@@ -261,11 +204,11 @@ int main(int argc, char **argv) {
       ++failed;
       continue;
     }
-#ifdef H263_MPEG4_BENCH_HAVE_LAVC
+#ifdef MEDIA_BENCH_HAVE_LAVC
     Peer plain, simd;
     int d1 = 0, d2 = 0;
     double q1 = 0, q2 = 0;
-    if (!plain.open(false, o.h263, o.es) || !simd.open(true, o.h263, o.es) ||
+    if (!plain.open(false, codec_of(o.h263), o.es) || !simd.open(true, codec_of(o.h263), o.es) ||
         !compare(plain, pic, &d1, &q1) || !compare(simd, pic, &d2, &q2)) {
       printf("%-26s could not be decoded by the peer\n", name.c_str());
       ++failed;

@@ -29,38 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "../lavc_peer.h"
 #include "s264td_int.h"
 #include "sthmb/sthmb_video.h"
 
-#ifdef H264_BENCH_HAVE_LAVC
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/cpu.h>
-}
-#endif
-
 namespace {
+
+using namespace bench_media;
 
 const char *const kStreams[] = {"cavlc_1920x1080.264",     "cabac_1920x1080.264",
                                 "cavlc_cam_1920x1080.264", "cabac_cam_1920x1080.264",
                                 "cavlc_640x360.264",       "cabac_640x360.264"};
-
-std::vector<uint8_t> read_file(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-double thread_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Decodes with our decoder; the planes are kept in `planes` when asked.
 int ours(std::vector<uint8_t> &es, std::vector<uint8_t> *planes, int *w, int *h) {
@@ -88,47 +67,7 @@ int ours(std::vector<uint8_t> &es, std::vector<uint8_t> *planes, int *w, int *h)
   return r;
 }
 
-#ifdef H264_BENCH_HAVE_LAVC
-struct Peer {
-  AVCodecContext *ctx = nullptr;
-  AVPacket *pkt = nullptr;
-  AVFrame *frame = nullptr;
-  bool simd = true;
-
-  // The DSP tables are chosen from the CPU flags when the decoder opens and
-  // again whenever a sequence parameter set is taken into use (every access
-  // unit after a flush), so the flags are forced before every decode.
-  void force() const { av_force_cpu_flags(simd ? -1 : 0); }
-
-  bool open(bool simd, std::vector<uint8_t> &es) {
-    this->simd = simd;
-    force();
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    if (codec == nullptr) return false;
-    ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    ctx->thread_type = 0;
-    bool ok = avcodec_open2(ctx, codec, nullptr) == 0;
-    pkt = av_packet_alloc();
-    frame = av_frame_alloc();
-    pkt->data = es.data();
-    pkt->size = static_cast<int>(es.size());
-    return ok && decode() == 0;
-  }
-  int decode() {
-    int r = avcodec_send_packet(ctx, pkt);
-    if (r == 0) r = avcodec_send_packet(ctx, nullptr);  // end of stream: the picture comes out
-    if (r == 0) r = avcodec_receive_frame(ctx, frame);
-    avcodec_flush_buffers(ctx);
-    return r;
-  }
-  ~Peer() {
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&ctx);
-  }
-};
-
+#ifdef MEDIA_BENCH_HAVE_LAVC
 // Compares the peer's last picture with ours over the displayed area.
 bool same_picture(const Peer &p, const std::vector<uint8_t> &ours, int w, int h) {
   const AVFrame *f = p.frame;
@@ -186,7 +125,7 @@ int main(int argc, char **argv) {
   for (; a < argc; ++a) paths.push_back(argv[a]);
   if (paths.empty())
     for (const char *s : kStreams) paths.push_back(std::string(H264_BENCH_STREAMS) + "/" + s);
-#ifndef H264_BENCH_HAVE_LAVC
+#ifndef MEDIA_BENCH_HAVE_LAVC
   printf("libavcodec-dev was not found when this was built: this decoder alone\n");
   (void)alone;
   return ours_alone(paths, rounds);
@@ -208,8 +147,8 @@ int main(int argc, char **argv) {
     std::vector<uint8_t> planes;
     int w = 0, h = 0;
     Peer plain, simd;
-    if (es.empty() || ours(es, &planes, &w, &h) != 0 || !plain.open(false, es) ||
-        !simd.open(true, es)) {
+    if (es.empty() || ours(es, &planes, &w, &h) != 0 || !plain.open(false, AV_CODEC_ID_H264, es) ||
+        !simd.open(true, AV_CODEC_ID_H264, es)) {
       printf("%-26s could not be decoded\n", name.c_str());
       ++failed;
       continue;

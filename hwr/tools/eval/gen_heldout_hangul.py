@@ -168,7 +168,11 @@ def digitise(strokes, rng):
                     out.append(p)
             ink.append(out)
         if sum(len(s) for s in ink) <= 480:
-            return ink
+            # A digitiser's coordinates are never negative.
+            mx = min(x for s in ink for x, _ in s)
+            my = min(y for s in ink for _, y in s)
+            dx, dy = max(0, -mx + int(rng.uniform(0, 20))), max(0, -my + int(rng.uniform(0, 20)))
+            return [[(x + dx, y + dy) for x, y in s] for s in ink]
         gap *= 1.3
 
 

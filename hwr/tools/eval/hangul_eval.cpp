@@ -24,6 +24,7 @@
 #include "hwr/hangul_syllable.h"
 #include "hwr/preprocess.h"
 #include "ink_file.h"
+#include "khwr.h"
 
 using namespace hwr;
 
@@ -55,12 +56,39 @@ std::vector<int> Recognise(const InkChar &c) {
   ink.strokeStart[ink.nStroke] = static_cast<int16_t>(n);
   std::vector<int> out;
   if (!Ink2InkC(&inkc, &ink)) return out;
-  VRKRC rc{10, kModeUnicode, 0x3F8, 0, 0};
+  VRKRC rc{10, kModeUnicode | 0x20, 0, 0, 0};
   RCRESULT result{};
   if (c.mode == "hangul" && vrkRecognizeHangul(&rc, &inkc, &result, nullptr)) {
     for (int i = 0; i < result.count; i++) out.push_back(result.cand[i].code);
   }
   return out;
+}
+
+// Candidates through the public interface with the given attributes.
+std::vector<int> RecogniseByApi(const InkChar &c, std::vector<KHWR_MODE> attrs) {
+  int type = 0, cands = 5;
+  std::vector<int> out;
+  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0)
+    return out;
+  for (const auto &s : c.strokes) {
+    for (auto [x, y] : s) KHWRAddPoint(x, y);
+    KHWREndStroke();
+  }
+  uint16_t *result = nullptr;
+  if (KHWRecognize(&result) == 0 && result != nullptr) {
+    for (int i = 0; i < cands && result[2 * i] != 0; i++) out.push_back(result[2 * i]);
+  }
+  KHWRInkClear();
+  return out;
+}
+
+void Count(Tally *t, const std::vector<int> &cands, int code, double seconds) {
+  t->n++;
+  t->seconds += seconds;
+  bool in5 = false;
+  for (size_t i = 0; i < cands.size() && i < 5; i++) in5 = in5 || cands[i] == code;
+  t->top1 += !cands.empty() && cands[0] == code;
+  t->top5 += in5;
 }
 
 }  // namespace
@@ -104,6 +132,25 @@ int main(int argc, char **argv) {
     }
   }
   const char *base = strrchr(argv[1], '/');
+  // The syllables through the public interface: Hangul alone, and Hangul
+  // with the Latin letters (the script chosen for each syllable).
+  if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 480, 480, 30) != 0) return 2;
+  for (const InkChar &c : chars) {
+    if (c.mode != "hangul") continue;
+    for (int mixed = 0; mixed < 2; mixed++) {
+      std::vector<KHWR_MODE> attrs = {{101, 0x100}};
+      if (mixed) attrs.push_back({0, 0xC});
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::vector<int> cands = RecogniseByApi(c, attrs);
+      Count(&sets[mixed ? "api_mixed" : "api"], cands, c.code,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      if (mixed)
+        Count(&sets["api_script"],
+              cands.empty() || cands[0] < 0xAC00 ? std::vector<int>{} : std::vector<int>{c.code},
+              c.code, 0);
+    }
+  }
+  KHWRClose();
   printf("# Hangul recogniser on %s (synthetic ink)\n", base ? base + 1 : argv[1]);
   printf("# set        n   top-1 %%  top-5 %%  ms/char\n");
   for (auto &[name, t] : sets) {

@@ -7,6 +7,7 @@
 #include "hwr/crange.h"
 #include "hwr/features.h"
 #include "hwr/gesture.h"
+#include "hwr/hangul_lone.h"
 #include "hwr/hangul_mix.h"
 #include "hwr/hangul_syllable.h"
 #include "hwr/matching.h"
@@ -136,10 +137,9 @@ int vrkRecognizeOneChar(VRKRC *ctx, VRKINK *ink, RCRESULT *result) {
     CRANGE_ConvertAlnumDistance(result, ink->nStroke);
   }
   // Hangul steps: syllables merged into the list and confirmed against
-  // Latin look-alikes. Lone jamo (0x10000001) find nothing until their
-  // recogniser is in place.
+  // Latin look-alikes, then lone jamo on the distance scale of the others.
   if (!dot && (_nOrgRecMode & kHangulBits)) {
-    int h = 0;
+    int h = 0, j = 0, found = 0;
     if (_nOrgRecMode & kSyllableBits) {
       ctx->recMode = _nOrgRecMode & ~kLoneJamoBits;
       h = vrkRecognizeHangul(ctx, &_udInkC, &_udHanResult, nullptr);
@@ -147,9 +147,18 @@ int vrkRecognizeOneChar(VRKRC *ctx, VRKINK *ink, RCRESULT *result) {
         mergeVrkResult(result, &_udHanResult);
         SimiarMixPairwise(ctx, &_udInkC, result);
       }
-      int found = 0;
       CHAR_HanPostProcessing(ctx, ink, result, nullptr, &_udInkC, &found);
     }
+    if (_nOrgRecMode & kLoneJamoBits) {
+      ctx->recMode = _nOrgRecMode & ~kSyllableBits;
+      j = vrkRecognizeHangulJasoIn(ctx, ink, 0, ink->nStroke, &_udInkC, &_udHanResult);
+      if (j) {
+        CRANGE_ConvertDistance(&_udHanResult, 0);
+        mergeVrkResult(result, &_udHanResult);
+        CHAR_HanPostProcessing(ctx, ink, result, nullptr, &_udInkC, &found);
+      }
+    }
+    h = h || j;
     ctx->recMode = _nOrgRecMode;
     return r | h;
   }

@@ -20,6 +20,7 @@
 
 #include "baseline_rows.h"
 #include "hwr/hangul_code.h"
+#include "hwr/hangul_lone.h"
 #include "hwr/hangul_match.h"
 #include "hwr/hangul_syllable.h"
 #include "hwr/preprocess.h"
@@ -59,6 +60,10 @@ std::vector<int> Recognise(const InkChar &c) {
   VRKRC rc{10, kModeUnicode | 0x20, 0, 0, 0};
   RCRESULT result{};
   if (c.mode == "hangul" && vrkRecognizeHangul(&rc, &inkc, &result, nullptr)) {
+    for (int i = 0; i < result.count; i++) out.push_back(result.cand[i].code);
+  }
+  VRKRC lone{10, kModeUnicode | kModeLoneConsonant | kModeLoneVowel, 0, 0, 0};
+  if (c.mode == "jamo" && vrkRecognizeHangulJasoIn(&lone, &ink, 0, ink.nStroke, &inkc, &result)) {
     for (int i = 0; i < result.count; i++) out.push_back(result.cand[i].code);
   }
   return out;
@@ -136,6 +141,12 @@ int main(int argc, char **argv) {
   // with the Latin letters (the script chosen for each syllable).
   if (KHWRCreate() != 0 || KHWRSetWritingArea(0, 0, 480, 480, 30) != 0) return 2;
   for (const InkChar &c : chars) {
+    if (c.mode == "jamo") {
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::vector<int> cands = RecogniseByApi(c, {{101, 0x400 | 0x1000}});
+      Count(&sets["api_jamo"], cands, c.code,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
     if (c.mode != "hangul") continue;
     for (int mixed = 0; mixed < 2; mixed++) {
       std::vector<KHWR_MODE> attrs = {{101, 0x100}};

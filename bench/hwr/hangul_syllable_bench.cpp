@@ -14,7 +14,7 @@
 #include "hwr/hangul_syllable.h"
 #include "hwr/hangul_vsearch.h"
 #include "hwr/preprocess.h"
-#include "ink_file.h"
+#include "ink_engine.h"
 
 namespace {
 
@@ -125,16 +125,7 @@ void BM_EngineModels(benchmark::State &state) {
   }
   std::vector<INKC> inks;
   for (const InkChar &c : chars) {
-    VRKINK ink{};
-    int n = 0;
-    for (size_t k = 0; k < c.strokes.size(); k++) {
-      ink.strokeStart[k] = static_cast<int16_t>(n);
-      for (auto [x, y] : c.strokes[k])
-        ink.points[n++] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    }
-    ink.nStroke = static_cast<int16_t>(c.strokes.size());
-    ink.nPoint = static_cast<int16_t>(n);
-    ink.strokeStart[ink.nStroke] = static_cast<int16_t>(n);
+    const VRKINK ink = VrkInkOf(c);
     INKC inkc;
     if (Ink2InkC(&inkc, &ink)) inks.push_back(inkc);
   }

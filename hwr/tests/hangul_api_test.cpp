@@ -4,26 +4,9 @@
 
 #include <vector>
 
-#include "ink_file.h"
-#include "khwr.h"
+#include "ink_engine.h"
 
 namespace {
-
-std::vector<int> Recognise(const InkChar &c, std::vector<KHWR_MODE> attrs) {
-  int type = 0, cands = 5;
-  std::vector<int> out;
-  EXPECT_EQ(KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands), 0);
-  for (const auto &s : c.strokes) {
-    for (auto [x, y] : s) EXPECT_EQ(KHWRAddPoint(x, y), 0);
-    KHWREndStroke();
-  }
-  uint16_t *result = nullptr;
-  if (KHWRecognize(&result) == 0 && result != nullptr) {
-    for (int i = 0; i < cands && result[2 * i] != 0; i++) out.push_back(result[2 * i]);
-  }
-  KHWRInkClear();
-  return out;
-}
 
 TEST(HangulApi, SyllablesInUnicode) {
   std::vector<InkChar> chars;
@@ -34,12 +17,12 @@ TEST(HangulApi, SyllablesInUnicode) {
   for (const InkChar &c : chars) {
     // KS X 1001 syllables (0x100) and every syllable (0x200).
     for (uint32_t type : {0x100u, 0x200u}) {
-      const std::vector<int> got = Recognise(c, {{101, type}});
+      const std::vector<int> got = ApiCandidates(c, {{101, type}});
       ASSERT_FALSE(got.empty()) << std::hex << c.code;
       EXPECT_EQ(got[0], c.code) << std::hex << c.code << " type " << type;
       for (int code : got) EXPECT_TRUE(code >= 0xAC00 && code <= 0xD7A3) << std::hex << code;
     }
-    const std::vector<int> mixed = Recognise(c, {{101, 0x100}, {0, 0xC}});
+    const std::vector<int> mixed = ApiCandidates(c, {{101, 0x100}, {0, 0xC}});
     ASSERT_FALSE(mixed.empty());
     EXPECT_EQ(mixed[0], c.code) << std::hex << c.code << " with letters";
   }

@@ -10,7 +10,7 @@
 #include "hwr/alloc.h"
 #include "hwr/hangul_code.h"
 #include "hwr/hangul_prep.h"
-#include "ink_file.h"
+#include "ink_engine.h"
 #include "jamo_fixture.h"
 #include "khwr.h"
 
@@ -24,17 +24,7 @@ std::vector<InkChar> Fixture() {
 }
 
 VRKINK Ink(const InkChar &c) {
-  VRKINK ink{};
-  int n = 0;
-  for (size_t k = 0; k < c.strokes.size(); k++) {
-    ink.strokeStart[k] = static_cast<int16_t>(n);
-    for (auto [x, y] : c.strokes[k])
-      ink.points[n++] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-  }
-  ink.nStroke = static_cast<int16_t>(c.strokes.size());
-  ink.nPoint = static_cast<int16_t>(n);
-  ink.strokeStart[ink.nStroke] = static_cast<int16_t>(n);
-  return ink;
+  return VrkInkOf(c);
 }
 
 const InkChar &Find(const std::vector<InkChar> &chars, int code) {

@@ -24,8 +24,7 @@
 #include "hwr/hangul_match.h"
 #include "hwr/hangul_syllable.h"
 #include "hwr/preprocess.h"
-#include "ink_file.h"
-#include "khwr.h"
+#include "ink_engine.h"
 
 using namespace hwr;
 
@@ -44,17 +43,7 @@ double Pct(int a, int b) {
 std::vector<int> Recognise(const InkChar &c) {
   static VRKINK ink;
   static INKC inkc;
-  ink = VRKINK{};
-  int n = 0;
-  for (size_t k = 0; k < c.strokes.size() && k < kMaxInkStrokes - 1; k++) {
-    ink.strokeStart[k] = static_cast<int16_t>(n);
-    for (auto [x, y] : c.strokes[k]) {
-      if (n < kMaxInkPoints) ink.points[n++] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    }
-    ink.nStroke = static_cast<int16_t>(k + 1);
-  }
-  ink.nPoint = static_cast<int16_t>(n);
-  ink.strokeStart[ink.nStroke] = static_cast<int16_t>(n);
+  ink = VrkInkOf(c);
   std::vector<int> out;
   if (!Ink2InkC(&inkc, &ink)) return out;
   VRKRC rc{10, kModeUnicode | 0x20, 0, 0, 0};
@@ -66,24 +55,6 @@ std::vector<int> Recognise(const InkChar &c) {
   if (c.mode == "jamo" && vrkRecognizeHangulJasoIn(&lone, &ink, 0, ink.nStroke, &inkc, &result)) {
     for (int i = 0; i < result.count; i++) out.push_back(result.cand[i].code);
   }
-  return out;
-}
-
-// Candidates through the public interface with the given attributes.
-std::vector<int> RecogniseByApi(const InkChar &c, std::vector<KHWR_MODE> attrs) {
-  int type = 0, cands = 5;
-  std::vector<int> out;
-  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0)
-    return out;
-  for (const auto &s : c.strokes) {
-    for (auto [x, y] : s) KHWRAddPoint(x, y);
-    KHWREndStroke();
-  }
-  uint16_t *result = nullptr;
-  if (KHWRecognize(&result) == 0 && result != nullptr) {
-    for (int i = 0; i < cands && result[2 * i] != 0; i++) out.push_back(result[2 * i]);
-  }
-  KHWRInkClear();
   return out;
 }
 
@@ -143,7 +114,7 @@ int main(int argc, char **argv) {
   for (const InkChar &c : chars) {
     if (c.mode == "jamo") {
       const auto t0 = std::chrono::steady_clock::now();
-      const std::vector<int> cands = RecogniseByApi(c, {{101, 0x400 | 0x1000}});
+      const std::vector<int> cands = ApiCandidates(c, {{101, 0x400 | 0x1000}});
       Count(&sets["api_jamo"], cands, c.code,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -152,7 +123,7 @@ int main(int argc, char **argv) {
       std::vector<KHWR_MODE> attrs = {{101, 0x100}};
       if (mixed) attrs.push_back({0, 0xC});
       const auto t0 = std::chrono::steady_clock::now();
-      const std::vector<int> cands = RecogniseByApi(c, attrs);
+      const std::vector<int> cands = ApiCandidates(c, attrs);
       Count(&sets[mixed ? "api_mixed" : "api"], cands, c.code,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       if (mixed)

@@ -13,6 +13,8 @@
 #include "hwr/hangul_prep.h"
 #include "hwr/hangul_syllable.h"
 #include "hwr/hangul_vsearch.h"
+#include "hwr/preprocess.h"
+#include "ink_engine.h"
 
 namespace {
 
@@ -112,6 +114,46 @@ void BM_Syllable(benchmark::State &state) {
   g_jamoModels = kEngineJamoModels;
 }
 BENCHMARK(BM_Syllable)->Unit(benchmark::kMicrosecond);
+
+// The fixture syllables against the engine's own models: time per
+// syllable, the models the matcher visited per jamo and the blocks held.
+void BM_EngineModels(benchmark::State &state) {
+  std::vector<InkChar> chars;
+  if (!LoadInkFile(HWR_TEST_DATA "/hangul_syllables.ink", &chars) || chars.empty()) {
+    state.SkipWithError("no fixture");
+    return;
+  }
+  std::vector<INKC> inks;
+  for (const InkChar &c : chars) {
+    const VRKINK ink = VrkInkOf(c);
+    INKC inkc;
+    if (Ink2InkC(&inkc, &ink)) inks.push_back(inkc);
+  }
+  const int32_t live = vrkAllocLive();
+  size_t i = 0;
+  int found = 0;
+  for (auto _ : state) {
+    INKC work = inks[i++ % inks.size()];
+    VRKRC rc{10, 0x28, 0, 0, 0};
+    RCRESULT result;
+    found += vrkRecognizeHangul(&rc, &work, &result, nullptr);
+    benchmark::DoNotOptimize(result);
+  }
+  // Models of the classes a jamo can fall into, on average over the store.
+  int models = 0, classes = 0;
+  for (int c = 0; c < kJamoClasses; c++) {
+    models += g_jamoModels.headers[c].count;
+    classes += g_jamoModels.headers[c].count > 0;
+  }
+  state.counters["models_per_class"] = classes ? static_cast<double>(models) / classes : 0;
+  state.counters["recognised"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+  state.counters["blocks_held"] = vrkAllocLive() - live;
+}
+BENCHMARK(BM_EngineModels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineModels)
+    ->Iterations(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Name("BM_EngineModels_10000");
 BENCHMARK(BM_Syllable)->Iterations(10000)->Unit(benchmark::kMicrosecond)->Name("BM_Syllable_10000");
 
 }  // namespace

@@ -31,6 +31,25 @@ struct Reader {
   uint32_t U32() { return U16() | (static_cast<uint32_t>(U16()) << 16); }
 };
 
+// Attribute lists of the Hangul recognisers, run by the engine's own
+// one-character recogniser: syllables (KS X 1001, all), lone jamo, and
+// each mixed with the Latin letters or digits.
+struct ModeList {
+  int n;
+  KHWR_MODE modes[2];
+};
+const ModeList kHangulLists[] = {
+    {1, {{101, 0x100}}},
+    {1, {{101, 0x200}}},
+    {1, {{101, 0x400 | 0x1000}}},
+    {1, {{101, 0x400}}},
+    {1, {{101, 0x1000}}},
+    {2, {{101, 0x100}, {0, 0xC}}},
+    {2, {{101, 0x1400}, {0, 0xC}}},
+    {2, {{101, 0x300}, {130, 0}}},
+    {2, {{101, 0x1700}, {0, 0x4}}},
+};
+
 // Attribute ids worth reaching: languages, Hangul and the class ids.
 const int32_t kLangs[] = {0,   1,   15,  16,  22,  31,  32,  34,  54,  55,  101,
                           112, 113, 115, 116, 117, 118, 119, 120, 122, 126, 127,
@@ -80,17 +99,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   hwr::vrkSetModelSets(&table);
   Reader r{data, size};
   // Bit 1 of the first byte runs the engine's own sentence routes (lines,
-  // words, run-on letters) on the small template set.
+  // words, run-on letters) on the small template set; bit 2 the engine's
+  // one-character recogniser with a Hangul, lone-jamo or mixed list.
   const uint8_t head = r.U8();
   int type = head & 1;
+  const bool hangul = (head & 4) != 0;
   hwr::g_recognizers =
-      hwr::Recognizers{hwr_testing::FeatureRecognizer, (head & 2) ? hwr::vrkRecognizeSentence : Sentence};
+      hwr::Recognizers{hangul ? hwr::vrkRecognizeOneChar : hwr_testing::FeatureRecognizer,
+                       (head & 2) ? hwr::vrkRecognizeSentence : Sentence};
   int cands = static_cast<int8_t>(r.U8());
   KHWR_MODE modes[4];
-  const int nModes = r.U8() % 5;
+  int nModes = r.U8() % 5;
   for (int i = 0; i < nModes; i++) {
     modes[i].lang = kLangs[r.U8() % (sizeof kLangs / sizeof kLangs[0])];
     modes[i].type = r.U32();
+  }
+  if (hangul) {
+    const ModeList &l = kHangulLists[r.U8() % (sizeof kHangulLists / sizeof kHangulLists[0])];
+    nModes = l.n;
+    for (int i = 0; i < l.n; i++) modes[i] = l.modes[i];
   }
   KHWRCreate();
   int level = r.U8() % 6;

@@ -7,6 +7,9 @@
 #include "hwr/crange.h"
 #include "hwr/features.h"
 #include "hwr/gesture.h"
+#include "hwr/hangul_lone.h"
+#include "hwr/hangul_mix.h"
+#include "hwr/hangul_syllable.h"
 #include "hwr/matching.h"
 #include "hwr/postproc.h"
 #include "hwr/preprocess.h"
@@ -23,6 +26,8 @@ constexpr int kShortExtent = 14;
 constexpr int16_t kDotDistance = 99;
 constexpr uint32_t kNoDotBits = 0x110000;
 constexpr uint32_t kHangulBits = 0x10000031;
+constexpr uint32_t kSyllableBits = 0x30;
+constexpr uint32_t kLoneJamoBits = 0x10000001;
 
 bool Extents(const INKC *inkc, int *w, int *h) {
   if (inkc->nStroke != 1) return false;
@@ -131,11 +136,31 @@ int vrkRecognizeOneChar(VRKRC *ctx, VRKINK *ink, RCRESULT *result) {
     }
     CRANGE_ConvertAlnumDistance(result, ink->nStroke);
   }
-  // The Hangul recognisers come with their own subsystem; until then a
-  // Hangul mode adds no candidates of its own.
+  // Hangul steps: syllables merged into the list and confirmed against
+  // Latin look-alikes, then lone jamo on the distance scale of the others.
   if (!dot && (_nOrgRecMode & kHangulBits)) {
+    int h = 0, j = 0, found = 0;
+    if (_nOrgRecMode & kSyllableBits) {
+      ctx->recMode = _nOrgRecMode & ~kLoneJamoBits;
+      h = vrkRecognizeHangul(ctx, &_udInkC, &_udHanResult, nullptr);
+      if (h) {
+        mergeVrkResult(result, &_udHanResult);
+        SimiarMixPairwise(ctx, &_udInkC, result);
+      }
+      CHAR_HanPostProcessing(ctx, ink, result, nullptr, &_udInkC, &found);
+    }
+    if (_nOrgRecMode & kLoneJamoBits) {
+      ctx->recMode = _nOrgRecMode & ~kSyllableBits;
+      j = vrkRecognizeHangulJasoIn(ctx, ink, 0, ink->nStroke, &_udInkC, &_udHanResult);
+      if (j) {
+        CRANGE_ConvertDistance(&_udHanResult, 0);
+        mergeVrkResult(result, &_udHanResult);
+        CHAR_HanPostProcessing(ctx, ink, result, nullptr, &_udInkC, &found);
+      }
+    }
+    h = h || j;
     ctx->recMode = _nOrgRecMode;
-    return r;
+    return r | h;
   }
   ctx->recMode = _nOrgRecMode;
   if (ctx->recMode & RM_UNICODE) {

@@ -115,6 +115,28 @@ public class KHWRTest {
     expect(k.InkClear(), 0, "InkClear");
   }
 
+  // 한 in five strokes, of the model generator's validation hand.
+  static final int[][] HAN = {
+    {119, 135, 123, 139, 127, 142, 124, 142, 120, 143, 116, 144, 112, 144, 109, 145, 105, 145, 102, 145, 107, 145, 112, 145, 117, 145, 121, 145, 126, 145, 131, 145, 135, 145, 140, 145, 145, 145},
+    {123, 149, 118, 151, 114, 152, 108, 158, 110, 160, 110, 164, 112, 166, 116, 168, 119, 169, 123, 170, 126, 170, 129, 170, 134, 168, 138, 166, 139, 161, 138, 158, 135, 152, 131, 152, 128, 151, 125, 150},
+    {162, 132, 162, 136, 162, 140, 163, 144, 163, 148, 163, 152, 163, 156, 163, 160, 163, 163, 163, 168, 163, 172, 163, 176, 163, 179},
+    {165, 153, 170, 153, 175, 152, 181, 152},
+    {110, 190, 110, 194, 110, 197, 110, 201, 110, 205, 110, 209, 109, 213, 113, 215, 117, 216, 121, 218, 124, 218, 128, 218, 132, 217, 136, 217, 140, 217, 143, 216, 147, 216, 150, 215, 153, 215, 157, 215, 160, 214, 164, 214, 168, 214, 172, 214, 176, 214},
+  };
+
+  static void syllable(KHWR k) {
+    int[] cands = {5};
+    expect(k.SetAttribute(0, new int[][] {{101, 0x100}}, 1, cands), 0, "SetAttribute Hangul");
+    for (int[] s : HAN) {
+      for (int i = 0; i + 1 < s.length; i += 2) expect(k.AddPoint(s[i], s[i + 1]), 0, "AddPoint han");
+      expect(k.EndStroke(), 0, "EndStroke han");
+    }
+    char[] out = new char[16];
+    expect(k.Recognize(out), 0, "Recognize a syllable");
+    check(out[0] == '\uD55C' && out[1] == 0, "the syllable han first: " + (int) out[0]);
+    expect(k.InkClear(), 0, "InkClear syllable");
+  }
+
   static final int[][] WORDS = {{0, 0xC}, {101, 0x10}};
   static final int[][] LINES = {{0, 0xC}, {101, 0x30}};
   static final int[][] BLOCK = {{0, 0x8}, {122, 0}};
@@ -184,6 +206,7 @@ public class KHWRTest {
     lengthFaults(k);
     recognition(k);
     candidateLayout(k);
+    syllable(k);
     sentences(k);
     userModels(k);
     log(k);

@@ -155,7 +155,7 @@ int sample_data(smp4fds *s, uint8_t *buf, int bufsize, int *size) {
     rem -= L + n;
   }
   if (empty) out = 0;
-  int64_t back = buf == nullptr ? mark : mark + sz;
+  int64_t back = buf == nullptr ? mark : mp4_add(mark, sz);
   if (s->ops.seek(s->data, &back) != 0) return SMP4FD_ERR_HANDLE;
   *size = out > INT32_MAX ? INT32_MAX : static_cast<int>(out);
   if (empty) return 0;

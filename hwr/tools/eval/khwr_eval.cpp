@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "baseline_rows.h"
+#include "ink_engine.h"
 #include "ink_file.h"
 #include "khwr.h"
 #include "words_eval.h"
@@ -81,21 +82,7 @@ struct Score {
 
 // The candidates of one character, best first.
 std::vector<int> Recognize(const Char &c, const Mode &m) {
-  int type = 0, cands = 5;
-  std::vector<KHWR_MODE> attrs = m.attributes;
-  std::vector<int> out;
-  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0)
-    return out;
-  for (const auto &s : c.strokes) {
-    for (auto [x, y] : s) KHWRAddPoint(x, y);
-    KHWREndStroke();
-  }
-  uint16_t *result = nullptr;
-  if (KHWRecognize(&result) == 0 && result != nullptr) {
-    for (int i = 0; i < cands; i++) out.push_back(result[2 * i]);
-  }
-  KHWRInkClear();
-  return out;
+  return ApiCandidates(c, m.attributes);
 }
 
 double Percent(int n, int of) {

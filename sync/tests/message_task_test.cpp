@@ -1,6 +1,5 @@
 // Tests of the message queue and the task loop's dispatch.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -118,8 +117,8 @@ TEST_F(TaskLoop, LinesGoOutWhenTheQueueRunsEmpty) {
     // once it has seen them (lines that never come out hang the test until
     // the suite's time-out fails it).
     watcher = std::thread([&] {
-      while (root.log().find("second of two") == std::string::npos) usleep(1000);
-      outWhileWaiting = true;
+      root.waitForLog("second of two");
+      outWhileWaiting = root.log().find("second of two") != std::string::npos;
       tncMessageSend(SMLDS_MSG_TASK_END, 0, 0);
     });
   };

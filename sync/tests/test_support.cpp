@@ -1,8 +1,10 @@
 // Shared fixtures of the sync base tests.
 #include "test_support.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,19 @@ std::string TempRoot::storeFile(int id) const {
 std::string TempRoot::log() const {
   std::ifstream in(root_ + "/log");
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void TempRoot::waitForLog(const std::string &text) const {
+  const int fd = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  // The watch is on the folder, so the log's creation wakes the wait too;
+  // it is made before the first look, so no write falls between them.
+  ASSERT_GE(inotify_add_watch(fd, root_.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE), 0);
+  alignas(inotify_event) char events[4096];
+  while (log().find(text) == std::string::npos) {
+    if (read(fd, events, sizeof events) < 0 && errno != EINTR) break;
+  }
+  close(fd);
 }
 
 void TempRoot::clearLog() const {

@@ -17,6 +17,9 @@ class TempRoot {
   std::string path(const std::string &fixed) const { return root_ + fixed; }
   std::string storeFile(int id) const;
   std::string log() const;  // everything logged so far
+  // Blocks until the log holds `text`, woken by each write to the root
+  // folder (the suite's time-out ends a wait for text that never comes).
+  void waitForLog(const std::string &text) const;
   void clearLog() const;
 
  private:

@@ -84,6 +84,30 @@ struct Peer {
     avcodec_free_context(&ctx);
   }
 };
+
+// Thread CPU ms of each decoder, one sample of each per round in turn:
+// `ours`, then the peer with its SIMD off and on; the CPU's own flags are
+// restored at the end.
+struct Timings {
+  std::vector<double> ours, plain, simd;
+};
+template <class Ours>
+Timings time_rounds(int rounds, Ours ours, Peer &plain, Peer &simd) {
+  Timings t;
+  for (int r = 0; r < rounds; ++r) {
+    double t0 = thread_ms();
+    ours();
+    t.ours.push_back(thread_ms() - t0);
+    for (Peer *p : {&plain, &simd}) {
+      p->force();
+      t0 = thread_ms();
+      p->decode();
+      (p == &plain ? t.plain : t.simd).push_back(thread_ms() - t0);
+    }
+  }
+  av_force_cpu_flags(-1);
+  return t;
+}
 #endif
 
 }  // namespace bench_media

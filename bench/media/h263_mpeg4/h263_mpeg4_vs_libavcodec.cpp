@@ -214,20 +214,9 @@ int main(int argc, char **argv) {
       ++failed;
       continue;
     }
-    std::vector<double> t_ours, t_plain, t_simd;
-    for (int r = 0; r < rounds; ++r) {
-      double t0 = thread_ms();
-      o.decode(nullptr);
-      t_ours.push_back(thread_ms() - t0);
-      for (Peer *p : {&plain, &simd}) {
-        p->force();
-        t0 = thread_ms();
-        p->decode();
-        (p == &plain ? t_plain : t_simd).push_back(thread_ms() - t0);
-      }
-    }
-    av_force_cpu_flags(-1);
-    double m = median(t_ours), p = median(t_plain), s = median(t_simd);
+    const Timings t = time_rounds(
+        rounds, [&] { o.decode(nullptr); }, plain, simd);
+    double m = median(t.ours), p = median(t.plain), s = median(t.simd);
     printf("%-26s %8.3f | %9.3f %6.2f | %9.3f %6.2f | max %d, %.1f dB\n", name.c_str(), m, p, m / p,
            s, m / s, std::max(d1, d2), std::min(q1, q2));
 #else

@@ -154,20 +154,9 @@ int main(int argc, char **argv) {
       continue;
     }
     bool same = same_picture(plain, planes, w, h) && same_picture(simd, planes, w, h);
-    std::vector<double> t_ours, t_plain, t_simd;
-    for (int r = 0; r < rounds; ++r) {
-      double t0 = thread_ms();
-      ours(es, nullptr, nullptr, nullptr);
-      t_ours.push_back(thread_ms() - t0);
-      for (Peer *p : {&plain, &simd}) {
-        p->force();
-        t0 = thread_ms();
-        p->decode();
-        (p == &plain ? t_plain : t_simd).push_back(thread_ms() - t0);
-      }
-    }
-    av_force_cpu_flags(-1);
-    double o = median(t_ours), p = median(t_plain), s = median(t_simd);
+    const Timings t = time_rounds(
+        rounds, [&] { ours(es, nullptr, nullptr, nullptr); }, plain, simd);
+    double o = median(t.ours), p = median(t.plain), s = median(t.simd);
     printf("%-26s %8.2f | %9.2f %6.2f | %9.2f %6.2f | %s\n", name.c_str(), o, p, o / p, s, o / s,
            same ? "bit-exact" : "DIFFERS");
     if (!same) ++failed;

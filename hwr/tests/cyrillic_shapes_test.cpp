@@ -98,32 +98,24 @@ Letter kEn({{{10, 0}, {10, 100}, {10, 50}, {88, 50}, {88, 0}, {88, 100}}});
 Letter kYeru({{{10, 0}, {10, 100}, {50, 80}, {10, 55}, {70, 0}, {72, 100}}});
 Letter kJe({{{60, 0}, {60, 80}, {45, 100}, {25, 90}}});
 Letter kKa({{{10, 0}, {10, 100}, {10, 55}, {70, 5}, {25, 55}, {80, 100}}});
-// Down and up three times: the last foot higher (ш) or lower (щ) than the
-// middle one.
-Letter kSha = Letter::Exact({{10, 0},
-                             {12, 50},
-                             {15, 95},
-                             {30, 65},
-                             {34, 5},
-                             {40, 50},
-                             {50, 95},
-                             {57, 50},
-                             {65, 5},
-                             {72, 35},
-                             {78, 60},
-                             {85, 85}});
-Letter kShcha = Letter::Exact({{10, 0},
-                               {12, 50},
-                               {15, 95},
-                               {30, 65},
-                               {34, 5},
-                               {40, 50},
-                               {50, 95},
-                               {57, 50},
-                               {65, 5},
-                               {72, 40},
-                               {78, 70},
-                               {85, 100}});
+// Down and up three times, the last foot at y = foot: higher (ш) or lower
+// (щ) than the middle one.
+Letter ThreeFeet(int foot) {
+  return Letter::Exact({{10, 0},
+                        {12, 50},
+                        {15, 95},
+                        {30, 65},
+                        {34, 5},
+                        {40, 50},
+                        {50, 95},
+                        {57, 50},
+                        {65, 5},
+                        {72, 5 + (foot - 5) * 3 / 8},
+                        {78, 5 + (foot - 5) * 5 / 8},
+                        {85, foot}});
+}
+Letter kSha = ThreeFeet(85);
+Letter kShcha = ThreeFeet(100);
 // A к turning up to the right at the foot of its stem.
 Letter kKaTurn = Letter::Exact({{10, 0},
                                 {10, 35},

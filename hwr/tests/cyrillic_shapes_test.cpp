@@ -147,6 +147,32 @@ Letter kHa2({{{10, 0}, {90, 100}}, {{90, 0}, {10, 100}}});
 Letter kHaBow({{{10, 0}, {45, 25}, {55, 50}, {45, 75}, {10, 100}}, {{90, 0}, {10, 100}}});
 Letter kKa2({{{10, 0}, {10, 100}}, {{80, 0}, {12, 50}, {80, 100}}});
 
+// Two dots over a body: Ё's body turns in and out (written last or first),
+// Ї's is a stem.
+Letter kYo({{{30, 0}, {31, 2}},
+            {{60, 0}, {61, 2}},
+            {{80, 20}, {20, 20}, {12, 40}, {50, 60}, {12, 80}, {20, 100}, {85, 100}}});
+Letter kYoBodyFirst({{{80, 20}, {20, 20}, {12, 40}, {50, 60}, {12, 80}, {20, 100}, {85, 100}},
+                     {{30, 0}, {31, 2}},
+                     {{60, 0}, {61, 2}}});
+Letter kYi({{{30, 0}, {31, 2}}, {{60, 0}, {61, 2}}, {{45, 20}, {45, 100}}});
+// A bar over a stem with an arch (Ћ), an arch ending in a hook (Ђ), a bowl
+// at the foot (Б); the stem and its arch written as one stroke or as two.
+Letter kTshe2({{{10, 10}, {60, 10}},
+               {{30, 0}, {30, 100}, {30, 50}, {55, 40}, {75, 55}, {78, 100}}});
+Letter kDje2({{{10, 10}, {60, 10}},
+              {{30, 0}, {30, 100}, {30, 50}, {55, 40}, {75, 55}, {78, 85}, {70, 100}, {58, 95}}});
+Letter kBe2({{{30, 5}, {80, 5}}, {{30, 5}, {30, 100}, {70, 100}, {82, 78}, {65, 55}, {30, 55}}});
+Letter kTshe3b({{{10, 10}, {60, 10}},
+                {{30, 0}, {30, 100}},
+                {{30, 50}, {55, 40}, {75, 55}, {78, 100}}});
+Letter kDje3({{{10, 10}, {60, 10}},
+              {{30, 0}, {30, 100}},
+              {{30, 50}, {55, 40}, {75, 55}, {78, 85}, {70, 100}, {58, 95}}});
+Letter kBe3({{{30, 5}, {80, 5}},
+             {{30, 5}, {30, 100}},
+             {{30, 55}, {65, 55}, {82, 78}, {70, 100}, {30, 100}}});
+
 class CyrillicShapes : public ::testing::Test {
  protected:
   void SetUp() override { SetCands({0x1234}, 100); }
@@ -255,11 +281,126 @@ TEST_F(CyrillicShapes, OnSeveralStrokes) {
       {"х: a bowed first stroke", pair_0445_from_043a_2, &kHaBow, 0x445},
       {"р: a bowl at the top", pair_0433_from_0440_2, &kEr2, 0x440},
       {"Г: a plain bar", pair_0433_from_0440_2, &kGe2, 0x413},
+      {"Ё", pair_0407_from_0401, &kYo, 0x401},
+      {"Ё, its body first", pair_0407_from_0401, &kYoBodyFirst, 0x401},
+      {"Ї", pair_0407_from_0401, &kYi, 0x407},
+      {"Ћ, two strokes", pair_0402_from_040b_2, &kTshe2, 0x40B},
+      {"Ђ, two strokes", pair_0402_from_040b_2, &kDje2, 0x402},
+      {"Б, two strokes", pair_0402_from_040b_2, &kBe2, 0x411},
+      {"Ћ, three strokes", pair_0402_from_040b_3, &kTshe3b, 0x40B},
+      {"Ђ, three strokes", pair_0402_from_040b_3, &kDje3, 0x402},
+      {"Б, three strokes", pair_0402_from_040b_3, &kBe3, 0x411},
   };
   for (const Case &c : cases) {
     _pcvtData = &c.letter->data;
     EXPECT_EQ(c.decider(c.letter->fet), c.want) << c.name;
   }
+}
+
+// Stroke 0 written as dense ink, its feature points taken from it.
+struct InkLetter {
+  // Stroke 0 as 101 ink points of y = f(u), x from 10 to 90, with feature
+  // points at the given parameters.
+  template <typename F>
+  InkLetter(F f, std::initializer_list<int> at) {
+    data.box.width = data.box.height = data.box.size = 100;
+    data.nStroke = 1;
+    Stroke s;
+    for (int i = 0; i <= 100; i++)
+      s.emplace_back(10 + 80 * i / 100, static_cast<int>(lround(f(i / 100.0))));
+    ink = MakeInkC({s});
+    Poly pts;
+    int k = 0;
+    for (int i : at) {
+      pts.push_back(s[i]);
+      data.stroke[0].srcIdx[k++] = static_cast<int16_t>(i);
+    }
+    fet[0] = MakeFet(pts);
+  }
+  // Stroke 0 as 111 ink points along the polyline, every tenth a feature
+  // point.
+  explicit InkLetter(const Poly &v) {
+    data.box.width = data.box.height = data.box.size = 100;
+    data.nStroke = 1;
+    const Poly s = Along(v, 111);
+    ink = MakeInkC({Stroke(s.begin(), s.end())});
+    Poly pts;
+    for (int k = 0; k < 12; k++) {
+      pts.push_back(s[10 * k]);
+      data.stroke[0].srcIdx[k] = static_cast<int16_t>(10 * k);
+    }
+    fet[0] = MakeFet(pts);
+  }
+  INKC ink{};
+  ENGDATA data{};
+  STROKEFET fet[kMaxFetStrokes]{};
+};
+// Zigzags of three tops and three bottoms from the top left: round bottoms
+// and sharp tops (ш), round tops and sharp bottoms (т).
+const std::initializer_list<int> kAtExtremes = {0, 10, 20, 30, 40, 50, 60, 70, 80, 87, 94, 100};
+double RoundBottoms(double u) {
+  return 100 * fabs(sin(2.5 * M_PI * u));
+}
+double RoundTops(double u) {
+  return 100 - 100 * fabs(sin(2.5 * M_PI * (u + 0.2)));
+}
+// Round tops from the bottom left: no M.
+double RoundTopsFromBelow(double u) {
+  return 100 - 100 * fabs(sin(2.5 * M_PI * u));
+}
+
+TEST_F(CyrillicShapes, OnTheInk) {
+  InkLetter sha(RoundBottoms, kAtExtremes), te(RoundTops, kAtExtremes),
+      fromBelow(RoundTopsFromBelow, kAtExtremes);
+  InkLetter ze(
+      {{15, 12}, {45, 2}, {72, 10}, {75, 30}, {45, 48}, {78, 62}, {80, 85}, {50, 100}, {15, 90}});
+  InkLetter de({{75, 25},
+                {45, 15},
+                {20, 35},
+                {25, 60},
+                {55, 62},
+                {75, 25},
+                {72, 75},
+                {55, 100},
+                {35, 92},
+                {50, 72},
+                {90, 60}});
+  InkLetter u({{10, 20},
+               {20, 50},
+               {40, 55},
+               {60, 40},
+               {65, 20},
+               {65, 80},
+               {50, 100},
+               {35, 90},
+               {45, 70},
+               {85, 55}});
+  // The six landmarks: the start, the bottoms and tops between (a bottom
+  // taken at its upper left by the search at 150 degrees) and the end.
+  int idx[6] = {};
+  EXPECT_EQ(GetFetIdxsLikeM(&sha.ink, &sha.data, sha.fet, idx), 1);
+  EXPECT_EQ(std::vector<int>(idx, idx + 6), (std::vector<int>{0, 19, 40, 59, 80, 99}));
+  EXPECT_EQ(GetFetIdxsLikeM(&fromBelow.ink, &fromBelow.data, fromBelow.fet, idx), 0);
+  struct Case {
+    const char *name;
+    int (*decider)(const INKC *, const ENGDATA *, const STROKEFET *, int);
+    InkLetter *letter;
+    int want;
+  } const cases[] = {
+      {"ш: round bottoms", pair_0442_from_0448_1, &sha, 0x448},
+      {"т: round tops", pair_0442_from_0448_1, &te, 0x442},
+      {"no M: the default", pair_0442_from_0448_1, &fromBelow, 0x1234},
+      {"ш against ж", pair_0436_from_0448_1, &sha, 0x448},
+      {"д: a bowl and a looped tail", pair_0434_from_0443_1, &de, 0x434},
+      {"у: a cup and a looped tail", pair_0434_from_0443_1, &u, 0x443},
+  };
+  for (const Case &c : cases) {
+    _pcvtData = &c.letter->data;
+    EXPECT_EQ(c.decider(&c.letter->ink, &c.letter->data, c.letter->fet, 0x1234), c.want) << c.name;
+  }
+  // з bows clockwise from its start, д's bowl turns the other way.
+  EXPECT_EQ(pair_0434_from_0437(&ze.ink, &ze.data, ze.fet), 0x437);
+  EXPECT_EQ(pair_0434_from_0437(&de.ink, &de.data, de.fet), 0x434);
 }
 
 }  // namespace

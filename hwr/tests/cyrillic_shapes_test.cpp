@@ -70,7 +70,6 @@ struct Letter {
 Letter kChe({{{10, 0}, {12, 45}, {30, 55}, {85, 50}, {88, 0}, {88, 100}}});
 Letter kI({{{10, 0}, {10, 100}, {88, 0}, {88, 100}}});
 Letter kU({{{10, 0}, {45, 55}, {85, 0}, {60, 60}, {40, 100}, {20, 92}}});
-Letter kTse({{{10, 0}, {10, 90}, {80, 90}, {80, 0}, {80, 90}, {95, 90}, {96, 100}}});
 Letter kEs({{{85, 15}, {55, 2}, {25, 8}, {8, 40}, {10, 70}, {30, 95}, {60, 100}, {88, 85}}});
 Letter kIe(
     {{{10, 55}, {85, 50}, {80, 15}, {50, 3}, {18, 20}, {10, 55}, {25, 90}, {55, 100}, {88, 88}}});
@@ -129,6 +128,12 @@ Letter kKaTurn = Letter::Exact({{10, 0},
                                 {45, 65},
                                 {65, 85},
                                 {80, 100}});
+
+// ц whose tail hooks back to the left; Е as one stroke turning in at its
+// middle.
+Letter kTse(
+    {{{10, 0}, {12, 75}, {25, 80}, {60, 75}, {70, 0}, {70, 80}, {80, 82}, {82, 92}, {75, 100}}});
+Letter kIe1({{{85, 10}, {30, 5}, {10, 25}, {40, 50}, {10, 70}, {25, 95}, {85, 95}}});
 
 // Two and three strokes.
 Letter kPe3({{{10, 0}, {10, 100}}, {{10, 0}, {90, 0}}, {{90, 0}, {90, 100}}});
@@ -193,6 +198,7 @@ TEST_F(CyrillicShapes, OnFeaturePoints) {
       {"с: an open arc", pair_0441_from_0435_1, &kEs, 0x441},
       {"е: a bar closed into a loop", pair_0441_from_0435_1, &kIe, 0x435},
       {"С: no inward bulge", pair_0421_from_0415, &kEs, 0x421},
+      {"Е: the middle turns in", pair_0421_from_0415, &kIe1, 0x415},
       {"У: a cup at the top", pair_0423_from_0437_1, &kU, 0x423},
       {"з: two bows", pair_0423_from_0437_1, &kZe, 0x437},
       {"ч: its stem runs to the bottom", pair_0447_from_0443_1, &kChe, 0x447},
@@ -238,6 +244,8 @@ TEST_F(CyrillicShapes, OnResampledPoints) {
       {"Ч: a bowl left of the stem", pair_0433_from_0427_1, &kChe, 0x427},
       {"г: a plain bar", pair_0433_from_0427_1, &kGe, 0x433},
       {"ч: a stem straight down", pair_0446_from_0447_1, &kChe, 0x447},
+      {"ц: a hooked tail", pair_0446_from_0447_1, &kTse, 0x446},
+      {"ц against и", pair_0418_from_0426, &kTse, 0x446},
       {"и: a diagonal to the stem", pair_0418_from_0426, &kI, 0x438},
       {"ы", confirm_044b_1, &kYeru, 1},
       {"и is no ы", confirm_044b_1, &kI, 0},

@@ -129,6 +129,11 @@ Letter kKaTurn = Letter::Exact({{10, 0},
                                 {65, 85},
                                 {80, 100}});
 
+// т as one stroke: the bar from the right, back to the middle, the stem;
+// г written from its foot, and cursive with a round top.
+Letter kTeOne({{{88, 0}, {10, 0}, {50, 0}, {50, 100}}});
+Letter kGeFromFoot({{{10, 100}, {10, 0}, {90, 0}}});
+Letter kGeCursive({{{20, 30}, {40, 5}, {60, 10}, {50, 40}, {30, 100}}});
 // ц whose tail hooks back to the left; Е as one stroke turning in at its
 // middle.
 Letter kTse(
@@ -211,6 +216,9 @@ TEST_F(CyrillicShapes, OnFeaturePoints) {
       {"п: feet on one line", pair_043f_from_0440_1, &kPeFeet, 0x43F},
       {"р: the right leg ends lowest", pair_043f_from_0440_1, &kPe, 0x440},
       {"р against г", pair_0433_from_0440_1, &kEr, 0x440},
+      {"г: its bar on one line", pair_0433_from_0440_1, &kGeFromFoot, 0x433},
+      {"т: the bar reaches left of the start", pair_0433_from_0442_1, &kTeOne, 0x442},
+      {"г: a round top", pair_0433_from_0442_1, &kGeCursive, 0x433},
       {"а: a bowl against с", pair_0430_from_0441, &kA, 0x430},
       {"с: no bowl, the top code", pair_0430_from_0441, &kEs, 0x1234},
       {"к", confirm_043a_1, &kKa, 1},

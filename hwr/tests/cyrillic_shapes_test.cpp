@@ -134,6 +134,24 @@ Letter kKaTurn = Letter::Exact({{10, 0},
 Letter kTeOne({{{88, 0}, {10, 0}, {50, 0}, {50, 100}}});
 Letter kGeFromFoot({{{10, 100}, {10, 0}, {90, 0}}});
 Letter kGeCursive({{{20, 30}, {40, 5}, {60, 10}, {50, 40}, {30, 100}}});
+// Down and up twice from the top and down again: the last leg bows back
+// to the left (Ж) or runs on beside the middle one (т).
+Letter TwoArches(std::pair<int, int> p9, std::pair<int, int> p10, std::pair<int, int> p11) {
+  return Letter::Exact({{5, 0},
+                        {10, 50},
+                        {15, 100},
+                        {22, 50},
+                        {30, 0},
+                        {38, 50},
+                        {45, 100},
+                        {52, 50},
+                        {60, 0},
+                        p9,
+                        p10,
+                        p11});
+}
+Letter kZheArches = TwoArches({50, 50}, {65, 95}, {72, 100});
+Letter kTeArches = TwoArches({67, 50}, {74, 95}, {76, 100});
 // ц whose tail hooks back to the left; Е as one stroke turning in at its
 // middle.
 Letter kTse(
@@ -219,6 +237,8 @@ TEST_F(CyrillicShapes, OnFeaturePoints) {
       {"г: its bar on one line", pair_0433_from_0440_1, &kGeFromFoot, 0x433},
       {"т: the bar reaches left of the start", pair_0433_from_0442_1, &kTeOne, 0x442},
       {"г: a round top", pair_0433_from_0442_1, &kGeCursive, 0x433},
+      {"Ж: the last leg bows back", pair_0436_from_0442_1, &kZheArches, 0x416},
+      {"т: the last leg runs on", pair_0436_from_0442_1, &kTeArches, 0x442},
       {"а: a bowl against с", pair_0430_from_0441, &kA, 0x430},
       {"с: no bowl, the top code", pair_0430_from_0441, &kEs, 0x1234},
       {"к", confirm_043a_1, &kKa, 1},

@@ -3,98 +3,72 @@
 // adopted, through stand-ins that answer as the case says.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-#include <tuple>
-
 #include "decider_fixtures.h"
 #include "hwr/cyrillic_deciders.h"
+#include "spy_calls.h"
 
 using namespace hwr;
 
 namespace {
 
-std::string g_calls;
-std::map<std::string, int> g_answers;
-
-void Note(const std::string &call) {
-  if (!g_calls.empty()) g_calls += ' ';
-  g_calls += call;
-}
-
-int Answer(const char *name) {
-  Note(name);
-  const auto it = g_answers.find(name);
-  return it != g_answers.end() ? it->second : 0;
-}
-
-// A decider handed a default is noted with it, as name(default).
+// A decider handed a default is noted with it; unscripted, it answers 0.
 int AnswerWith(const char *name, int def) {
-  char call[64];
-  snprintf(call, sizeof call, "%s(%x)", name, static_cast<unsigned>(def));
-  Note(call);
-  const auto it = g_answers.find(name);
-  return it != g_answers.end() ? it->second : 0;
+  return Answer(CallWith(name, def), name);
 }
 
 CyrillicDeciders Spies() {
   CyrillicDeciders t = kCyrillicDeciders;
   t.resample = [](const VRKRC *, const INKC *, bool) { Note("resample"); };
-#define SPY(m) t.m = [](auto...) { return Answer(#m); }
-#define SPY_DEFAULT(m) \
-  t.m = [](auto... a) { return AnswerWith(#m, std::get<sizeof...(a) - 1>(std::tuple{a...})); }
-  SPY(pair_044f_from_043c_1);
-  SPY(pair_043b_from_044f_1);
-  SPY(pair_0409_from_040a);
-  SPY(pair_0406_from_0408);
-  SPY(pair_0447_from_0438_1);
-  SPY(pair_041f_from_045b);
-  SPY(pair_041f_from_041d);
-  SPY(pair_041d_from_0410);
-  SPY(pair_0413_from_0422);
-  SPY(pair_043f_from_0440_2);
-  SPY(pair_043f_from_0440_1);
-  SPY(pair_0423_from_0437_1);
-  SPY(pair_0421_from_0415);
-  SPY(pair_0441_from_0435_1);
-  SPY(pair_0430_from_0438_1);
-  SPY(pair_0447_from_0443_1);
-  SPY_DEFAULT(pair_0443_from_0446);
-  SPY(pair_0408_from_0417);
-  SPY(pair_0417_from_0408_0406);
-  SPY(pair_0415_from_0404);
-  SPY(pair_0490_from_0403);
-  SPY(pair_043a_from_0445_2);
-  SPY(pair_0445_from_043a_2);
-  SPY(PAIR_confirm_Hs_1stk);
-  SPY(pair_0433_from_0442_1);
-  SPY(pair_0407_from_0401);
-  SPY(pair_0402_from_040b_2);
-  SPY(pair_0402_from_040b_3);
-  SPY(confirm_043a_1);
-  SPY(pair_0433_from_0440_1);
-  SPY(pair_0433_from_0440_2);
-  SPY(pair_0423_from_0425);
-  SPY(pair_0430_from_0441);
-  SPY(confirm_0436_0442_0448_0449_1);
-  SPY(pair_042c_from_044a_1);
-  SPY(IsTwist);
-  SPY(IsZigzag);
-  SPY(confirm_04ae);
-  SPY(pair_0433_from_0427_1);
-  SPY(pair_0438_from_043f_1);
-  SPY(pair_043f_from_043d_1);
-  SPY(pair_0446_from_0447_1);
-  SPY(pair_0418_from_0426);
-  SPY(confirm_044b_1);
-  SPY(confirm_0438_043d_043f_044b_1);
-  SPY_DEFAULT(pair_0442_from_0448_1);
-  SPY_DEFAULT(pair_0436_from_0448_1);
-  SPY_DEFAULT(pair_0442_from_0436_1);
-  SPY(pair_0434_from_0437);
-  SPY_DEFAULT(pair_0434_from_0443_1);
-#undef SPY
-#undef SPY_DEFAULT
+  HWR_SPY(t, pair_044f_from_043c_1);
+  HWR_SPY(t, pair_043b_from_044f_1);
+  HWR_SPY(t, pair_0409_from_040a);
+  HWR_SPY(t, pair_0406_from_0408);
+  HWR_SPY(t, pair_0447_from_0438_1);
+  HWR_SPY(t, pair_041f_from_045b);
+  HWR_SPY(t, pair_041f_from_041d);
+  HWR_SPY(t, pair_041d_from_0410);
+  HWR_SPY(t, pair_0413_from_0422);
+  HWR_SPY(t, pair_043f_from_0440_2);
+  HWR_SPY(t, pair_043f_from_0440_1);
+  HWR_SPY(t, pair_0423_from_0437_1);
+  HWR_SPY(t, pair_0421_from_0415);
+  HWR_SPY(t, pair_0441_from_0435_1);
+  HWR_SPY(t, pair_0430_from_0438_1);
+  HWR_SPY(t, pair_0447_from_0443_1);
+  HWR_SPY_LAST(t, pair_0443_from_0446, AnswerWith);
+  HWR_SPY(t, pair_0408_from_0417);
+  HWR_SPY(t, pair_0417_from_0408_0406);
+  HWR_SPY(t, pair_0415_from_0404);
+  HWR_SPY(t, pair_0490_from_0403);
+  HWR_SPY(t, pair_043a_from_0445_2);
+  HWR_SPY(t, pair_0445_from_043a_2);
+  HWR_SPY(t, PAIR_confirm_Hs_1stk);
+  HWR_SPY(t, pair_0433_from_0442_1);
+  HWR_SPY(t, pair_0407_from_0401);
+  HWR_SPY(t, pair_0402_from_040b_2);
+  HWR_SPY(t, pair_0402_from_040b_3);
+  HWR_SPY(t, confirm_043a_1);
+  HWR_SPY(t, pair_0433_from_0440_1);
+  HWR_SPY(t, pair_0433_from_0440_2);
+  HWR_SPY(t, pair_0423_from_0425);
+  HWR_SPY(t, pair_0430_from_0441);
+  HWR_SPY(t, confirm_0436_0442_0448_0449_1);
+  HWR_SPY(t, pair_042c_from_044a_1);
+  HWR_SPY(t, IsTwist);
+  HWR_SPY(t, IsZigzag);
+  HWR_SPY(t, confirm_04ae);
+  HWR_SPY(t, pair_0433_from_0427_1);
+  HWR_SPY(t, pair_0438_from_043f_1);
+  HWR_SPY(t, pair_043f_from_043d_1);
+  HWR_SPY(t, pair_0446_from_0447_1);
+  HWR_SPY(t, pair_0418_from_0426);
+  HWR_SPY(t, confirm_044b_1);
+  HWR_SPY(t, confirm_0438_043d_043f_044b_1);
+  HWR_SPY_LAST(t, pair_0442_from_0448_1, AnswerWith);
+  HWR_SPY_LAST(t, pair_0436_from_0448_1, AnswerWith);
+  HWR_SPY_LAST(t, pair_0442_from_0436_1, AnswerWith);
+  HWR_SPY(t, pair_0434_from_0437);
+  HWR_SPY_LAST(t, pair_0434_from_0443_1, AnswerWith);
   return t;
 }
 

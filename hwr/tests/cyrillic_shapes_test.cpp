@@ -201,138 +201,6 @@ Letter kBe3({{{30, 5}, {80, 5}},
              {{30, 5}, {30, 100}},
              {{30, 55}, {65, 55}, {82, 78}, {70, 100}, {30, 100}}});
 
-class CyrillicShapes : public ::testing::Test {
- protected:
-  void SetUp() override { SetCands({0x1234}, 100); }
-  void TearDown() override { _pcvtData = nullptr; }
-};
-
-TEST_F(CyrillicShapes, OnFeaturePoints) {
-  struct Case {
-    const char *name;
-    int (*decider)(const STROKEFET *);
-    Letter *letter;
-    int want;
-  } const cases[] = {
-      {"ч: first bottom half way down", pair_0447_from_0438_1, &kChe, 0x447},
-      {"и: both bottoms on the line", pair_0447_from_0438_1, &kI, 0x438},
-      {"а: a bowl before the stem", pair_0430_from_0438_1, &kA, 0x430},
-      {"и: a stem and a diagonal", pair_0430_from_0438_1, &kI, 0x438},
-      {"с: an open arc", pair_0441_from_0435_1, &kEs, 0x441},
-      {"е: a bar closed into a loop", pair_0441_from_0435_1, &kIe, 0x435},
-      {"С: no inward bulge", pair_0421_from_0415, &kEs, 0x421},
-      {"Е: the middle turns in", pair_0421_from_0415, &kIe1, 0x415},
-      {"У: a cup at the top", pair_0423_from_0437_1, &kU, 0x423},
-      {"з: two bows", pair_0423_from_0437_1, &kZe, 0x437},
-      {"ч: its stem runs to the bottom", pair_0447_from_0443_1, &kChe, 0x447},
-      {"у: its tail turns back", pair_0447_from_0443_1, &kU, 0x443},
-      {"З: bows to the right", pair_0408_from_0417, &kZe, 0x417},
-      {"Ј: a stem with a hook", pair_0408_from_0417, &kJe, 0x408},
-      {"З among Ј and І", pair_0417_from_0408_0406, &kZe, 0x417},
-      {"no left turn: the top code", pair_0417_from_0408_0406, &kJe, 0x1234},
-      {"р: the bowl closes at half height", pair_043f_from_0440_1, &kEr, 0x440},
-      {"п: feet on one line", pair_043f_from_0440_1, &kPeFeet, 0x43F},
-      {"р: the right leg ends lowest", pair_043f_from_0440_1, &kPe, 0x440},
-      {"р against г", pair_0433_from_0440_1, &kEr, 0x440},
-      {"г: its bar on one line", pair_0433_from_0440_1, &kGeFromFoot, 0x433},
-      {"т: the bar reaches left of the start", pair_0433_from_0442_1, &kTeOne, 0x442},
-      {"г: a round top", pair_0433_from_0442_1, &kGeCursive, 0x433},
-      {"Ж: the last leg bows back", pair_0436_from_0442_1, &kZheArches, 0x416},
-      {"т: the last leg runs on", pair_0436_from_0442_1, &kTeArches, 0x442},
-      {"а: a bowl against с", pair_0430_from_0441, &kA, 0x430},
-      {"с: no bowl, the top code", pair_0430_from_0441, &kEs, 0x1234},
-      {"к", confirm_043a_1, &kKa, 1},
-      {"н is no к", confirm_043a_1, &kEn, 0},
-      {"и is no к", confirm_043a_1, &kI, 0},
-      {"ш: the last foot higher", confirm_0436_0442_0448_0449_1, &kSha, 0x448},
-      {"щ: the last foot lower", confirm_0436_0442_0448_0449_1, &kShcha, 0x449},
-  };
-  for (const Case &c : cases) {
-    _pcvtData = &c.letter->data;
-    EXPECT_EQ(c.decider(c.letter->fet), c.want) << c.name;
-  }
-  // у against ц with its default.
-  _pcvtData = &kU.data;
-  EXPECT_EQ(pair_0443_from_0446(kU.fet, 0x446), 0x443) << "у";
-  _pcvtData = &kTse.data;
-  EXPECT_EQ(pair_0443_from_0446(kTse.fet, 0x443), 0x446) << "ц";
-}
-
-TEST_F(CyrillicShapes, OnResampledPoints) {
-  struct Case {
-    const char *name;
-    int (*decider)(const ENGDATA *);
-    Letter *letter;
-    int want;
-  } const cases[] = {
-      {"и: no bulge between its bottoms", pair_0438_from_043f_1, &kI, 0x438},
-      {"п: a round top", pair_0438_from_043f_1, &kPe, 0x43F},
-      {"н: a bar at half height", pair_043f_from_043d_1, &kEn, 0x43D},
-      {"п: no bar", pair_043f_from_043d_1, &kPe, 0x43F},
-      {"Ч: a bowl left of the stem", pair_0433_from_0427_1, &kChe, 0x427},
-      {"г: a plain bar", pair_0433_from_0427_1, &kGe, 0x433},
-      {"ч: a stem straight down", pair_0446_from_0447_1, &kChe, 0x447},
-      {"ц: a hooked tail", pair_0446_from_0447_1, &kTse, 0x446},
-      {"ц against и", pair_0418_from_0426, &kTse, 0x446},
-      {"и: a diagonal to the stem", pair_0418_from_0426, &kI, 0x438},
-      {"ы", confirm_044b_1, &kYeru, 1},
-      {"и is no ы", confirm_044b_1, &kI, 0},
-      {"н is no ы", confirm_044b_1, &kEn, 0},
-  };
-  for (const Case &c : cases) EXPECT_EQ(c.decider(&c.letter->data), c.want) << c.name;
-  // к, н, п or и, by the turn at the first bottom and the tests above.
-  const struct {
-    Letter *letter;
-    int want;
-  } four[] = {{&kKaTurn, 0x43A}, {&kEn, 0x43D}, {&kPe, 0x43F}, {&kI, 0x438}};
-  for (const auto &c : four) {
-    _pcvtData = &c.letter->data;
-    EXPECT_EQ(confirm_0438_043d_043f_044b_1(&c.letter->data, c.letter->fet), c.want)
-        << std::hex << c.want;
-  }
-}
-
-TEST_F(CyrillicShapes, OnSeveralStrokes) {
-  struct Case {
-    const char *name;
-    int (*decider)(const STROKEFET *);
-    Letter *letter;
-    int want;
-  } const cases[] = {
-      {"П: the right stem starts at the bar", pair_041f_from_045b, &kPe3, 0x41F},
-      {"ћ: its arch starts below the bar", pair_041f_from_045b, &kTshe3, 0x45B},
-      {"П: the bar ends on the right stem", pair_041f_from_041d, &kPe3, 0x41F},
-      {"Н: the bar at half height", pair_041f_from_041d, &kEn3, 0x41D},
-      {"Н: the legs apart at the top", pair_041d_from_0410, &kEn3, 0x41D},
-      {"А: the legs meet at the top", pair_041d_from_0410, &kA3, 0x410},
-      {"Г: the stem under the bar's end", pair_0413_from_0422, &kGe2, 0x413},
-      {"Т: the stem under the middle", pair_0413_from_0422, &kTe2, 0x1234},
-      {"Е: straight runs", pair_0415_from_0404, &kIe2, 0x415},
-      {"Є: an arc", pair_0415_from_0404, &kYe2, 0x404},
-      {"Ґ: the tick rises from the bar", pair_0490_from_0403, &kGhe2, 0x490},
-      {"Ѓ: the accent stands apart", pair_0490_from_0403, &kGje2, 0x1234},
-      {"х: the strokes cross", pair_043a_from_0445_2, &kHa2, 0x445},
-      {"к: a stem beside the arms", pair_043a_from_0445_2, &kKa2, 0x43A},
-      {"к against х", pair_0445_from_043a_2, &kKa2, 0x43A},
-      {"х: a bowed first stroke", pair_0445_from_043a_2, &kHaBow, 0x445},
-      {"р: a bowl at the top", pair_0433_from_0440_2, &kEr2, 0x440},
-      {"Г: a plain bar", pair_0433_from_0440_2, &kGe2, 0x413},
-      {"Ё", pair_0407_from_0401, &kYo, 0x401},
-      {"Ё, its body first", pair_0407_from_0401, &kYoBodyFirst, 0x401},
-      {"Ї", pair_0407_from_0401, &kYi, 0x407},
-      {"Ћ, two strokes", pair_0402_from_040b_2, &kTshe2, 0x40B},
-      {"Ђ, two strokes", pair_0402_from_040b_2, &kDje2, 0x402},
-      {"Б, two strokes", pair_0402_from_040b_2, &kBe2, 0x411},
-      {"Ћ, three strokes", pair_0402_from_040b_3, &kTshe3b, 0x40B},
-      {"Ђ, three strokes", pair_0402_from_040b_3, &kDje3, 0x402},
-      {"Б, three strokes", pair_0402_from_040b_3, &kBe3, 0x411},
-  };
-  for (const Case &c : cases) {
-    _pcvtData = &c.letter->data;
-    EXPECT_EQ(c.decider(c.letter->fet), c.want) << c.name;
-  }
-}
-
 // Stroke 0 written as dense ink, its feature points taken from it.
 struct InkLetter {
   // Stroke 0 as 101 ink points of y = f(u), x from 10 to 90, with feature
@@ -371,6 +239,139 @@ struct InkLetter {
   ENGDATA data{};
   STROKEFET fet[kMaxFetStrokes]{};
 };
+// A decider's answer on a letter, by the decider's kind.
+template <typename Decider, typename L>
+struct ShapeCase {
+  const char *name;
+  Decider decider;
+  L *letter;
+  int want;
+};
+using FetCase = ShapeCase<int (*)(const STROKEFET *), Letter>;
+using DataCase = ShapeCase<int (*)(const ENGDATA *), Letter>;
+using InkCase =
+    ShapeCase<int (*)(const INKC *, const ENGDATA *, const STROKEFET *, int), InkLetter>;
+
+// Runs each case with its letter's engine data in place.
+template <typename Case, size_t N, typename Run>
+void ExpectCases(const Case (&cases)[N], Run run) {
+  for (const Case &c : cases) {
+    _pcvtData = &c.letter->data;
+    EXPECT_EQ(run(c), c.want) << c.name;
+  }
+}
+
+class CyrillicShapes : public ::testing::Test {
+ protected:
+  void SetUp() override { SetCands({0x1234}, 100); }
+  void TearDown() override { _pcvtData = nullptr; }
+};
+
+TEST_F(CyrillicShapes, OnFeaturePoints) {
+  const FetCase cases[] = {
+      {"ч: first bottom half way down", pair_0447_from_0438_1, &kChe, 0x447},
+      {"и: both bottoms on the line", pair_0447_from_0438_1, &kI, 0x438},
+      {"а: a bowl before the stem", pair_0430_from_0438_1, &kA, 0x430},
+      {"и: a stem and a diagonal", pair_0430_from_0438_1, &kI, 0x438},
+      {"с: an open arc", pair_0441_from_0435_1, &kEs, 0x441},
+      {"е: a bar closed into a loop", pair_0441_from_0435_1, &kIe, 0x435},
+      {"С: no inward bulge", pair_0421_from_0415, &kEs, 0x421},
+      {"Е: the middle turns in", pair_0421_from_0415, &kIe1, 0x415},
+      {"У: a cup at the top", pair_0423_from_0437_1, &kU, 0x423},
+      {"з: two bows", pair_0423_from_0437_1, &kZe, 0x437},
+      {"ч: its stem runs to the bottom", pair_0447_from_0443_1, &kChe, 0x447},
+      {"у: its tail turns back", pair_0447_from_0443_1, &kU, 0x443},
+      {"З: bows to the right", pair_0408_from_0417, &kZe, 0x417},
+      {"Ј: a stem with a hook", pair_0408_from_0417, &kJe, 0x408},
+      {"З among Ј and І", pair_0417_from_0408_0406, &kZe, 0x417},
+      {"no left turn: the top code", pair_0417_from_0408_0406, &kJe, 0x1234},
+      {"р: the bowl closes at half height", pair_043f_from_0440_1, &kEr, 0x440},
+      {"п: feet on one line", pair_043f_from_0440_1, &kPeFeet, 0x43F},
+      {"р: the right leg ends lowest", pair_043f_from_0440_1, &kPe, 0x440},
+      {"р against г", pair_0433_from_0440_1, &kEr, 0x440},
+      {"г: its bar on one line", pair_0433_from_0440_1, &kGeFromFoot, 0x433},
+      {"т: the bar reaches left of the start", pair_0433_from_0442_1, &kTeOne, 0x442},
+      {"г: a round top", pair_0433_from_0442_1, &kGeCursive, 0x433},
+      {"Ж: the last leg bows back", pair_0436_from_0442_1, &kZheArches, 0x416},
+      {"т: the last leg runs on", pair_0436_from_0442_1, &kTeArches, 0x442},
+      {"а: a bowl against с", pair_0430_from_0441, &kA, 0x430},
+      {"с: no bowl, the top code", pair_0430_from_0441, &kEs, 0x1234},
+      {"к", confirm_043a_1, &kKa, 1},
+      {"н is no к", confirm_043a_1, &kEn, 0},
+      {"и is no к", confirm_043a_1, &kI, 0},
+      {"ш: the last foot higher", confirm_0436_0442_0448_0449_1, &kSha, 0x448},
+      {"щ: the last foot lower", confirm_0436_0442_0448_0449_1, &kShcha, 0x449},
+  };
+  ExpectCases(cases, [](const FetCase &c) { return c.decider(c.letter->fet); });
+  // у against ц with its default.
+  _pcvtData = &kU.data;
+  EXPECT_EQ(pair_0443_from_0446(kU.fet, 0x446), 0x443) << "у";
+  _pcvtData = &kTse.data;
+  EXPECT_EQ(pair_0443_from_0446(kTse.fet, 0x443), 0x446) << "ц";
+}
+
+TEST_F(CyrillicShapes, OnResampledPoints) {
+  const DataCase cases[] = {
+      {"и: no bulge between its bottoms", pair_0438_from_043f_1, &kI, 0x438},
+      {"п: a round top", pair_0438_from_043f_1, &kPe, 0x43F},
+      {"н: a bar at half height", pair_043f_from_043d_1, &kEn, 0x43D},
+      {"п: no bar", pair_043f_from_043d_1, &kPe, 0x43F},
+      {"Ч: a bowl left of the stem", pair_0433_from_0427_1, &kChe, 0x427},
+      {"г: a plain bar", pair_0433_from_0427_1, &kGe, 0x433},
+      {"ч: a stem straight down", pair_0446_from_0447_1, &kChe, 0x447},
+      {"ц: a hooked tail", pair_0446_from_0447_1, &kTse, 0x446},
+      {"ц against и", pair_0418_from_0426, &kTse, 0x446},
+      {"и: a diagonal to the stem", pair_0418_from_0426, &kI, 0x438},
+      {"ы", confirm_044b_1, &kYeru, 1},
+      {"и is no ы", confirm_044b_1, &kI, 0},
+      {"н is no ы", confirm_044b_1, &kEn, 0},
+  };
+  ExpectCases(cases, [](const DataCase &c) { return c.decider(&c.letter->data); });
+  // к, н, п or и, by the turn at the first bottom and the tests above.
+  const struct {
+    Letter *letter;
+    int want;
+  } four[] = {{&kKaTurn, 0x43A}, {&kEn, 0x43D}, {&kPe, 0x43F}, {&kI, 0x438}};
+  for (const auto &c : four) {
+    _pcvtData = &c.letter->data;
+    EXPECT_EQ(confirm_0438_043d_043f_044b_1(&c.letter->data, c.letter->fet), c.want)
+        << std::hex << c.want;
+  }
+}
+
+TEST_F(CyrillicShapes, OnSeveralStrokes) {
+  const FetCase cases[] = {
+      {"П: the right stem starts at the bar", pair_041f_from_045b, &kPe3, 0x41F},
+      {"ћ: its arch starts below the bar", pair_041f_from_045b, &kTshe3, 0x45B},
+      {"П: the bar ends on the right stem", pair_041f_from_041d, &kPe3, 0x41F},
+      {"Н: the bar at half height", pair_041f_from_041d, &kEn3, 0x41D},
+      {"Н: the legs apart at the top", pair_041d_from_0410, &kEn3, 0x41D},
+      {"А: the legs meet at the top", pair_041d_from_0410, &kA3, 0x410},
+      {"Г: the stem under the bar's end", pair_0413_from_0422, &kGe2, 0x413},
+      {"Т: the stem under the middle", pair_0413_from_0422, &kTe2, 0x1234},
+      {"Е: straight runs", pair_0415_from_0404, &kIe2, 0x415},
+      {"Є: an arc", pair_0415_from_0404, &kYe2, 0x404},
+      {"Ґ: the tick rises from the bar", pair_0490_from_0403, &kGhe2, 0x490},
+      {"Ѓ: the accent stands apart", pair_0490_from_0403, &kGje2, 0x1234},
+      {"х: the strokes cross", pair_043a_from_0445_2, &kHa2, 0x445},
+      {"к: a stem beside the arms", pair_043a_from_0445_2, &kKa2, 0x43A},
+      {"к against х", pair_0445_from_043a_2, &kKa2, 0x43A},
+      {"х: a bowed first stroke", pair_0445_from_043a_2, &kHaBow, 0x445},
+      {"р: a bowl at the top", pair_0433_from_0440_2, &kEr2, 0x440},
+      {"Г: a plain bar", pair_0433_from_0440_2, &kGe2, 0x413},
+      {"Ё", pair_0407_from_0401, &kYo, 0x401},
+      {"Ё, its body first", pair_0407_from_0401, &kYoBodyFirst, 0x401},
+      {"Ї", pair_0407_from_0401, &kYi, 0x407},
+      {"Ћ, two strokes", pair_0402_from_040b_2, &kTshe2, 0x40B},
+      {"Ђ, two strokes", pair_0402_from_040b_2, &kDje2, 0x402},
+      {"Б, two strokes", pair_0402_from_040b_2, &kBe2, 0x411},
+      {"Ћ, three strokes", pair_0402_from_040b_3, &kTshe3b, 0x40B},
+      {"Ђ, three strokes", pair_0402_from_040b_3, &kDje3, 0x402},
+      {"Б, three strokes", pair_0402_from_040b_3, &kBe3, 0x411},
+  };
+  ExpectCases(cases, [](const FetCase &c) { return c.decider(c.letter->fet); });
+}
+
 // Zigzags of three tops and three bottoms from the top left: round bottoms
 // and sharp tops (ш), round tops and sharp bottoms (т).
 const std::initializer_list<int> kAtExtremes = {0, 10, 20, 30, 40, 50, 60, 70, 80, 87, 94, 100};
@@ -417,12 +418,7 @@ TEST_F(CyrillicShapes, OnTheInk) {
   EXPECT_EQ(GetFetIdxsLikeM(&sha.ink, &sha.data, sha.fet, idx), 1);
   EXPECT_EQ(std::vector<int>(idx, idx + 6), (std::vector<int>{0, 19, 40, 59, 80, 99}));
   EXPECT_EQ(GetFetIdxsLikeM(&fromBelow.ink, &fromBelow.data, fromBelow.fet, idx), 0);
-  struct Case {
-    const char *name;
-    int (*decider)(const INKC *, const ENGDATA *, const STROKEFET *, int);
-    InkLetter *letter;
-    int want;
-  } const cases[] = {
+  const InkCase cases[] = {
       {"ш: round bottoms", pair_0442_from_0448_1, &sha, 0x448},
       {"т: round tops", pair_0442_from_0448_1, &te, 0x442},
       {"no M: the default", pair_0442_from_0448_1, &fromBelow, 0x1234},
@@ -430,10 +426,9 @@ TEST_F(CyrillicShapes, OnTheInk) {
       {"д: a bowl and a looped tail", pair_0434_from_0443_1, &de, 0x434},
       {"у: a cup and a looped tail", pair_0434_from_0443_1, &u, 0x443},
   };
-  for (const Case &c : cases) {
-    _pcvtData = &c.letter->data;
-    EXPECT_EQ(c.decider(&c.letter->ink, &c.letter->data, c.letter->fet, 0x1234), c.want) << c.name;
-  }
+  ExpectCases(cases, [](const InkCase &c) {
+    return c.decider(&c.letter->ink, &c.letter->data, c.letter->fet, 0x1234);
+  });
   // з bows clockwise from its start, д's bowl turns the other way.
   EXPECT_EQ(pair_0434_from_0437(&ze.ink, &ze.data, ze.fet), 0x437);
   EXPECT_EQ(pair_0434_from_0437(&de.ink, &de.data, de.fet), 0x434);

@@ -3,66 +3,40 @@
 // branch accepts, through stand-ins that answer as the case says.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-#include <tuple>
-
 #include "decider_fixtures.h"
 #include "hwr/latin_deciders.h"
+#include "spy_calls.h"
 
 using namespace hwr;
 
 namespace {
 
-std::string g_calls;
-std::map<std::string, int> g_answers;
-
-void Note(const std::string &call) {
-  if (!g_calls.empty()) g_calls += ' ';
-  g_calls += call;
-}
-
-int Answer(const char *name) {
-  Note(name);
-  const auto it = g_answers.find(name);
-  return it != g_answers.end() ? it->second : 0;
-}
-
-// A decider handed a code is noted with it, as name(code); unscripted, it
-// gives that code back.
+// A decider handed a code is noted with it; unscripted, it gives that code
+// back.
 int AnswerWith(const char *name, int code) {
-  char call[64];
-  snprintf(call, sizeof call, "%s(%x)", name, static_cast<unsigned>(code));
-  Note(call);
-  const auto it = g_answers.find(name);
-  return it != g_answers.end() ? it->second : code;
+  return Answer(CallWith(name, code), name, code);
 }
 
 LatinPairDeciders Spies() {
   LatinPairDeciders t = kLatinPairDeciders;
   t.accentStage = [](const INKC *, STROKEFET *, const VRKRC *) { Note("accent"); };
-#define SPY(m) t.m = [](auto...) { return Answer(#m); }
-#define SPY_CODE(m) \
-  t.m = [](auto... a) { return AnswerWith(#m, std::get<sizeof...(a) - 1>(std::tuple{a...})); }
-  SPY(pair_a_from_105_1);
-  SPY(pair_u_from_173_1);
-  SPY(pair_f_from_142_2);
-  SPY(pair_l_from_13c_1);
-  SPY(pair_t_from_163_2);
-  SPY(pair_u_from_e6_1);
-  SPY_CODE(pair_u_from_n_1);
-  SPY(pair_i_from_13a_2);
-  SPY(pair_t_from_141_2);
-  SPY_CODE(pair_D_P_from_thorn_2);
-  SPY(confirm_thorn_circle_2);
-  SPY_CODE(pair_D_from_thorn_1);
-  SPY_CODE(pair_b_from_thorn_1);
-  SPY_CODE(pair_p_from_thorn_1);
-  SPY(pair_ed_from_13a_1);
-  SPY_CODE(pair_013a_from_013e);
-  SPY_CODE(pair_0139_from_013d);
-#undef SPY
-#undef SPY_CODE
+  HWR_SPY(t, pair_a_from_105_1);
+  HWR_SPY(t, pair_u_from_173_1);
+  HWR_SPY(t, pair_f_from_142_2);
+  HWR_SPY(t, pair_l_from_13c_1);
+  HWR_SPY(t, pair_t_from_163_2);
+  HWR_SPY(t, pair_u_from_e6_1);
+  HWR_SPY_LAST(t, pair_u_from_n_1, AnswerWith);
+  HWR_SPY(t, pair_i_from_13a_2);
+  HWR_SPY(t, pair_t_from_141_2);
+  HWR_SPY_LAST(t, pair_D_P_from_thorn_2, AnswerWith);
+  HWR_SPY(t, confirm_thorn_circle_2);
+  HWR_SPY_LAST(t, pair_D_from_thorn_1, AnswerWith);
+  HWR_SPY_LAST(t, pair_b_from_thorn_1, AnswerWith);
+  HWR_SPY_LAST(t, pair_p_from_thorn_1, AnswerWith);
+  HWR_SPY(t, pair_ed_from_13a_1);
+  HWR_SPY_LAST(t, pair_013a_from_013e, AnswerWith);
+  HWR_SPY_LAST(t, pair_0139_from_013d, AnswerWith);
   return t;
 }
 

@@ -86,10 +86,19 @@ char16_t Fold(char16_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
+// The edits of one alignment by kind: letters the result has that were not
+// written (a letter read as two), letters written that it lacks (two read
+// as one), letters read in the other case, letters read as others, and
+// spaces missing, extra or in a letter's place.
+struct Edits {
+  int extra = 0, missing = 0, cased = 0, letters = 0, spaces = 0;
+};
+
 // Edit operations of the cheapest alignment of a reference and a result:
 // for each reference position the result position it meets (-1 deleted),
-// and the count of edits.
-int Align(const std::u16string &ref, const std::u16string &got, bool fold, std::vector<int> *meet) {
+// the edits by kind, and the count of edits.
+int Align(const std::u16string &ref, const std::u16string &got, bool fold, std::vector<int> *meet,
+          Edits *edits = nullptr) {
   const size_t n = ref.size(), m = got.size();
   std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1, 0));
   for (size_t i = 0; i <= n; i++) d[i][0] = static_cast<int>(i);
@@ -103,16 +112,28 @@ int Align(const std::u16string &ref, const std::u16string &got, bool fold, std::
           {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
     }
   }
-  if (meet != nullptr) {
-    meet->assign(n, -1);
+  if (meet != nullptr) meet->assign(n, -1);
+  if (meet != nullptr || edits != nullptr) {
     size_t i = n, j = m;
-    while (i > 0 && j > 0) {
-      if (d[i][j] == d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)) {
-        (*meet)[i - 1] = static_cast<int>(j - 1);
+    while (i > 0 || j > 0) {
+      if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)) {
+        if (meet != nullptr) (*meet)[i - 1] = static_cast<int>(j - 1);
+        const char16_t a = ref[i - 1], b = got[j - 1];
+        if (edits != nullptr && !same(i - 1, j - 1)) {
+          if (a == u' ' || b == u' ') {
+            edits->spaces++;
+          } else if (Fold(a) == Fold(b)) {
+            edits->cased++;
+          } else {
+            edits->letters++;
+          }
+        }
         i--, j--;
-      } else if (d[i][j] == d[i - 1][j] + 1) {
+      } else if (i > 0 && d[i][j] == d[i - 1][j] + 1) {
+        if (edits != nullptr) (ref[i - 1] == u' ' ? edits->spaces : edits->missing)++;
         i--;
       } else {
+        if (edits != nullptr) (got[j - 1] == u' ' ? edits->spaces : edits->extra)++;
         j--;
       }
     }
@@ -146,6 +167,7 @@ struct Score {
   int items = 0, exact = 0, letters = 0, errors = 0, folded = 0;
   int refErrors = 0, refFolded = 0, shape = 0, refShape = 0;
   int gaps = 0, gapsRight = 0, rows = 0, rowsRight = 0;
+  Edits wordEdits, lineEdits;
   double seconds = 0;
 };
 
@@ -214,7 +236,7 @@ int WordsMain(int argc, char **argv) {
       const double secs =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       s.letters += static_cast<int>(ref.size());
-      s.errors += Align(ref, got, false, nullptr);
+      s.errors += Align(ref, got, false, nullptr, it.kind == "word" ? &s.wordEdits : &s.lineEdits);
       s.folded += Align(ref, got, true, nullptr);
       s.refErrors += Align(ref, alone, false, nullptr);
       s.refFolded += Align(ref, alone, true, nullptr);
@@ -254,6 +276,9 @@ int WordsMain(int argc, char **argv) {
       "# words <face> <route> <words> <word accuracy %%> <character errors %%> <case-folded %%> "
       "<ms per word>\n");
   printf("# reference: each letter's ink recognised alone with the true segmentation\n");
+  printf(
+      "# errors: the case-sensitive edits in words and in lines by kind: letters extra (one read "
+      "as two), missing (two read as one), in the other case, read as others; spaces\n");
   printf("# lines are measured on their first 20 positions, all a sentence result holds\n");
   for (const std::string &f : faces) {
     for (const char *route : kRoutes) {
@@ -264,6 +289,12 @@ int WordsMain(int argc, char **argv) {
       printf("reference %-8s %-7s %6.1f %6.1f\n", f.c_str(), route, Percent(s.refErrors, s.letters),
              Percent(s.refFolded, s.letters));
       printf("same-shape %-8s %-7s words %d reference %d\n", f.c_str(), route, s.shape, s.refShape);
+      for (const Edits *e : {&s.wordEdits, &s.lineEdits}) {
+        if (e == &s.lineEdits && s.gaps == 0) continue;
+        printf("errors %-8s %-7s %-5s extra %d missing %d case %d letters %d spaces %d\n",
+               f.c_str(), route, e == &s.wordEdits ? "words" : "lines", e->extra, e->missing,
+               e->cased, e->letters, e->spaces);
+      }
       if (s.gaps > 0) {
         printf("lines %-8s %-7s gaps %d one-space %.1f%% two-row-breaks %d right %.1f%%\n",
                f.c_str(), route, s.gaps, Percent(s.gapsRight, s.gaps), s.rows,

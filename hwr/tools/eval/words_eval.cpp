@@ -155,7 +155,15 @@ bool SameShape(char16_t a, char16_t b) {
   return false;
 }
 
-const char *const kRoutes[] = {"run-on", "block"};
+// The routes measured: the run-on recogniser with no language chosen (the
+// alphanumeric rules) and with English chosen, as a Latin-script phone sets
+// it (the Latin rules), and the block recogniser.
+struct Route {
+  const char *name;
+  int32_t lang;
+  bool block;
+};
+const Route kRoutes[] = {{"run-on", 0, false}, {"block", 0, true}, {"english", 1, false}};
 constexpr size_t kMaxPositions = 20;
 
 // Baseline rows name the face for the run-on route and face/route else.
@@ -203,34 +211,40 @@ int WordsMain(int argc, char **argv) {
     if (std::find(faces.begin(), faces.end(), it.face) == faces.end()) faces.push_back(it.face);
     const bool digits =
         std::all_of(it.text.begin(), it.text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const std::vector<KHWR_MODE> letterMode =
-        digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{0, 0xC}};
     std::u16string ref;
     for (char c : it.text) ref.push_back(c == '|' ? u' ' : static_cast<char16_t>(c));
     // A sentence result holds at most 20 positions: a line is measured on
     // what the interface can return.
     if (ref.size() > kMaxPositions) ref.resize(kMaxPositions);
-    // The reference: each letter's own strokes alone, spaces as written.
-    std::u16string alone;
-    size_t stroke = 0, letter = 0;
-    for (char16_t c : ref) {
-      if (c == u' ') {
-        alone.push_back(u' ');
-        continue;
+    // The reference per language: each letter's own strokes alone, spaces
+    // as written.
+    std::map<int32_t, std::u16string> alone;
+    for (const Route &route : kRoutes) {
+      if (alone.count(route.lang)) continue;
+      const std::vector<KHWR_MODE> letterMode =
+          digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{route.lang, 0xC}};
+      std::u16string &a = alone[route.lang];
+      size_t stroke = 0, letter = 0;
+      for (char16_t c : ref) {
+        if (c == u' ') {
+          a.push_back(u' ');
+          continue;
+        }
+        const size_t n = letter < it.counts.size() ? static_cast<size_t>(it.counts[letter++]) : 0;
+        const std::u16string one =
+            Recognize(it, stroke, std::min(stroke + n, it.strokes.size()), 0, letterMode);
+        a.push_back(one.empty() ? u'?' : one[0]);
+        stroke += n;
       }
-      const size_t n = letter < it.counts.size() ? static_cast<size_t>(it.counts[letter++]) : 0;
-      const std::u16string one =
-          Recognize(it, stroke, std::min(stroke + n, it.strokes.size()), 0, letterMode);
-      alone.push_back(one.empty() ? u'?' : one[0]);
-      stroke += n;
     }
-    for (const char *route : kRoutes) {
-      const bool block = std::string(route) == "block";
-      if (block && it.kind != "word") continue;
-      std::vector<KHWR_MODE> attrs = letterMode;
-      attrs.push_back(block ? KHWR_MODE{122, 0}
-                            : KHWR_MODE{101, it.kind == "rows" ? 0x30u : 0x10u});
-      Score &s = scores[Key(it.face, route)];
+    for (const Route &route : kRoutes) {
+      if (route.block && it.kind != "word") continue;
+      std::vector<KHWR_MODE> attrs =
+          digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{route.lang, 0xC}};
+      attrs.push_back(route.block ? KHWR_MODE{122, 0}
+                                  : KHWR_MODE{101, it.kind == "rows" ? 0x30u : 0x10u});
+      const std::u16string &ref1 = alone[route.lang];
+      Score &s = scores[Key(it.face, route.name)];
       const auto t0 = std::chrono::steady_clock::now();
       const std::u16string got = Recognize(it, 0, it.strokes.size(), 1, attrs);
       const double secs =
@@ -238,10 +252,10 @@ int WordsMain(int argc, char **argv) {
       s.letters += static_cast<int>(ref.size());
       s.errors += Align(ref, got, false, nullptr, it.kind == "word" ? &s.wordEdits : &s.lineEdits);
       s.folded += Align(ref, got, true, nullptr);
-      s.refErrors += Align(ref, alone, false, nullptr);
-      s.refFolded += Align(ref, alone, true, nullptr);
+      s.refErrors += Align(ref, ref1, false, nullptr);
+      s.refFolded += Align(ref, ref1, true, nullptr);
       s.shape += Shapes(ref, got);
-      s.refShape += Shapes(ref, alone);
+      s.refShape += Shapes(ref, ref1);
       if (it.kind == "word") {
         s.items++;
         s.seconds += secs;
@@ -281,7 +295,8 @@ int WordsMain(int argc, char **argv) {
       "as two), missing (two read as one), in the other case, read as others; spaces\n");
   printf("# lines are measured on their first 20 positions, all a sentence result holds\n");
   for (const std::string &f : faces) {
-    for (const char *route : kRoutes) {
+    for (const Route &r : kRoutes) {
+      const char *route = r.name;
       const Score &s = scores[Key(f, route)];
       printf("words %-8s %-7s %4d %6.1f %6.1f %6.1f %7.2f\n", f.c_str(), route, s.items,
              Percent(s.exact, s.items), Percent(s.errors, s.letters), Percent(s.folded, s.letters),
@@ -304,7 +319,8 @@ int WordsMain(int argc, char **argv) {
   }
   printf("baseline\n");
   for (const std::string &f : faces) {
-    for (const char *route : kRoutes) {
+    for (const Route &r : kRoutes) {
+      const char *route = r.name;
       const Score &s = scores[Key(f, route)];
       printf("%s %.1f %.1f\n", Key(f, route).c_str(), Percent(s.exact, s.items),
              Percent(s.folded, s.letters));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qorvcmn/scmn_irsz.h"
 #include "spng/spngd.h"
 #include "sthmb/sthmb_still.h"
 #include "still_fixture.h"
@@ -237,6 +238,45 @@ TEST(PngResize, OtherSizesMatchAnIndependentResize) {
   EXPECT_EQ(decode(read_fixture("png/m.png"), 3, 3).rc, 0);
   EXPECT_EQ(decode(read_fixture("png/m.png"), 2, 3).rc, SPNGD_ERR_UNSUPPORTED);
   EXPECT_EQ(decode(read_fixture("png/c4_d8_fixed.png"), 10, 10).rc, SPNGD_ERR_UNSUPPORTED);
+}
+
+// Resizing while decoding reads only the source rows and columns the
+// resizer takes, so it must give exactly the picture's full-size decode put
+// through the resizer whole, at ratios of every decimation step.
+TEST(PngResize, WhileDecodingEqualsResizingTheWholePicture) {
+  struct Case {
+    const char *name;
+    int sizes[5][2];
+  } cases[] = {
+      {"png/m.png", {{40, 30}, {20, 15}, {11, 9}, {5, 4}, {95, 71}}},
+      {"png/c0_d1_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
+      {"png/c0_d4_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {2, 9}}},
+      {"png/c0_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {9, 2}}},
+      {"png/c3_d2_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
+      {"png/c3_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {2, 9}}},
+      {"png/c2_d8_fixed.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {9, 2}}},
+      {"png/c6_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
+  };
+  for (const Case &c : cases) {
+    const Decoded full = decode(read_fixture(c.name));
+    ASSERT_EQ(full.rc, 0) << c.name;
+    const int w = full.info.frames[0].width, h = full.info.frames[0].height;
+    const int bpp = bpp_of(full.info.format);
+    const int format = bpp == 1 ? SCMN_IRSZ_8B : bpp == 4 ? SCMN_IRSZ_8B8B8B8B : SCMN_IRSZ_8B8B8B;
+    for (const auto &s : c.sizes) {
+      SCOPED_TRACE(std::string(c.name) + " to " + std::to_string(s[0]) + "x" +
+                   std::to_string(s[1]));
+      std::vector<uint8_t> want(static_cast<size_t>(s[0]) * s[1] * bpp);
+      ScmnIrszParam p{format, SCMN_IRSZ_FULL, w, h, w, 1, s[0], s[1], s[0], want.data()};
+      ScmnIrsz *r = scmn_irsz_create(&p, nullptr);
+      ASSERT_NE(r, nullptr);
+      scmn_irsz(r, full.px.data(), 0, h);
+      scmn_irsz_delete(r);
+      Decoded d = decode(read_fixture(c.name), s[0], s[1]);
+      ASSERT_EQ(d.rc, 0);
+      EXPECT_EQ(d.px, want);
+    }
+  }
 }
 
 TEST(PngAdapter, LeavesTheLentPictureUnchanged) {

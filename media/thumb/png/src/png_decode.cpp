@@ -4,6 +4,7 @@
 // the destination at its pitch.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "inflate.h"
 #include "png_dec.h"
@@ -37,8 +38,33 @@ struct Out {
   uint8_t *strip = nullptr;
   uint32_t strip_first = 0;
   uint32_t strip_rows = 0;
+  // When resizing a non-interlaced picture: the source rows the resizer
+  // reads (1) and the columns it reads; the other rows and columns are
+  // unfiltered but not expanded or placed.
+  std::vector<uint8_t> rows_read;
+  std::vector<uint32_t> cols_read;
   uint8_t colours[256 * 3];  // every index's colour, black past the palette
 };
+
+// The samples the resizer reads along an axis of n source samples resized
+// to m: for output sample i, source sample ((i * step) >> 18) << shift and
+// the one 2^shift further, the shift following the ratio n / m (0 up to 2,
+// 1 up to 4, 2 up to 8, 3 up to 16, else 4) and step being
+// (((n - 1) >> shift) << 18) / m.
+std::vector<uint8_t> samples_read(uint32_t n, uint32_t m) {
+  std::vector<uint8_t> used(n, 0);
+  const uint32_t ratio = n / m;
+  int shift = 0;
+  while (shift < 4 && (2u << shift) < ratio) ++shift;
+  const uint64_t step = (static_cast<uint64_t>((n - 1) >> shift) << 18) / m;
+  const uint64_t far = step != 0 ? uint64_t{1} << shift : 0;
+  for (uint64_t i = 0, x = 0; i < m; ++i, x += step) {
+    const uint64_t s = (x >> 18) << shift;
+    if (s < n) used[s] = 1;
+    if (s + far < n) used[s + far] = 1;
+  }
+  return used;
+}
 
 uint64_t row_bytes_of(uint64_t w, const Decoder *d) {
   return d->depth < 8 ? (w * d->depth + 7) / 8 : w * d->channels;
@@ -107,28 +133,33 @@ int unfilter(Out *o, const uint8_t *src, uint32_t n) {
   return 0;
 }
 
-// The reconstructed row as output pixels in line.
-void expand(Out *o, uint32_t pw) {
+// The reconstructed row as output pixels at out: every pixel, or only
+// those of the columns the resizer reads when it reads a subset.
+void expand(Out *o, uint32_t pw, uint8_t *out) {
   const Decoder *d = o->d;
   const uint8_t *r = o->prev;
-  uint8_t *out = o->line;
   if (d->depth == 8 && d->colour != 3) {
     std::memcpy(out, r, static_cast<size_t>(pw) * d->channels);
     return;
   }
+  const uint32_t *cols = o->cols_read.empty() ? nullptr : o->cols_read.data();
+  const uint32_t n = cols ? static_cast<uint32_t>(o->cols_read.size()) : pw;
   if (d->depth == 8) {  // 8-bit palette indices
     const uint8_t *const c = o->colours;
-    for (uint32_t x = 0; x < pw; ++x, out += 3) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t x = cols ? cols[i] : i;
       const uint8_t *e = c + 3 * r[x];
-      out[0] = e[0];
-      out[1] = e[1];
-      out[2] = e[2];
+      uint8_t *p = out + 3 * x;
+      p[0] = e[0];
+      p[1] = e[1];
+      p[2] = e[2];
     }
     return;
   }
   const unsigned depth = d->depth, mask = (1u << depth) - 1;
-  for (uint32_t x = 0; x < pw; ++x) {
-    unsigned v = depth == 8 ? r[x] : (r[x * depth / 8] >> (8 - depth - (x * depth) % 8)) & mask;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t x = cols ? cols[i] : i;
+    const unsigned v = (r[x * depth / 8] >> (8 - depth - (x * depth) % 8)) & mask;
     if (d->colour == 3) {
       // An index beyond the palette gives black.
       const uint8_t *e = v < d->palette_count ? d->palette + 3 * v : nullptr;
@@ -141,13 +172,16 @@ void expand(Out *o, uint32_t pw) {
   }
 }
 
-void place_row(Out *o, const uint8_t *pixels, uint32_t y) {
-  const size_t bytes = static_cast<size_t>(o->w) * o->bpp;
-  if (o->rsz == nullptr) {
-    std::memcpy(o->picture + y * o->pitch, pixels, bytes);
-    return;
-  }
-  std::memcpy(o->strip + static_cast<size_t>(o->strip_rows) * bytes, pixels, bytes);
+// Where the pixels of non-interlaced row y go: the destination row, or the
+// next row of the strip.
+uint8_t *row_out(Out *o, uint32_t y) {
+  if (o->rsz == nullptr) return o->picture + y * o->pitch;
+  return o->strip + static_cast<size_t>(o->strip_rows) * o->w * o->bpp;
+}
+
+// Row y is in place: a full strip (or the last rows) goes to the resizer.
+void row_done(Out *o, uint32_t y) {
+  if (o->rsz == nullptr) return;
   if (++o->strip_rows == kStripRows || y + 1 == o->h) {
     scmn_irsz(o->rsz, o->strip, static_cast<int>(o->strip_first), static_cast<int>(o->strip_rows));
     o->strip_first += o->strip_rows;
@@ -170,14 +204,12 @@ int on_row(void *ctx, const uint8_t *src) {
   if (o->row == 0) std::memset(o->line, 0, static_cast<size_t>(o->w) * o->bpp);
   int rc = unfilter(o, src, p.row_bytes);
   if (rc != 0) return rc;
-  uint8_t *pixels = o->line + static_cast<size_t>(o->w) * o->bpp;  // second half of line
-  uint8_t *keep = o->line;
-  o->line = pixels;
-  expand(o, p.w);
-  o->line = keep;
   if (o->npasses == 1) {
-    place_row(o, pixels, o->row);
+    if (o->rows_read.empty() || o->rows_read[o->row]) expand(o, p.w, row_out(o, o->row));
+    row_done(o, o->row);
   } else {
+    uint8_t *pixels = o->line + static_cast<size_t>(o->w) * o->bpp;  // second half of line
+    expand(o, p.w, pixels);
     const uint32_t y = p.y0 + o->row * p.dy;
     for (uint32_t x = 0; x < p.w; ++x)
       std::memcpy(o->picture + static_cast<size_t>(y) * o->pitch +
@@ -306,6 +338,14 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
       o.picture = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(pic_bytes)));
     else
       o.strip = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(kStripRows * line_bytes)));
+    if (!interlaced) {
+      o.rows_read = samples_read(h, dh);
+      if (d->colour == 3 || d->depth < 8) {
+        const std::vector<uint8_t> cols = samples_read(w, dw);
+        for (uint32_t x = 0; x < w; ++x)
+          if (cols[x]) o.cols_read.push_back(x);
+      }
+    }
     if (o.rsz == nullptr || (o.picture == nullptr && o.strip == nullptr)) rc = SPNGD_ERR_MEMORY;
   } else if (rc == 0) {
     o.picture = dst->plane[0];
@@ -320,9 +360,10 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
     inf.run();  // damage keeps the rows decoded so far
     if (!interlaced) {
       // Rows the stream did not reach are black (zero).
-      std::memset(o.line, 0, static_cast<size_t>(line_bytes));
-      uint32_t y = o.pass == 0 ? o.row : h;
-      for (; y < h; ++y) place_row(&o, o.line, y);
+      for (uint32_t y = o.pass == 0 ? o.row : h; y < h; ++y) {
+        std::memset(row_out(&o, y), 0, static_cast<size_t>(line_bytes));
+        row_done(&o, y);
+      }
     } else if (resize) {
       scmn_irsz(o.rsz, o.picture, 0, static_cast<int>(h));
     }

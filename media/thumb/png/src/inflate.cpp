@@ -265,27 +265,151 @@ int Inflater::stored() {
   return len > 0 && !done_ ? kErr : 0;
 }
 
-int Inflater::codes(const Huffman &lit, const Huffman &dist) {
-  while (!done_) {
-    int sym = decode(lit);
-    if (sym < 0) return kErr;
+// One symbol through the careful path (any bit count, the end of the
+// input): 1 to go on, 0 at the end of the block, else a failure code.
+int Inflater::step(const Huffman &lit, const Huffman &dist) {
+  int sym = decode(lit);
+  if (sym < 0) return kErr;
+  if (sym < 256) {
+    int rc = literals(lit, static_cast<uint8_t>(sym));
+    return rc != 0 ? rc : 1;
+  }
+  if (sym == 256) return 0;
+  sym -= 257;
+  if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
+  int extra = bits(kLenExtra[sym]);
+  if (extra < 0) return kErr;
+  uint32_t len = kLenBase[sym] + static_cast<uint32_t>(extra);
+  int dsym = decode(dist);
+  if (dsym < 0 || dsym >= 30) return kErr;
+  int dextra = bits(kDistExtra[dsym]);
+  if (dextra < 0) return kErr;
+  int rc = copy(kDistBase[dsym] + static_cast<uint32_t>(dextra), len);
+  return rc != 0 ? rc : 1;
+}
+
+// Symbols while at least 8 input bytes are left, with the reader and the
+// ring position in registers. A refill leaves at least 56 bits: one below
+// 32 bits before each symbol covers its code (up to 15 bits), one below 33
+// after a length code the extra bits, the distance code and its extra bits
+// (5 + 15 + 13); the second never follows the first within one symbol, so
+// the 8 bytes it reads are there, and decode_long, which takes codes past
+// the table's 11 bits with the state put back, never needs to refill.
+// Returns as step does; 1 when fewer than 8 bytes are left.
+int Inflater::fast(const Huffman &lit, const Huffman &dist) {
+  constexpr uint32_t kMask = (1u << Huffman::kFast) - 1;
+  const uint8_t *const last = end_ - 8;
+  const uint8_t *p = p_;
+  uint64_t buf = buf_;
+  int nb = nbits_;
+  uint8_t *out = ring_ + wp_;
+  uint8_t *row_end = out + missing_;
+  auto save = [&] {
+    p_ = p;
+    buf_ = buf;
+    nbits_ = nb;
+    const uint32_t wp = static_cast<uint32_t>(out - ring_);
+    total_ += wp - wp_;
+    wp_ = wp;
+    if (wp_ > ring_end_) ring_end_ = wp_;
+    missing_ = static_cast<uint32_t>(row_end - out);
+  };
+  auto load = [&] {
+    p = p_;
+    buf = buf_;
+    nb = nbits_;
+    out = ring_ + wp_;
+    row_end = out + missing_;
+  };
+  auto take = [&](int n) {
+    const uint32_t v = static_cast<uint32_t>(buf) & ((1u << n) - 1);
+    buf >>= n;
+    nb -= n;
+    return v;
+  };
+  int rc = 0;
+  // A row that fills hands it on; false when inflating stops there.
+  auto row_full = [&] {
+    save();
+    rc = end_row();
+    if (rc != 0 || done_) return false;
+    load();
+    return true;
+  };
+  auto refill8 = [&] {
+    const uint64_t w = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+                       static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
+                       static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+                       static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
+    const int bytes = (63 - nb) >> 3;
+    buf = (buf | w << nb) & ((uint64_t{1} << (nb + 8 * bytes)) - 1);
+    p += bytes;
+    nb += 8 * bytes;
+  };
+  while (p <= last) {
+    if (nb < 32) refill8();
+    const uint32_t e = lit.fast[buf & kMask];
+    int sym;
+    if (e != 0) {
+      take(static_cast<int>(e & 15));
+      sym = static_cast<int>(e >> 4);
+    } else {
+      save();
+      sym = decode_long(lit);
+      load();
+      if (sym < 0) return kErr;
+    }
     if (sym < 256) {
-      int rc = literals(lit, static_cast<uint8_t>(sym));
-      if (rc != 0) return rc;
+      *out++ = static_cast<uint8_t>(sym);
+      if (out == row_end && !row_full()) return rc;
       continue;
     }
-    if (sym == 256) return 0;
+    if (sym == 256) {
+      save();
+      return 0;
+    }
     sym -= 257;
     if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
-    int extra = bits(kLenExtra[sym]);
-    if (extra < 0) return kErr;
-    uint32_t len = kLenBase[sym] + static_cast<uint32_t>(extra);
-    int dsym = decode(dist);
+    if (nb < 33) refill8();
+    const uint32_t len = kLenBase[sym] + take(kLenExtra[sym]);
+    const uint32_t de = dist.fast[buf & kMask];
+    int dsym;
+    if (de != 0) {
+      take(static_cast<int>(de & 15));
+      dsym = static_cast<int>(de >> 4);
+    } else {
+      save();
+      dsym = decode_long(dist);
+      load();
+    }
     if (dsym < 0 || dsym >= 30) return kErr;
-    int dextra = bits(kDistExtra[dsym]);
-    if (dextra < 0) return kErr;
-    int rc = copy(kDistBase[dsym] + static_cast<uint32_t>(dextra), len);
-    if (rc != 0) return rc;
+    const uint32_t d = kDistBase[dsym] + take(kDistExtra[dsym]);
+    if (d <= static_cast<uint32_t>(out - ring_) && len <= static_cast<uint32_t>(row_end - out)) {
+      // Source behind in the ring, the whole match within the row: in
+      // 8-byte pieces where they cannot overlap, else byte by byte.
+      const uint8_t *from = out - d;
+      uint8_t *const to = out + len;
+      if (d >= 8)
+        for (; to - out >= 8; out += 8, from += 8) std::memcpy(out, from, 8);
+      while (out < to) *out++ = *from++;
+      if (out == row_end && !row_full()) return rc;
+      continue;
+    }
+    save();
+    rc = copy(d, len);
+    if (rc != 0 || done_) return rc;
+    load();
+  }
+  save();
+  return 1;
+}
+
+int Inflater::codes(const Huffman &lit, const Huffman &dist) {
+  while (!done_) {
+    int rc = fast(lit, dist);
+    if (rc != 1 || done_) return rc;
+    rc = step(lit, dist);
+    if (rc != 1) return rc;
   }
   return 0;
 }

@@ -58,6 +58,8 @@ class Inflater {
   int decode_long(const Huffman &h);
   int stored();
   int codes(const Huffman &lit, const Huffman &dist);
+  int fast(const Huffman &lit, const Huffman &dist);
+  int step(const Huffman &lit, const Huffman &dist);
   int dynamic(Huffman *lit, Huffman *dist);
   int put(uint8_t b);
   int literals(const Huffman &lit, uint8_t first);

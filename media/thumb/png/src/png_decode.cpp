@@ -4,6 +4,8 @@
 // the destination at its pitch.
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "inflate.h"
@@ -70,65 +72,108 @@ uint64_t row_bytes_of(uint64_t w, const Decoder *d) {
   return d->depth < 8 ? (w * d->depth + 7) / 8 : w * d->channels;
 }
 
+// Bytes added as modulo-256 lanes of a machine word (no carry between lanes).
+using Lanes = std::conditional_t<sizeof(void *) >= 8, uint64_t, uint32_t>;
+constexpr Lanes kHigh = static_cast<Lanes>(0x8080808080808080ull);
+
+void add_bytes(uint8_t *r, const uint8_t *x, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + sizeof(Lanes) <= n; i += sizeof(Lanes)) {
+    Lanes a, b;
+    std::memcpy(&a, r + i, sizeof a);
+    std::memcpy(&b, x + i, sizeof b);
+    const Lanes sum = ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh);
+    std::memcpy(r + i, &sum, sizeof sum);
+  }
+  for (; i < n; ++i) r[i] = static_cast<uint8_t>(r[i] + x[i]);
+}
+
+int paeth(int a, int b, int c) {
+  const int pa = abs(b - c), pb = abs(a - c), pc = abs(a + b - 2 * c);
+  return (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+}
+
+// f(0), ..., f(B - 1), written out, so that per-channel values stay in
+// registers.
+template <int B, class F>
+inline void each_channel(F f) {
+  [&]<int... K>(std::integer_sequence<int, K...>) {
+    (f(K), ...);
+  }
+  (std::make_integer_sequence<int, B>{});
+}
+
+// The filters of rows of B bytes per pixel (n a multiple of B), with the
+// left (a) and upper-left (c) bytes of each channel held in registers; r
+// holds the row above and receives the reconstructed row.
+template <int B>
+void unfilter_px(uint8_t type, const uint8_t *x, uint8_t *r, uint32_t n, bool first) {
+  uint8_t a[B], c[B];
+  switch (type) {
+    case 1:
+      each_channel<B>([&](int k) { r[k] = a[k] = x[k]; });
+      for (uint32_t i = B; i < n; i += B)
+        each_channel<B>([&](int k) { r[i + k] = a[k] = static_cast<uint8_t>(a[k] + x[i + k]); });
+      break;
+    case 3:
+      each_channel<B>(
+          [&](int k) { r[k] = a[k] = static_cast<uint8_t>(x[k] + (first ? 0 : r[k] >> 1)); });
+      if (first) {
+        for (uint32_t i = B; i < n; i += B)
+          each_channel<B>(
+              [&](int k) { r[i + k] = a[k] = static_cast<uint8_t>(x[i + k] + (a[k] >> 1)); });
+      } else {
+        for (uint32_t i = B; i < n; i += B)
+          each_channel<B>([&](int k) {
+            r[i + k] = a[k] = static_cast<uint8_t>(x[i + k] + ((a[k] + r[i + k]) >> 1));
+          });
+      }
+      break;
+    case 4:
+      if (first) {  // no row above: the predictor is the left neighbour
+        unfilter_px<B>(1, x, r, n, true);
+        break;
+      }
+      each_channel<B>([&](int k) {  // no left neighbour: the upper one
+        c[k] = r[k];
+        r[k] = a[k] = static_cast<uint8_t>(x[k] + r[k]);
+      });
+      for (uint32_t i = B; i < n; i += B)
+        each_channel<B>([&](int k) {
+          const uint8_t up = r[i + k];
+          r[i + k] = a[k] = static_cast<uint8_t>(x[i + k] + paeth(a[k], up, c[k]));
+          c[k] = up;
+        });
+      break;
+  }
+}
+
 // Unfilters `src` (filter byte first) into prev, which holds the row above.
 int unfilter(Out *o, const uint8_t *src, uint32_t n) {
   const uint8_t type = src[0];
   const uint8_t *x = src + 1;
   uint8_t *r = o->prev;
-  const uint32_t b = o->fbpp;
   const bool first = o->row == 0;
-  // The first bpp bytes have no left neighbour and the first row no upper
-  // one: each case handles those parts apart, so that its main loop tests
-  // nothing per byte.
-  const uint32_t lead = b < n ? b : n;
-  uint8_t *const ul = o->line;  // the row above, saved for Paeth's upper-left
-  switch (type) {
-    case 0:
-      std::memcpy(r, x, n);
-      break;
-    case 1:
-      for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
-      for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
-      break;
-    case 2:
-      if (first)
-        std::memcpy(r, x, n);
-      else
-        for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i]);
-      break;
-    case 3:
-      if (first) {
-        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
-        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i - b] >> 1));
-      } else {
-        for (uint32_t i = 0; i < lead; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i] >> 1));
-        for (uint32_t i = lead; i < n; ++i)
-          r[i] = static_cast<uint8_t>(x[i] + ((static_cast<unsigned>(r[i - b]) + r[i]) >> 1));
-      }
-      break;
-    case 4:
-      if (first) {
-        // No row above: the predictor is the left neighbour.
-        std::memset(ul, 0, n);
-        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
-        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
+  if (type > 4) return -10;
+  if (type == 0 || (type == 2 && first)) {
+    std::memcpy(r, x, n);
+  } else if (type == 2) {
+    add_bytes(r, x, n);
+  } else if (n > 0) {
+    switch (o->fbpp) {
+      case 1:
+        unfilter_px<1>(type, x, r, n, first);
         break;
-      }
-      // No left neighbour: the predictor is the upper one.
-      for (uint32_t i = 0; i < lead; ++i) {
-        ul[i] = r[i];
-        r[i] = static_cast<uint8_t>(x[i] + r[i]);
-      }
-      for (uint32_t i = lead; i < n; ++i) {
-        const int a = r[i - b], up = r[i], c = ul[i - b];
-        const int pa = abs(up - c), pb = abs(a - c), pc = abs(a + up - 2 * c);
-        const int pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? up : c;
-        ul[i] = static_cast<uint8_t>(up);
-        r[i] = static_cast<uint8_t>(x[i] + pred);
-      }
-      break;
-    default:
-      return -10;
+      case 2:
+        unfilter_px<2>(type, x, r, n, first);
+        break;
+      case 3:
+        unfilter_px<3>(type, x, r, n, first);
+        break;
+      default:
+        unfilter_px<4>(type, x, r, n, first);
+        break;
+    }
   }
   return 0;
 }

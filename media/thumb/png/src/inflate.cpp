@@ -49,7 +49,7 @@ int build_huffman(Huffman *h, const uint8_t *lengths, int n) {
     for (int k = 0; k < h->count[len]; ++k, ++code, ++index) {
       uint32_t r = reverse(code, len);
       for (uint32_t fill = r; fill < (1u << Huffman::kFast); fill += 1u << len)
-        h->fast[fill] = static_cast<uint16_t>((h->symbol[index] << 4) | len);
+        h->fast[fill] = static_cast<uint16_t>((h->symbol[index] << Huffman::kSym) | len);
     }
     code <<= 1;
   }
@@ -194,10 +194,10 @@ int Inflater::literals(const Huffman &lit, uint8_t first) {
   --missing;
   while (missing != 0 && nb >= Huffman::kFast) {
     const uint16_t e = lit.fast[buf & ((1u << Huffman::kFast) - 1)];
-    if (e == 0 || (e >> 4) >= 256) break;
-    buf >>= (e & 15);
-    nb -= (e & 15);
-    ring[wp++] = static_cast<uint8_t>(e >> 4);
+    if (e == 0 || (e >> Huffman::kSym) >= 256) break;
+    buf >>= (e & 63);
+    nb -= (e & 63);
+    ring[wp++] = static_cast<uint8_t>(e >> Huffman::kSym);
     --missing;
   }
   total_ += wp - wp_;
@@ -351,8 +351,9 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
     const uint32_t e = lit.fast[buf & kMask];
     int sym;
     if (e != 0) {
-      take(static_cast<int>(e & 15));
-      sym = static_cast<int>(e >> 4);
+      buf >>= (e & 63);
+      nb -= static_cast<int>(e & 63);
+      sym = static_cast<int>(e >> Huffman::kSym);
     } else {
       save();
       sym = decode_long(lit);
@@ -375,8 +376,9 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
     const uint32_t de = dist.fast[buf & kMask];
     int dsym;
     if (de != 0) {
-      take(static_cast<int>(de & 15));
-      dsym = static_cast<int>(de >> 4);
+      buf >>= (de & 63);
+      nb -= static_cast<int>(de & 63);
+      dsym = static_cast<int>(de >> Huffman::kSym);
     } else {
       save();
       dsym = decode_long(dist);

@@ -4,7 +4,6 @@
 // the destination at its pitch.
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,18 +71,20 @@ uint64_t row_bytes_of(uint64_t w, const Decoder *d) {
   return d->depth < 8 ? (w * d->depth + 7) / 8 : w * d->channels;
 }
 
-// Bytes added as modulo-256 lanes of a machine word (no carry between lanes).
-using Lanes = std::conditional_t<sizeof(void *) >= 8, uint64_t, uint32_t>;
-constexpr Lanes kHigh = static_cast<Lanes>(0x8080808080808080ull);
-
+// Bytes added as modulo-256 lanes of a 64-bit word (no carry between
+// lanes) where the machine has such words and loads them from any address;
+// byte by byte elsewhere (on ARMv5 an unaligned word is a library call).
 void add_bytes(uint8_t *r, const uint8_t *x, uint32_t n) {
   uint32_t i = 0;
-  for (; i + sizeof(Lanes) <= n; i += sizeof(Lanes)) {
-    Lanes a, b;
-    std::memcpy(&a, r + i, sizeof a);
-    std::memcpy(&b, x + i, sizeof b);
-    const Lanes sum = ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh);
-    std::memcpy(r + i, &sum, sizeof sum);
+  if constexpr (sizeof(void *) >= 8) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, r + i, sizeof a);
+      std::memcpy(&b, x + i, sizeof b);
+      const uint64_t sum = ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh);
+      std::memcpy(r + i, &sum, sizeof sum);
+    }
   }
   for (; i < n; ++i) r[i] = static_cast<uint8_t>(r[i] + x[i]);
 }

@@ -240,9 +240,10 @@ TEST(PngResize, OtherSizesMatchAnIndependentResize) {
   EXPECT_EQ(decode(read_fixture("png/c4_d8_fixed.png"), 10, 10).rc, SPNGD_ERR_UNSUPPORTED);
 }
 
-// Resizing while decoding reads only the source rows and columns the
-// resizer takes, so it must give exactly the picture's full-size decode put
-// through the resizer whole, at ratios of every decimation step.
+// Resizing while decoding (in strips, or whole for interlaced pictures)
+// places only the source rows and columns the resizer takes, so it must give
+// exactly the picture's full-size decode put through the resizer whole, at
+// ratios of every decimation step.
 TEST(PngResize, WhileDecodingEqualsResizingTheWholePicture) {
   struct Case {
     const char *name;
@@ -256,6 +257,10 @@ TEST(PngResize, WhileDecodingEqualsResizingTheWholePicture) {
       {"png/c3_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {2, 9}}},
       {"png/c2_d8_fixed.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {9, 2}}},
       {"png/c6_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
+      {"png/m_i.png", {{40, 30}, {20, 15}, {11, 9}, {5, 4}, {95, 71}}},
+      {"png/c0_d2_dynamic_i.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {2, 9}}},
+      {"png/c3_d8_dynamic_i.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {9, 2}}},
+      {"png/c6_d8_dynamic_i.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
   };
   for (const Case &c : cases) {
     const Decoded full = decode(read_fixture(c.name));

@@ -44,7 +44,8 @@ struct Out {
   // unfiltered but not expanded or placed.
   std::vector<uint8_t> rows_read;
   std::vector<uint32_t> cols_read;
-  uint8_t colours[256 * 3];  // every index's colour, black past the palette
+  std::vector<uint8_t> pass_cols;  // interlaced: 1 for each column read
+  uint8_t colours[256 * 3];        // every index's colour, black past the palette
 };
 
 // The samples the resizer reads along an axis of n source samples resized
@@ -235,6 +236,16 @@ void row_done(Out *o, uint32_t y) {
   }
 }
 
+// The pixels of a pass row at their places in picture row `at` (N bytes
+// each), only in the columns the resizer reads when it reads a subset.
+template <int N>
+void place_pass_row(const Out *o, const Pass &p, const uint8_t *pixels, uint8_t *at) {
+  const uint8_t *const cols = o->pass_cols.empty() ? nullptr : o->pass_cols.data();
+  for (uint32_t x = 0, c = p.x0; x < p.w; ++x, c += p.dx)
+    if (cols == nullptr || cols[c])
+      std::memcpy(at + static_cast<size_t>(c) * N, pixels + static_cast<size_t>(x) * N, N);
+}
+
 int32_t next_row(void *ctx) {
   auto *o = static_cast<Out *>(ctx);
   while (o->pass < o->npasses && (o->row >= o->passes[o->pass].h || o->passes[o->pass].w == 0)) {
@@ -254,13 +265,26 @@ int on_row(void *ctx, const uint8_t *src) {
     if (o->rows_read.empty() || o->rows_read[o->row]) expand(o, p.w, row_out(o, o->row));
     row_done(o, o->row);
   } else {
-    uint8_t *pixels = o->line + static_cast<size_t>(o->w) * o->bpp;  // second half of line
-    expand(o, p.w, pixels);
     const uint32_t y = p.y0 + o->row * p.dy;
-    for (uint32_t x = 0; x < p.w; ++x)
-      std::memcpy(o->picture + static_cast<size_t>(y) * o->pitch +
-                      static_cast<size_t>(p.x0 + x * p.dx) * o->bpp,
-                  pixels + static_cast<size_t>(x) * o->bpp, o->bpp);
+    if (o->rows_read.empty() || o->rows_read[y]) {
+      uint8_t *pixels = o->line + static_cast<size_t>(o->w) * o->bpp;  // second half of line
+      expand(o, p.w, pixels);
+      uint8_t *at = o->picture + static_cast<size_t>(y) * o->pitch;
+      switch (o->bpp) {
+        case 1:
+          place_pass_row<1>(o, p, pixels, at);
+          break;
+        case 2:
+          place_pass_row<2>(o, p, pixels, at);
+          break;
+        case 3:
+          place_pass_row<3>(o, p, pixels, at);
+          break;
+        default:
+          place_pass_row<4>(o, p, pixels, at);
+          break;
+      }
+    }
   }
   ++o->row;
   return 0;
@@ -384,8 +408,10 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
       o.picture = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(pic_bytes)));
     else
       o.strip = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(kStripRows * line_bytes)));
-    if (!interlaced) {
-      o.rows_read = samples_read(h, dh);
+    o.rows_read = samples_read(h, dh);
+    if (interlaced) {
+      o.pass_cols = samples_read(w, dw);
+    } else {
       if (d->colour == 3 || d->depth < 8) {
         const std::vector<uint8_t> cols = samples_read(w, dw);
         for (uint32_t x = 0; x < w; ++x)

@@ -2,6 +2,7 @@
 // against reference decodes made by an independent reader.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -245,22 +246,25 @@ TEST(PngResize, OtherSizesMatchAnIndependentResize) {
 // exactly the picture's full-size decode put through the resizer whole, at
 // ratios of every decimation step.
 TEST(PngResize, WhileDecodingEqualsResizingTheWholePicture) {
+  // Sizes at ratios 2, 3, 6 and nearly 1 (scaled to the picture), and one
+  // more per case.
+  const int common[4][2] = {{11, 8}, {7, 5}, {3, 3}, {22, 16}};
   struct Case {
     const char *name;
-    int sizes[5][2];
+    int extra[2];
   } cases[] = {
-      {"png/m.png", {{40, 30}, {20, 15}, {11, 9}, {5, 4}, {95, 71}}},
-      {"png/c0_d1_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
-      {"png/c0_d4_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {2, 9}}},
-      {"png/c0_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {9, 2}}},
-      {"png/c3_d2_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
-      {"png/c3_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {2, 9}}},
-      {"png/c2_d8_fixed.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {9, 2}}},
-      {"png/c6_d8_dynamic.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
-      {"png/m_i.png", {{40, 30}, {20, 15}, {11, 9}, {5, 4}, {95, 71}}},
-      {"png/c0_d2_dynamic_i.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {2, 9}}},
-      {"png/c3_d8_dynamic_i.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {9, 2}}},
-      {"png/c6_d8_dynamic_i.png", {{11, 8}, {7, 5}, {3, 3}, {22, 16}, {1, 1}}},
+      {"png/c0_d1_dynamic.png", {1, 1}},
+      {"png/c0_d4_dynamic.png", {2, 9}},
+      {"png/c0_d8_dynamic.png", {9, 2}},
+      {"png/c3_d2_dynamic.png", {1, 1}},
+      {"png/c3_d8_dynamic.png", {2, 9}},
+      {"png/c2_d8_fixed.png", {9, 2}},
+      {"png/c6_d8_dynamic.png", {1, 1}},
+      {"png/c0_d2_dynamic_i.png", {2, 9}},
+      {"png/c3_d8_dynamic_i.png", {9, 2}},
+      {"png/c6_d8_dynamic_i.png", {1, 1}},
+      {"png/m.png", {5, 4}},
+      {"png/m_i.png", {95, 71}},
   };
   for (const Case &c : cases) {
     const Decoded full = decode(read_fixture(c.name));
@@ -268,7 +272,10 @@ TEST(PngResize, WhileDecodingEqualsResizingTheWholePicture) {
     const int w = full.info.frames[0].width, h = full.info.frames[0].height;
     const int bpp = bpp_of(full.info.format);
     const int format = bpp == 1 ? SCMN_IRSZ_8B : bpp == 4 ? SCMN_IRSZ_8B8B8B8B : SCMN_IRSZ_8B8B8B;
-    for (const auto &s : c.sizes) {
+    std::vector<std::array<int, 2>> sizes;
+    for (const auto &s : common) sizes.push_back({s[0] * w / 23, s[1] * h / 17});
+    sizes.push_back({c.extra[0], c.extra[1]});
+    for (const auto &s : sizes) {
       SCOPED_TRACE(std::string(c.name) + " to " + std::to_string(s[0]) + "x" +
                    std::to_string(s[1]));
       std::vector<uint8_t> want(static_cast<size_t>(s[0]) * s[1] * bpp);

@@ -346,20 +346,23 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
     p += bytes;
     nb += 8 * bytes;
   };
+  // A code from the table, or past its bits by the long walk; -1 for none.
+  auto symbol = [&](const Huffman &h) {
+    const uint32_t e = h.fast[buf & kMask];
+    if (e == 0) {
+      save();
+      const int sym = decode_long(h);
+      load();
+      return sym;
+    }
+    buf >>= (e & 63);
+    nb -= static_cast<int>(e & 63);
+    return static_cast<int>(e >> Huffman::kSym);
+  };
   while (p <= last) {
     if (nb < 32) refill8();
-    const uint32_t e = lit.fast[buf & kMask];
-    int sym;
-    if (e != 0) {
-      buf >>= (e & 63);
-      nb -= static_cast<int>(e & 63);
-      sym = static_cast<int>(e >> Huffman::kSym);
-    } else {
-      save();
-      sym = decode_long(lit);
-      load();
-      if (sym < 0) return kErr;
-    }
+    int sym = symbol(lit);
+    if (sym < 0) return kErr;
     if (sym < 256) {
       *out++ = static_cast<uint8_t>(sym);
       if (out == row_end && !row_full()) return rc;
@@ -373,17 +376,7 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
     if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
     if (nb < 33) refill8();
     const uint32_t len = kLenBase[sym] + take(kLenExtra[sym]);
-    const uint32_t de = dist.fast[buf & kMask];
-    int dsym;
-    if (de != 0) {
-      buf >>= (de & 63);
-      nb -= static_cast<int>(de & 63);
-      dsym = static_cast<int>(de >> Huffman::kSym);
-    } else {
-      save();
-      dsym = decode_long(dist);
-      load();
-    }
+    const int dsym = symbol(dist);
     if (dsym < 0 || dsym >= 30) return kErr;
     const uint32_t d = kDistBase[dsym] + take(kDistExtra[dsym]);
     if (d <= static_cast<uint32_t>(out - ring_) && len <= static_cast<uint32_t>(row_end - out)) {

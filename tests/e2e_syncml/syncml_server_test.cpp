@@ -150,10 +150,11 @@ std::string pythonMd5Credential(const std::string &user, const std::string &pass
 }
 
 // Two element trees alike: names, namespaces, texts and children in order;
-// CmdIDs differ (the phone's counter runs on through the session).
+// the texts of CmdIDs (the phone's counter runs on through the session) and
+// of Next anchors (the local time when the Alert is built) may differ.
 bool sameTree(const Node &a, const Node &b) {
   if (a.name != b.name || a.ns != b.ns || a.kids.size() != b.kids.size()) return false;
-  if (a.text != b.text && a.name != "CmdID") return false;
+  if (a.text != b.text && a.name != "CmdID" && a.name != "Next") return false;
   for (size_t i = 0; i < a.kids.size(); ++i)
     if (!sameTree(a.kids[i], b.kids[i])) return false;
   return true;

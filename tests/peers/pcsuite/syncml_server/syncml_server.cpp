@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <time.h>
 
+#include <algorithm>
+
 #include "server_digest.h"
 
 namespace syncml_server {
@@ -308,8 +310,10 @@ void SyncmlServer::queueServerChanges() {
           if (!received.count(luid)) q.push_back({"Add", luid, text});
         break;
       case kTwoWay:
-      case kOneWayFromServer:
-        for (const std::string &phone : db.deleted) q.push_back({"Delete", phone, ""});
+      case kOneWayFromServer: {
+        std::vector<Outgoing> deletes;
+        for (const std::string &phone : db.deleted) deletes.push_back({"Delete", phone, ""});
+        if (!opt_.replacesBeforeDeletes) q = deletes;
         for (const std::string &luid : db.changed) {
           if (received.count(luid) || !db.items.count(luid)) continue;
           auto mapped = db.phoneLuid.find(luid);
@@ -318,7 +322,9 @@ void SyncmlServer::queueServerChanges() {
           else
             q.push_back({"Replace", mapped->second, db.items[luid]});
         }
+        if (opt_.replacesBeforeDeletes) q.insert(q.end(), deletes.begin(), deletes.end());
         break;
+      }
       default:
         break;
     }
@@ -349,13 +355,16 @@ bool SyncmlServer::fillServerSync(Node &body, size_t budget) {
       item.add(locUri(o.cmd == "Add" ? "Source" : "Target", o.luid));
       size_t fixed = estimateSize(cmd) + estimateSize(meta) + estimateSize(item) + 40;
       size_t left = budget > used + fixed ? budget - used - fixed : 0;
+      size_t chunkCap = opt_.chunkBytes ? opt_.chunkBytes : budget;
       bool chunked = false;
       if (o.cmd != "Delete") {
         std::string rest = o.data.substr(o.sent);
-        if (rest.size() > left) {
+        if (rest.size() > std::min(left, chunkCap)) {
           // Too big for what is left: a chunk when it cannot fit a message
           // of its own, else the next message.
-          if (o.sent == 0 && o.data.size() + fixed + 600 < budget) break;
+          if (o.sent == 0 && o.data.size() <= chunkCap && o.data.size() + fixed + 600 < budget)
+            break;
+          left = std::min(left, chunkCap);
           if (left < 256) break;
           if (o.sent == 0 && !opt_.chunkWithoutSize)
             meta.add(metinf(
@@ -426,6 +435,7 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
     r.expectAnswer = opt_.auth == Auth::Md5 && hdr.textAt("Cred/Meta/Type") != "syncml:auth-md5";
     r.xml = reply;
     r.message = codec_->encode(reply);
+    sent_.push_back(reply);
     return r;
   }
   authenticated_ = true;
@@ -493,6 +503,12 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
       error_ = "a phone message outside a session";
       return r;
   }
+  if (opt_.headerOnlyAnswerTo > 0 &&
+      phone_.size() == static_cast<size_t>(opt_.headerOnlyAnswerTo)) {
+    rbody.kids.clear();
+    rbody.add(el("Final"));
+    r.expectAnswer = false;
+  }
   // Only Statuses and Final: the phone answers nothing more.
   bool onlyStatuses = true;
   for (const Node &k : rbody.kids)
@@ -505,6 +521,7 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
   }
   r.xml = reply;
   r.message = codec_->encode(reply);
+  sent_.push_back(reply);
   return r;
 }
 

@@ -71,6 +71,13 @@ TEST(HangulVowelSearch, SyllablesGiveTheirVowel) {
       {"gu", {GiyeokAbove(), Line(5, 40, 3, 0, 21), Line(36, 42, 0, 2, 14)}, 608},
       {"geu", {GiyeokAbove(), Line(5, 50, 3, 0, 21)}, 832},
       {"gan", {GiyeokBeside(), Line(52, 5, 0, 2, 20), Line(53, 22, 2, 0, 6), NieunBelow()}, 64},
+      // Short bars that resample to two points: the tick of ㅏ starting on
+      // the vertical, the stem of ㅜ, the ticks of ㅑ.
+      {"ga, short tick", {GiyeokBeside(), Line(52, 5, 0, 2, 34), Line(52, 30, 4, 0, 3)}, 64},
+      {"gu, short stem", {GiyeokAbove(), Line(5, 40, 3, 0, 21), Line(36, 41, 0, 4, 3)}, 608},
+      {"gya, short ticks",
+       {GiyeokBeside(), Line(52, 5, 0, 2, 34), Line(52, 22, 4, 0, 3), Line(52, 44, 4, 0, 3)},
+       128},
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
@@ -131,13 +138,17 @@ TEST(HangulVowelSearch, RunsAndTheirLimits) {
   // A slanted two-point stroke offers both a horizontal and a vertical run.
   PREPDATA d = Typed({{1, 1, 1, 0}, {3, 0}, {2, 2, 0}});
   ASSERT_EQ(SRCH_PutHVSegment(&d), 1);
+  // A run ends where its last segment ends.
   ASSERT_EQ(_cHVsegment, 4);
   EXPECT_EQ(_udHVsegment[0].first, 0);
-  EXPECT_EQ(_udHVsegment[0].last, 2);
+  EXPECT_EQ(_udHVsegment[0].last, 3);
   EXPECT_EQ(_udHVsegment[1].type, kSegHoriz);
+  EXPECT_EQ(_udHVsegment[1].last, 5);
   EXPECT_EQ(_udHVsegment[2].type, kSegVert);
   EXPECT_EQ(_udHVsegment[2].first, 4);
+  EXPECT_EQ(_udHVsegment[2].last, 5);
   EXPECT_EQ(_udHVsegment[3].stroke, 2);
+  EXPECT_EQ(_udHVsegment[3].last, 8);
   // Fifty runs overflow the table: alternate types make runs of one point.
   std::vector<uint8_t> many;
   for (int i = 0; i < 60; i++) many.push_back(i % 2 ? kSegVert : kSegHoriz);
@@ -171,7 +182,7 @@ TEST(HangulVowelSearch, BentVerticalOffersAShortAndAFullRun) {
   ASSERT_GE(at, 0);
   EXPECT_EQ(_udHVsegment[at].last, 6);  // cut at the bend
   EXPECT_EQ(_udHVsegment[at + 1].first, 3);
-  EXPECT_EQ(_udHVsegment[at + 1].last, 8);
+  EXPECT_EQ(_udHVsegment[at + 1].last, 9);
   EXPECT_EQ(_udHVsegment[at + 1].index, at + 1);
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "hwr/hangul_code.h"
-#include "hwr/hangul_jamo_codes.h"
 #include "hwr/hangul_lone.h"
 #include "hwr/hangul_lone_pair.h"
 #include "hwr/hangul_prep.h"
@@ -19,15 +18,8 @@
 namespace hwr {
 namespace {
 
-using namespace jamo;
+using namespace lone;
 
-constexpr uint16_t kG = LoneCons(cG), kN = LoneCons(cN), kD = LoneCons(cD), kR = LoneCons(cR),
-                   kM = LoneCons(cM), kS = LoneCons(cS), kJ = LoneCons(cJ), kC = LoneCons(cC),
-                   kK = LoneCons(cK), kT = LoneCons(cT), kP = LoneCons(cP);
-constexpr uint16_t kVA = LoneVowel(kA), kVAE = LoneVowel(kAE), kVEO = LoneVowel(kEO),
-                   kVE = LoneVowel(kE), kVYEO = LoneVowel(kYEO), kVO = LoneVowel(kO),
-                   kVU = LoneVowel(kU), kVWI = LoneVowel(kWI), kVYU = LoneVowel(kYU),
-                   kVEU = LoneVowel(kEU), kVUI = LoneVowel(kUI), kVI = LoneVowel(kI);
 constexpr uint16_t kUndecided = 1;  // the code handed in where a rule takes one
 
 PREPDATA Rec(const std::vector<Pts> &strokes) {
@@ -249,16 +241,12 @@ struct Jamo {
 Jamo Install(const PREPDATA &p) {
   _udSampling = p;
   _udPrepData = p;
-  std::vector<Stroke> strokes;
-  for (int k = 0; k < p.nStroke; k++) {
-    Stroke s;
-    for (int i = p.strokeStart[k]; i < p.strokeStart[k + 1]; i++)
-      s.emplace_back(p.points[i].x, p.points[i].y);
-    strokes.push_back(s);
-  }
-  Jamo j{MakeInkC(strokes), BoxOf(p)};
-  return j;
+  return Jamo{MakeInkC(StrokesOf(p)), BoxOf(p)};
 }
+
+// Which rule set a row runs: the lone consonant's, the lone vowel's, or the
+// merged list's with the tops of the consonant and vowel lists.
+enum class Set { kConsonant, kVowel, kMixed };
 
 TEST(HangulLoneRuleSets, AnAnswerTheListHoldsGoesToTheTop) {
   const VRKRC rc{20, kModeLoneConsonant | kModeLoneVowel, 0, 0, 0};
@@ -266,136 +254,58 @@ TEST(HangulLoneRuleSets, AnAnswerTheListHoldsGoesToTheTop) {
   const struct {
     const char *name;
     const PREPDATA *drawn;
-    std::function<void(const Jamo &, RCRESULT *)> set;
+    Set set;
+    uint16_t consonant, vowel;  // of the merged list
     std::vector<uint16_t> list;
     uint16_t info;
     uint16_t top;
   } rows[] = {
-      {"ㅣ written nearly flat, ㅡ listed",
-       &flatI,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoVowelRules(&rc, r, &j.ink, j.box); },
-       {kVI, kVEU},
-       0,
-       kVEU},
-      {"ㅣ written nearly flat, no ㅡ listed",
-       &flatI,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoVowelRules(&rc, r, &j.ink, j.box); },
-       {kVI, kVEO},
-       0,
-       kVI},
+      {"ㅣ written nearly flat, ㅡ listed", &flatI, Set::kVowel, 0, 0, {kVI, kVEU}, 0, kVEU},
+      {"ㅣ written nearly flat, no ㅡ listed", &flatI, Set::kVowel, 0, 0, {kVI, kVEO}, 0, kVI},
       {"ㅣ with a bulge, variant mark set",
        &kVowelEOJoined,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoVowelRules(&rc, r, &j.ink, j.box); },
+       Set::kVowel,
+       0,
+       0,
        {kVI, kVU, kVEO},
        1,
        kVEO},
-      {"ㅗ read as ㅏ",
-       &kVowelO,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoVowelRules(&rc, r, &j.ink, j.box); },
-       {kVA, kVO},
-       0,
-       kVO},
-      {"ㅕ read as ㅟ",
-       &kVowelYEO,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoVowelRules(&rc, r, &j.ink, j.box); },
-       {kVYEO, kVWI},
-       0,
-       kVYEO},
-      {"ㄹ read as ㄷ",
-       &kConsR,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoConsonantRules(&rc, r, &j.ink, j.box); },
-       {kD, kR},
-       0,
-       kR},
-      {"ㅌ read as ㄹ, variant mark set",
-       &kConsT,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoConsonantRules(&rc, r, &j.ink, j.box); },
-       {kR, kT},
-       1,
-       kT},
-      {"ㅌ read as ㄹ, no variant mark",
-       &kConsT,
-       [&](const Jamo &j, RCRESULT *r) { PAIR_JasoConsonantRules(&rc, r, &j.ink, j.box); },
-       {kR, kT},
-       0,
-       kR},
-      {"ㄴ read as ㅏ",
-       &kConsN,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kN, kVA, 40, &j.ink, j.box);
-       },
-       {kVA, kN},
-       0,
-       kN},
+      {"ㅗ read as ㅏ", &kVowelO, Set::kVowel, 0, 0, {kVA, kVO}, 0, kVO},
+      {"ㅕ read as ㅟ", &kVowelYEO, Set::kVowel, 0, 0, {kVYEO, kVWI}, 0, kVYEO},
+      {"ㄹ read as ㄷ", &kConsR, Set::kConsonant, 0, 0, {kD, kR}, 0, kR},
+      {"ㅌ read as ㄹ, variant mark set", &kConsT, Set::kConsonant, 0, 0, {kR, kT}, 1, kT},
+      {"ㅌ read as ㄹ, no variant mark", &kConsT, Set::kConsonant, 0, 0, {kR, kT}, 0, kR},
+      {"ㄴ read as ㅏ", &kConsN, Set::kMixed, kN, kVA, {kVA, kN}, 0, kN},
       {"ㅏ on top, ㄴ first, answered otherwise",
        &kVowelAJoined,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kN, kVA, 40, &j.ink, j.box);
-       },
+       Set::kMixed,
+       kN,
+       kVA,
        {kVA, kN},
        0,
        kVA},
-      {"ㅟ on top with ㅊ and three strokes",
-       &kConsC,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kC, kVWI, 40, &j.ink, j.box);
-       },
-       {kVWI, kC},
-       0,
-       kC},
-      {"ㅟ on top with ㅊ and two strokes",
-       &kVowelUI,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kC, kVWI, 40, &j.ink, j.box);
-       },
-       {kVWI, kC},
-       0,
-       kVWI},
-      {"ㄱ read as ㅡ",
-       &kConsG,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kG, kVEU, 40, &j.ink, j.box);
-       },
-       {kVEU, kG},
-       0,
-       kG},
-      {"ㅡ read as ㄹ",
-       &kVowelEU,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kR, kVEU, 40, &j.ink, j.box);
-       },
-       {kR, kVEU},
-       0,
-       kVEU},
-      {"ㅗ read as ㅅ",
-       &kVowelOJoined,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kS, kVO, 40, &j.ink, j.box);
-       },
-       {kS, kVO},
-       0,
-       kVO},
-      {"ㅋ read as ㅏ",
-       &kConsK,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kK, kVA, 40, &j.ink, j.box);
-       },
-       {kVA, kK},
-       0,
-       kK},
-      {"ㅁ read as ㅐ",
-       &kConsM,
-       [&](const Jamo &j, RCRESULT *r) {
-         PAIR_JasoConsonantVowelRules(&rc, r, kM, kVAE, 40, &j.ink, j.box);
-       },
-       {kVAE, kM},
-       0,
-       kM},
+      {"ㅟ on top with ㅊ and three strokes", &kConsC, Set::kMixed, kC, kVWI, {kVWI, kC}, 0, kC},
+      {"ㅟ on top with ㅊ and two strokes", &kVowelUI, Set::kMixed, kC, kVWI, {kVWI, kC}, 0, kVWI},
+      {"ㄱ read as ㅡ", &kConsG, Set::kMixed, kG, kVEU, {kVEU, kG}, 0, kG},
+      {"ㅡ read as ㄹ", &kVowelEU, Set::kMixed, kR, kVEU, {kR, kVEU}, 0, kVEU},
+      {"ㅗ read as ㅅ", &kVowelOJoined, Set::kMixed, kS, kVO, {kS, kVO}, 0, kVO},
+      {"ㅋ read as ㅏ", &kConsK, Set::kMixed, kK, kVA, {kVA, kK}, 0, kK},
+      {"ㅁ read as ㅐ", &kConsM, Set::kMixed, kM, kVAE, {kVAE, kM}, 0, kM},
   };
   for (const auto &r : rows) {
     const Jamo j = Install(*r.drawn);
     RCRESULT list = List(r.list, r.info);
-    r.set(j, &list);
+    switch (r.set) {
+      case Set::kConsonant:
+        PAIR_JasoConsonantRules(&rc, &list, &j.ink, j.box);
+        break;
+      case Set::kVowel:
+        PAIR_JasoVowelRules(&rc, &list, &j.ink, j.box);
+        break;
+      case Set::kMixed:
+        PAIR_JasoConsonantVowelRules(&rc, &list, r.consonant, r.vowel, 40, &j.ink, j.box);
+        break;
+    }
     EXPECT_EQ(list.cand[0].code, r.top) << r.name;
     EXPECT_EQ(list.cand[0].dist, 30) << r.name;  // the distances stay with the ranks
     EXPECT_EQ(list.count, static_cast<int>(r.list.size())) << r.name;

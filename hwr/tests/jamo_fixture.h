@@ -34,6 +34,19 @@ inline PREPDATA MakePrep(const std::vector<Pts> &strokes) {
   return d;
 }
 
+// The strokes of a point record (PREPDATA or JASODATA) as point lists.
+template <typename Record>
+std::vector<Pts> StrokesOf(const Record &r) {
+  std::vector<Pts> strokes;
+  for (int k = 0; k < r.nStroke; k++) {
+    Pts p;
+    for (int i = r.strokeStart[k]; i < r.strokeStart[k + 1]; i++)
+      p.emplace_back(r.points[i].x, r.points[i].y);
+    strokes.push_back(p);
+  }
+  return strokes;
+}
+
 // Points every step along the corners of a polyline.
 inline Pts Path(std::vector<std::pair<int, int>> corners, int step) {
   Pts out{corners[0]};

@@ -3,22 +3,15 @@
 // ㄷ ㄹ/ㅣ and ㄷ ㄹ/ㅡ. A landmark that a rule cannot find, or a stroke the
 // ink does not have, gives the undecided answer.
 #include "hwr/hangul_angles.h"
-#include "hwr/hangul_jamo_codes.h"
 #include "hwr/hangul_lone_pair.h"
 #include "pair_points.h"
 
 namespace hwr {
 
 using namespace pairpts;
-using namespace jamo;
+using namespace lone;
 
 namespace {
-
-constexpr uint16_t kG = LoneCons(cG), kN = LoneCons(cN), kR = LoneCons(cR), kS = LoneCons(cS),
-                   kJ = LoneCons(cJ), kC = LoneCons(cC), kP = LoneCons(cP);
-constexpr uint16_t kVA = LoneVowel(kA), kVO = LoneVowel(kO), kVEO = LoneVowel(kEO),
-                   kVU = LoneVowel(kU), kVWI = LoneVowel(kWI), kVYU = LoneVowel(kYU),
-                   kVEU = LoneVowel(kEU);
 
 // Box of stroke 0; false when there is no stroke.
 bool Box0(const PREPDATA *p, KRECT *b) {

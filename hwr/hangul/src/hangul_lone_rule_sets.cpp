@@ -4,7 +4,6 @@
 // and an answer that the list holds is moved to rank 0.
 #include <stdint.h>
 
-#include "hwr/hangul_jamo_codes.h"
 #include "hwr/hangul_lone.h"
 #include "hwr/hangul_lone_pair.h"
 #include "hwr/hangul_prep.h"
@@ -13,17 +12,9 @@
 
 namespace hwr {
 
-using namespace jamo;
+using namespace lone;
 
 namespace {
-
-constexpr uint16_t kG = LoneCons(cG), kN = LoneCons(cN), kD = LoneCons(cD), kR = LoneCons(cR),
-                   kM = LoneCons(cM), kS = LoneCons(cS), kJ = LoneCons(cJ), kC = LoneCons(cC),
-                   kK = LoneCons(cK), kT = LoneCons(cT), kP = LoneCons(cP);
-constexpr uint16_t kVA = LoneVowel(kA), kVAE = LoneVowel(kAE), kVEO = LoneVowel(kEO),
-                   kVE = LoneVowel(kE), kVYEO = LoneVowel(kYEO), kVO = LoneVowel(kO),
-                   kVU = LoneVowel(kU), kVWI = LoneVowel(kWI), kVYU = LoneVowel(kYU),
-                   kVEU = LoneVowel(kEU), kVUI = LoneVowel(kUI), kVI = LoneVowel(kI);
 
 // x' = M (W x / w) / L for one coordinate, kept in 0..limit.
 int Rescale(int v, int outer, int own, int longOuter, int longOwn, int limit) {

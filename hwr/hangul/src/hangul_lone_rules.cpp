@@ -3,22 +3,15 @@
 // ㅓ/ㅣ, ㅡ/ㅣ). A landmark that a rule cannot find, or a stroke the ink does
 // not have, gives the undecided answer.
 #include "hwr/hangul_angles.h"
-#include "hwr/hangul_jamo_codes.h"
 #include "hwr/hangul_lone_pair.h"
 #include "pair_points.h"
 
 namespace hwr {
 
 using namespace pairpts;
-using namespace jamo;
+using namespace lone;
 
 namespace {
-
-constexpr uint16_t kD = LoneCons(cD), kR = LoneCons(cR), kT = LoneCons(cT);
-constexpr uint16_t kVA = LoneVowel(kA), kVO = LoneVowel(kO), kVEO = LoneVowel(kEO),
-                   kVU = LoneVowel(kU), kVE = LoneVowel(kE), kVWI = LoneVowel(kWI),
-                   kVYEO = LoneVowel(kYEO), kVYU = LoneVowel(kYU), kVUI = LoneVowel(kUI),
-                   kVI = LoneVowel(kI);
 
 // Whether the chord from a to b lies within a quarter slope of horizontal.
 bool FlatChord(const KPOINTB &a, const KPOINTB &b) {

@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "hwr/hangul_jamo_codes.h"
 #include "hwr/hangul_records.h"
 
 namespace hwr {
@@ -21,6 +22,20 @@ constexpr uint16_t LoneCons(int index) {
 constexpr uint16_t LoneVowel(int medial) {
   return static_cast<uint16_t>(0x8000 | medial);
 }
+
+// The lone jamo the rules name.
+namespace lone {
+constexpr uint16_t kG = LoneCons(jamo::cG), kN = LoneCons(jamo::cN), kD = LoneCons(jamo::cD),
+                   kR = LoneCons(jamo::cR), kM = LoneCons(jamo::cM), kS = LoneCons(jamo::cS),
+                   kJ = LoneCons(jamo::cJ), kC = LoneCons(jamo::cC), kK = LoneCons(jamo::cK),
+                   kT = LoneCons(jamo::cT), kP = LoneCons(jamo::cP);
+constexpr uint16_t kVA = LoneVowel(jamo::kA), kVAE = LoneVowel(jamo::kAE),
+                   kVEO = LoneVowel(jamo::kEO), kVE = LoneVowel(jamo::kE),
+                   kVYEO = LoneVowel(jamo::kYEO), kVO = LoneVowel(jamo::kO),
+                   kVU = LoneVowel(jamo::kU), kVWI = LoneVowel(jamo::kWI),
+                   kVYU = LoneVowel(jamo::kYU), kVEU = LoneVowel(jamo::kEU),
+                   kVUI = LoneVowel(jamo::kUI), kVI = LoneVowel(jamo::kI);
+}  // namespace lone
 
 int PAIR_IsInCands(const RCRESULT *result, uint16_t code);
 // Rescale points to the aspect of the ink box they came from, keeping their

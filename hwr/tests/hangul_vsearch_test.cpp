@@ -33,6 +33,13 @@ Stroke NieunBelow() {
   return s;
 }
 
+// A bar over the initial into the top of a vertical, in one stroke.
+Stroke LeadIn() {
+  Stroke s = Line(22, 2, 3, 0, 11);
+  for (int i = 1; i <= 17; i++) s.emplace_back(52, 2 + 4 * i);
+  return s;
+}
+
 struct Search {
   int result;
   std::set<int> codes;
@@ -104,6 +111,14 @@ TEST(HangulVowelSearch, CutPointsOfTheConsonants) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->firstJongPoint, _udSampling.strokeStart[3]);
   EXPECT_EQ(a->lastPoint, _udSampling.strokeStart[3] - 1);
+  // 가 with its vertical entered from a bar over the initial: ㅏ also as a
+  // chain of three runs, the vertical starting where the bar ends.
+  SearchInk({GiyeokBeside(), LeadIn(), Line(52, 30, 4, 0, 3)}, kSyllable);
+  bool threeRuns = false;
+  for (int i = 0; i < _cJungCand; i++) {
+    threeRuns = threeRuns || (_udJungCand[i].code == 64 && _udJungCand[i].nRun == 3);
+  }
+  EXPECT_TRUE(threeRuns);
 }
 
 TEST(HangulVowelSearch, LoneVowelNeedsNoConsonant) {

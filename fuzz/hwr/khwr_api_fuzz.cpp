@@ -70,8 +70,12 @@ const FixtureSet &Templates() {
     std::vector<FixtureModel> models;
     for (int s = 1; s <= 6; s++) {
       for (int k = 0; k < 3; k++) {
-        FixtureModel m{
-            static_cast<uint16_t>("aO1#vl"[(s + k) % 6]), static_cast<uint16_t>(k ? 0x80 : 0), {}};
+        // The third template of each code carries the shape-penalty mark.
+        FixtureModel m{static_cast<uint16_t>("aO1#vl"[(s + k) % 6]),
+                       static_cast<uint16_t>(k == 0   ? 0
+                                             : k == 1 ? 0x80
+                                                      : 0xC0),
+                       {}};
         for (int t = 0; t < s; t++) {
           std::vector<uint8_t> pts;
           for (int i = 0; i < 12; i++) {

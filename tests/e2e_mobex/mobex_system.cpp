@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,8 +137,47 @@ std::string MobexSystem::agentLog() const {
   return root_.read("/agent.log");
 }
 
+// Reads the log once and then only what the agent appends to it, woken by
+// the writes into the root (the log may not exist yet); a match may span
+// two reads.
 bool MobexSystem::waitAgentLog(const std::string &text, size_t times) const {
-  return waitUntil(timeoutMs_, [&] { return occurrences(agentLog(), text) >= times; });
+  if (times == 0) return true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
+  int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch >= 0) inotify_add_watch(watch, root_.path("").c_str(), IN_CREATE | IN_MODIFY);
+  std::string log = root_.path("/agent.log");
+  std::string carry;
+  off_t at = 0;
+  size_t found = 0;
+  bool done = false;
+  for (;;) {
+    int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      char chunk[65536];
+      ssize_t n;
+      while ((n = pread(fd, chunk, sizeof chunk, at)) > 0) {
+        at += n;
+        carry.append(chunk, static_cast<size_t>(n));
+        found += occurrences(carry, text);
+        size_t keep = text.size() > 1 ? text.size() - 1 : 0;
+        if (carry.size() > keep) carry.erase(0, carry.size() - keep);
+      }
+      close(fd);
+    }
+    done = found >= times;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (done || left.count() <= 0) break;
+    // A watch that could not be made: look again each millisecond.
+    struct pollfd p = {watch, POLLIN, 0};
+    if (watch < 0 || poll(&p, 1, static_cast<int>(left.count() < 50 ? left.count() : 50)) < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    alignas(inotify_event) char events[4096];
+    while (watch >= 0 && read(watch, events, sizeof events) > 0) {
+    }
+  }
+  if (watch >= 0) close(watch);
+  return done;
 }
 
 std::string MobexSystem::logs() const {

@@ -134,7 +134,7 @@ class SyncmlServer {
   void takeStatus(const Node &s);
   void takeMap(const Node &map, const std::string &msgRef, Node &out);
   void queueServerChanges();
-  bool fillServerSync(Node &body, size_t budget);
+  bool fillServerSync(Node &reply, size_t limit);
   ServerDatabase *byServerUri(const std::string &uri);
   ServerDatabase *byPhoneUri(const std::string &uri);
   std::string newServerLuid() { return std::to_string(nextLuid_++); }
@@ -157,8 +157,11 @@ class SyncmlServer {
   std::string error_;
 };
 
-// The WBXML size of an element, near enough to keep messages under the
-// phone's limit.
-size_t estimateSize(const Node &n);
+// The WBXML size of an element inside a parent of namespace `parentNs`, and
+// of a whole message: never less than either back end writes (no string
+// table), and at most a few bytes more per namespace change, so that a
+// message filled up to the phone's MaxMsgSize stays within it.
+size_t estimateSize(const Node &n, const std::string &parentNs = "");
+size_t estimateMessageSize(const Node &message);
 
 }  // namespace syncml_server

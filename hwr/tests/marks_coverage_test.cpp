@@ -139,7 +139,7 @@ TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
   EXPECT_EQ(TemplatesHash(MS_ALNUM), 2482074507u);
   EXPECT_EQ(TemplatesHash(MS_LATINEXA), 2890176627u);
-  EXPECT_EQ(TemplatesHash(MS_GREEK), 569561517u);
+  EXPECT_EQ(TemplatesHash(MS_GREEK), 1528984793u);
   EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 1484192289u);
 }
 

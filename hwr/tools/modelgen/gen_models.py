@@ -362,6 +362,44 @@ def training_inks(codes, samples, rng):
     return inks, owners
 
 
+# The composition variants the word recognisers know a letter's strokes by
+# (how many first strokes make its left part, how many last strokes its
+# right part), and the forms of a code written in one: code -> {form index
+# (0 the code's own shape, then its variants in order): variant}. A
+# template drawn from an ink of such a form that kept the form's strokes
+# apart carries the variant in bits 8-11 of its information (the wide sets).
+PARTS = {
+    0x0428: {1: (1, 1), 2: (1, 1)},
+    0x0430: {1: (1, 1)},
+    0x0448: {1: (1, 1), 2: (1, 1)},
+    0x0389: {1: (1, 3)},
+    0x038A: {1: (1, 1)},
+    0x038E: {1: (1, 2)},
+    0x03B1: {1: (1, 1)},
+}
+COMPOSED_FORMS = {
+    0x03B1: {0: 1},  # the print alpha: its loop (an omicron), then the tail
+}
+
+
+def form_variants(codes, samples):
+    """For every training ink (in training_inks' order) the composition
+    variant of the form it is written from and that form's stroke count."""
+    out = []
+    for _, shape_code in codes:
+        forms = [shapes.shape(shape_code)] + shapes.variants(shape_code) if shape_code >= 0 else [[]]
+        chosen = COMPOSED_FORMS.get(shape_code, {})
+        for i, v in chosen.items():
+            left, right = PARTS[shape_code][v]
+            if left + right != len(forms[i]):
+                raise SystemExit("U+%04X: form %d is not written in %d + %d strokes"
+                                 % (shape_code, i, left, right))
+        for n in range(samples):
+            i = 0 if n % 2 == 0 or len(forms) == 1 else 1 + (n // 2) % (len(forms) - 1)
+            out.append((chosen.get(i, 0), len(forms[i])))
+    return out
+
+
 def set_rng(name):
     return random.Random("%d-%s" % (SEED, name))
 
@@ -369,10 +407,11 @@ def set_rng(name):
 def build_set(tool, name, wide, codes, samples, rng, budget):
     inks, owners = training_inks(codes, samples, rng)
     fets = features(tool, inks)
-    groups = {}
-    for code, f in zip(owners, fets):
+    groups, group_variants = {}, {}
+    for code, f, (variant, written) in zip(owners, fets, form_variants(codes, samples)):
         if 1 <= len(f) <= 6:
             groups.setdefault((len(f), code), []).append(f)
+            group_variants.setdefault((len(f), code), []).append(variant if written == len(f) else 0)
     models = {k: [] for k in range(1, 7)}
     # Each code keeps at least its most common stroke count.
     commonest = {}
@@ -412,6 +451,8 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
                 info = 0
                 if code in SHARED:
                     info |= 0x80
+                if wide:
+                    info |= group_variants[(strokes, code)][centre] << 8
             models[strokes].append((code, info, list(spread), [p for _, p in group[centre]]))
     return models
 

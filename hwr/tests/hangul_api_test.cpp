@@ -31,29 +31,6 @@ TEST(HangulApi, SyllablesInUnicode) {
   EXPECT_EQ(KHWRClose(), 0);
 }
 
-// The strings of a sentence through KHWR*: one per candidate rank.
-std::vector<std::u16string> ApiLine(const InkChar &line, std::vector<KHWR_MODE> attrs) {
-  int type = 1, cands = 5;
-  std::vector<std::u16string> out;
-  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0)
-    return out;
-  for (const auto &s : line.strokes) {
-    for (auto [x, y] : s) KHWRAddPoint(x, y);
-    KHWREndStroke();
-  }
-  uint16_t *result = nullptr;
-  if (KHWRecognize(&result) == 0 && result != nullptr) {
-    for (const uint16_t *p = result; *p != 0;) {
-      std::u16string s;
-      while (*p != 0) s.push_back(static_cast<char16_t>(*p++));
-      out.push_back(s);
-      p++;
-    }
-  }
-  KHWRInkClear();
-  return out;
-}
-
 TEST(HangulApi, LinesWithSpacesInSentenceMode) {
   std::vector<InkChar> chars;
   ASSERT_TRUE(LoadInkFile(HWR_TEST_DATA "/hangul_syllables.ink", &chars));
@@ -65,12 +42,12 @@ TEST(HangulApi, LinesWithSpacesInSentenceMode) {
   ASSERT_EQ(KHWRSetWritingArea(0, 0, 800, 480, 30), 0);
   // KS X 1001 syllables or every syllable, with the word bit.
   for (uint32_t type : {0x110u, 0x210u}) {
-    const std::vector<std::u16string> got = ApiLine(line, {{101, type}});
+    const std::vector<std::u16string> got = ApiSentence(line.strokes, {{101, type}});
     ASSERT_EQ(got.size(), 1u) << "a space position holds one candidate";
     EXPECT_EQ(got[0], want) << std::hex << type;
   }
   // Without the word bit the line is one word.
-  const std::vector<std::u16string> one = ApiLine(line, {{101, 0x100}});
+  const std::vector<std::u16string> one = ApiSentence(line.strokes, {{101, 0x100}});
   ASSERT_FALSE(one.empty());
   EXPECT_EQ(one[0].find(u' '), std::u16string::npos);
   EXPECT_EQ(one[0].size(), 5u);

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "hwr/hangul_sentence.h"
-#include "hwr/int_minmax.h"
+#include "hwr/krect.h"
 #include "hwr/preprocess.h"
 
 namespace hwr {
@@ -58,16 +58,10 @@ struct Strokes {
 };
 
 int W(const KRECT &r) {
-  return r.right - r.left;
+  return Width(r);
 }
 int H(const KRECT &r) {
-  return r.bottom - r.top;
-}
-
-KRECT Union(const KRECT &a, const KRECT &b) {
-  return KRECT{static_cast<int16_t>(Min(a.top, b.top)), static_cast<int16_t>(Min(a.left, b.left)),
-               static_cast<int16_t>(Max(a.right, b.right)),
-               static_cast<int16_t>(Max(a.bottom, b.bottom))};
+  return Height(r);
 }
 
 int Find(const RCRESULT &l, uint16_t code) {

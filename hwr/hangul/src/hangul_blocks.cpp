@@ -3,27 +3,14 @@
 // lie apart, and the merges of blocks that make one syllable together.
 #include "hwr/alloc.h"
 #include "hwr/hangul_sentence.h"
-#include "hwr/int_minmax.h"
+#include "hwr/krect.h"
 
 namespace hwr {
 
 namespace {
 
-int Width(const KRECT &r) {
-  return r.right - r.left;
-}
-int Height(const KRECT &r) {
-  return r.bottom - r.top;
-}
-
 bool Mixing(const VRKRC *rc) {
   return (rc->option & kOptionMixing) != 0;
-}
-
-KRECT Union(const KRECT &a, const KRECT &b) {
-  return KRECT{static_cast<int16_t>(Min(a.top, b.top)), static_cast<int16_t>(Min(a.left, b.left)),
-               static_cast<int16_t>(Max(a.right, b.right)),
-               static_cast<int16_t>(Max(a.bottom, b.bottom))};
 }
 
 // A stroke starts at least t inside the block, or the block contains it.
@@ -169,14 +156,21 @@ int WORD_TwoBlockCheck(const VRKRC *rc, const BLK *A, const BLK *B, int edge, in
   return a.bottom < b.top;
 }
 
-int WORD_ThreeBlockMerge(const VRKRC *rc, BLK *first, int n, int H, int Z) {
+namespace {
+
+// One merge pass over the given number of steps: a block that may merge
+// with its successor (by the box test with the given line height and the
+// check) absorbs it and stays current; otherwise the successor becomes
+// current.
+template <typename Check>
+int MergePass(const VRKRC *rc, BLK *first, int steps, int height, int16_t flag, Check check) {
   int merges = 0;
   BLK *q = first;
-  for (int k = 0; k < n - 2 && q != nullptr && q->next != nullptr; k++) {
+  for (int i = 0; i < steps && q != nullptr && q->next != nullptr; i++) {
     BLK *r = q->next;
     KRECT box = q->box;
-    if (WORD_MakeRect(rc, &box, r->box, 0, 0) && WORD_ThreeBlockCheck(rc, q, r, r->next, H, Z)) {
-      Absorb(q, r, box, kFlagThreeMerged);
+    if (WORD_MakeRect(rc, &box, r->box, height, 0) && check(q, r, i)) {
+      Absorb(q, r, box, flag);
       merges++;
     } else {
       q = r;
@@ -185,21 +179,18 @@ int WORD_ThreeBlockMerge(const VRKRC *rc, BLK *first, int n, int H, int Z) {
   return merges;
 }
 
+}  // namespace
+
+int WORD_ThreeBlockMerge(const VRKRC *rc, BLK *first, int n, int H, int Z) {
+  return MergePass(rc, first, n - 2, 0, kFlagThreeMerged, [&](const BLK *q, const BLK *r, int) {
+    return WORD_ThreeBlockCheck(rc, q, r, r->next, H, Z);
+  });
+}
+
 int WORD_TwoBlockMerge(const VRKRC *rc, BLK *first, int c, int H, int W, int Z) {
-  int merges = 0;
-  BLK *q = first;
-  for (int i = 0; i + 1 < c && q != nullptr && q->next != nullptr; i++) {
-    BLK *s = q->next;
-    KRECT box = q->box;
-    const int edge = i == 0 || i == c - 2;
-    if (WORD_MakeRect(rc, &box, s->box, Z, 0) && WORD_TwoBlockCheck(rc, q, s, edge, i, H, W)) {
-      Absorb(q, s, box, kShapeNeither);
-      merges++;
-    } else {
-      q = s;
-    }
-  }
-  return merges;
+  return MergePass(rc, first, c - 1, Z, kShapeNeither, [&](const BLK *q, const BLK *r, int i) {
+    return WORD_TwoBlockCheck(rc, q, r, i == 0 || i == c - 2, i, H, W);
+  });
 }
 
 int WORD_MergeBasicBlock(const VRKRC *rc, BLK *first, int n, int H, int W, int Z) {

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "hwr/hangul_sentence.h"
-#include "hwr/int_minmax.h"
+#include "hwr/krect.h"
 
 namespace hwr {
 
@@ -31,12 +31,6 @@ int Dist(const MCELL *c) {
 KRECT Box(const MCELL *c) {
   const RCCAND &k = c->cands->cand[0];
   return KRECT{k.top, k.left, k.right, k.bottom};
-}
-int Width(const KRECT &r) {
-  return r.right - r.left;
-}
-int Height(const KRECT &r) {
-  return r.bottom - r.top;
 }
 
 void SetDist(MCELL *c, int d) {
@@ -71,6 +65,18 @@ MCELL *At(MCELL *cells, int n, int r, int c) {
 
 int Sum(const MCELL *a, const MCELL *b) {
   return Usable(a) && Usable(b) ? Dist(a) + Dist(b) : 0x7FFFFFFF;
+}
+
+// The gaps between the neighbouring single blocks of a span from block j
+// (count of them, at most 3); pairs without a reading have no box and are
+// left out. Returns how many were written.
+int NeighbourGaps(MCELL *cells, int n, int j, int count, int *gaps) {
+  int found = 0;
+  for (int k = j; k < j + count; k++) {
+    const MCELL *p = At(cells, n, k, k), *q = At(cells, n, k + 1, k + 1);
+    if (Usable(p) && Usable(q)) gaps[found++] = Box(q).left - Box(p).right;
+  }
+  return found;
 }
 
 // A span read as an open syllable with ㅣ, within its rank-96 limit.
@@ -168,12 +174,10 @@ int CalcThreeBlock(const VRKRC *rc, MCELL *C, MCELL *A, MCELL *B, MCELL *cells, 
   int D = Dist(C);
   const uint16_t C0 = Code(C), A0 = Code(A), B0 = Code(B);
   if (IsSyllable(C0)) {
-    int overlaps = 0;
+    int overlaps = 0, gaps[3];
     bool wide = false;
-    for (int k = j; k < j + 2; k++) {
-      const MCELL *p = At(cells, n, k, k), *q = At(cells, n, k + 1, k + 1);
-      if (!Usable(p) || !Usable(q)) continue;
-      const int gap = Box(q).left - Box(p).right;
+    for (int k = 0, found = NeighbourGaps(cells, n, j, 2, gaps); k < found; k++) {
+      const int gap = gaps[k];
       if (29 * gap > 14 * W) {
         D = 2 * D;
         wide = true;
@@ -242,11 +246,9 @@ int CalcFourBlock(const VRKRC *, MCELL *C, MCELL *A, MCELL *B, MCELL *cells, int
   int D = Dist(C);
   const uint16_t C0 = Code(C), A0 = Code(A), B0 = Code(B);
   if (IsSyllable(C0)) {
-    int overlaps = 0, g = 0;
-    for (int k = j; k < j + 3; k++) {
-      const MCELL *p = At(cells, n, k, k), *q = At(cells, n, k + 1, k + 1);
-      if (!Usable(p) || !Usable(q)) continue;
-      const int gap = Box(q).left - Box(p).right;
+    int overlaps = 0, g = 0, gaps[3];
+    for (int k = 0, found = NeighbourGaps(cells, n, j, 3, gaps); k < found; k++) {
+      const int gap = gaps[k];
       if (gap <= 0)
         overlaps++;
       else

@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "baseline_rows.h"
-#include "ink_file.h"
-#include "khwr.h"
+#include "ink_engine.h"
 
 namespace {
 
@@ -82,28 +81,19 @@ bool Load(const char *path, std::vector<Line> *lines) {
 
 // The first string of the sentence result, split at its spaces.
 std::vector<std::u16string> Recognise(const Line &l, std::vector<KHWR_MODE> attrs) {
-  int type = 1, cands = 5;
+  const std::vector<std::u16string> strings = ApiSentence(l.strokes, attrs);
   std::vector<std::u16string> words;
-  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0)
-    return words;
-  for (const auto &s : l.strokes) {
-    for (auto [x, y] : s) KHWRAddPoint(x, y);
-    KHWREndStroke();
-  }
-  uint16_t *result = nullptr;
-  if (KHWRecognize(&result) == 0 && result != nullptr) {
-    std::u16string w;
-    for (const uint16_t *p = result; *p != 0; p++) {
-      if (*p == ' ') {
-        words.push_back(w);
-        w.clear();
-      } else {
-        w.push_back(static_cast<char16_t>(*p));
-      }
+  if (strings.empty()) return words;
+  std::u16string w;
+  for (char16_t c : strings[0]) {
+    if (c == u' ') {
+      words.push_back(w);
+      w.clear();
+    } else {
+      w.push_back(c);
     }
-    words.push_back(w);
   }
-  KHWRInkClear();
+  words.push_back(w);
   return words;
 }
 

@@ -247,13 +247,21 @@ int CalcFourBlock(const VRKRC *, MCELL *C, MCELL *A, MCELL *B, MCELL *cells, int
   const uint16_t C0 = Code(C), A0 = Code(A), B0 = Code(B);
   if (IsSyllable(C0)) {
     int overlaps = 0, g = 0, gaps[3];
+    bool wide = false;
     for (int k = 0, found = NeighbourGaps(cells, n, j, 3, gaps); k < found; k++) {
       const int gap = gaps[k];
+      // Kept as the three-block test has it, though a gap inside one span
+      // never comes to 36/11 of the span's width.
+      if (11 * gap > 36 * W) {
+        D = 2 * D;
+        wide = true;
+      }
       if (gap <= 0)
         overlaps++;
       else
         g = gap;
     }
+    if (wide) return Max(D, t);
     if (overlaps >= 2 && SyllableVowel(C0) == kA && 1000 * g < 267 * W && 50 * W < 91 * H) {
       D = Min(D, 2 * t / 5);
     }

@@ -95,7 +95,7 @@ TEST(HangulLine, StrokeBelongsToBlock) {
 struct Blocks {
   std::vector<std::pair<int, int>> ranges;  // [first, end)
   explicit Blocks(const std::vector<KRECT> &boxes, uint32_t mode = kSyl) {
-    for (size_t k = 0; k < boxes.size(); k++) _udRectBound[k] = boxes[k];
+    for (size_t k = 0; k < boxes.size() && k < kMaxWordStrokes; k++) _udRectBound[k] = boxes[k];
     VRKINK ink{};
     ink.nStroke = static_cast<int16_t>(boxes.size());
     VRKRC rc{5, mode, 0, 0, 0};

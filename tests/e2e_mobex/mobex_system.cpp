@@ -2,9 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "fake_agent.h"
+#include "file_watch.h"
 
 extern char **environ;
 
@@ -143,13 +142,11 @@ std::string MobexSystem::agentLog() const {
 bool MobexSystem::waitAgentLog(const std::string &text, size_t times) const {
   if (times == 0) return true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
-  int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch >= 0) inotify_add_watch(watch, root_.path("").c_str(), IN_CREATE | IN_MODIFY);
+  handset_test::FileWatch watch(root_.path(""));
   std::string log = root_.path("/agent.log");
   std::string carry;
   off_t at = 0;
   size_t found = 0;
-  bool done = false;
   for (;;) {
     int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -164,20 +161,11 @@ bool MobexSystem::waitAgentLog(const std::string &text, size_t times) const {
       }
       close(fd);
     }
-    done = found >= times;
+    if (found >= times) return true;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (done || left.count() <= 0) break;
-    // A watch that could not be made: look again each millisecond.
-    struct pollfd p = {watch, POLLIN, 0};
-    if (watch < 0 || poll(&p, 1, static_cast<int>(left.count() < 50 ? left.count() : 50)) < 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    alignas(inotify_event) char events[4096];
-    while (watch >= 0 && read(watch, events, sizeof events) > 0) {
-    }
+    if (left.count() <= 0 || !watch.wait(static_cast<int>(left.count()))) return false;
   }
-  if (watch >= 0) close(watch);
-  return done;
 }
 
 std::string MobexSystem::logs() const {

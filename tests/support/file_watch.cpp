@@ -9,7 +9,8 @@
 namespace handset_test {
 
 FileWatch::FileWatch(const std::string &path) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-  if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+  if (fd_ >= 0 &&
+      inotify_add_watch(fd_, path.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
     close(fd_);
     fd_ = -1;
   }

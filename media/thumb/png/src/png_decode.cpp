@@ -258,7 +258,6 @@ int32_t next_row(void *ctx) {
 int on_row(void *ctx, const uint8_t *src) {
   auto *o = static_cast<Out *>(ctx);
   const Pass &p = o->passes[o->pass];
-  if (o->row == 0) std::memset(o->line, 0, static_cast<size_t>(o->w) * o->bpp);
   int rc = unfilter(o, src, p.row_bytes);
   if (rc != 0) return rc;
   if (o->npasses == 1) {
@@ -267,7 +266,7 @@ int on_row(void *ctx, const uint8_t *src) {
   } else {
     const uint32_t y = p.y0 + o->row * p.dy;
     if (o->rows_read.empty() || o->rows_read[y]) {
-      uint8_t *pixels = o->line + static_cast<size_t>(o->w) * o->bpp;  // second half of line
+      uint8_t *pixels = o->line;
       expand(o, p.w, pixels);
       uint8_t *at = o->picture + static_cast<size_t>(y) * o->pitch;
       switch (o->bpp) {
@@ -388,8 +387,9 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
   if (ring > total) ring = total;
   auto *ring_buf = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(ring > 0 ? ring : 1)));
   o.prev = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(max_row)));
-  o.line = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(2 * line_bytes)));
-  int rc = ring_buf && o.prev && o.line ? 0 : SPNGD_ERR_MEMORY;
+  // An interlaced pass row is expanded here before its pixels are placed.
+  if (interlaced) o.line = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(line_bytes)));
+  int rc = ring_buf && o.prev && (o.line || !interlaced) ? 0 : SPNGD_ERR_MEMORY;
   ScmnIrszParam param{irsz_format(d->colour),
                       interlaced ? SCMN_IRSZ_FULL : SCMN_IRSZ_LINE,
                       static_cast<int32_t>(w),

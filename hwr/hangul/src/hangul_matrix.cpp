@@ -26,13 +26,6 @@ void Clear(RCRESULT *r) {
   KLIB_memset(r, 0, sizeof(RCRESULT));
 }
 
-bool Impossible(const MCELL *cells, int n, int c) {
-  for (int r = 0; r <= c; r++) {
-    if (cells[r * n + c].dist != kNoSpan) return false;
-  }
-  return true;
-}
-
 void FreeCells(MCELL *cells, int n) {
   for (int k = 0; k < n * (n + 1); k++) vrkFree(cells[k].cands);
   vrkFree(cells);
@@ -79,10 +72,10 @@ MCELL *WORD_CharacterSegmentation(const VRKRC *rc, const VRKINK *ink, const CFOR
   const bool syllables = (rc->recMode & kModeSyllables) != 0;
   const int16_t *bounds = form->bounds;
   RCRESULT J;
+  // Every row is read, also behind a block that no span can end at: the
+  // path search reads a word around such a block.
   for (int i = 0; i < n; i++) {
-    const bool skipped = i > 0 && Impossible(cells, n, i - 1);
-    if (skipped) WORD_FillUnknown(cells, i, n);
-    for (int j = i; j < n && !skipped; j++) {
+    for (int j = i; j < n; j++) {
       MCELL &cell = cells[i * n + j];
       KRECT box;
       GetBoundRect(&box, form, i, j);

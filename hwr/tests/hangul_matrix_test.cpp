@@ -223,8 +223,9 @@ TEST(HangulMatrix, SpansOfAWord) {
     }
     vrkFree(cells);
   }
-  // Seventeen strokes in one block: never recognised. The block after it is
-  // still read, and the word reads around the first.
+  // Seventeen strokes in one block: never recognised. No path covers the
+  // word, so the block after it is read after all and the word reads
+  // around the first.
   InkChar heavy = LineOf(chars, {{2, 3, 2, 9}});
   VRKINK big = VrkInkOf(heavy);
   int16_t bounds[] = {0, 21, static_cast<int16_t>(big.nStroke)};

@@ -9,6 +9,7 @@
 #include "hwr/alloc.h"
 #include "hwr/hangul_code.h"
 #include "hwr/hangul_sentence.h"
+#include "hwr/nbest.h"
 #include "hwr/sentence.h"
 #include "ink_engine.h"
 
@@ -215,6 +216,14 @@ TEST(HangulLine, WordsLinesAndOptions) {
   VRKINK copy = ink;
   EXPECT_EQ(vrkRecognizeSentenceIn(&rc, &copy, out, 4), 4);
   EXPECT_EQ(out[3].cand[0].code, 32);
+  EXPECT_EQ(_nUnreadBlocks, 0);
+  // Only twenty words are read: the blocks of the rest stay unread.
+  for (int words : {20, 21}) {
+    VRKINK many = VrkInkOf(LineOf(chars, std::vector<std::vector<int>>(words, {0})));
+    vrkRecognizeSentenceIn(&rc, &many, out, 20);
+    EXPECT_EQ(_nWordCount, 20);
+    EXPECT_EQ(_nUnreadBlocks > 0, words > 20) << words << " words";
+  }
 }
 
 TEST(HangulLine, OutputCodes) {

@@ -9,6 +9,7 @@
 #include "hwr/alloc.h"
 #include "hwr/hangul_sentence.h"
 #include "hwr/klib.h"
+#include "hwr/nbest.h"
 #include "hwr/preprocess.h"
 #include "ink_engine.h"
 
@@ -222,7 +223,9 @@ TEST(HangulMatrix, SpansOfAWord) {
     }
     vrkFree(cells);
   }
-  // Seventeen strokes in one block: never recognised, and nothing after it.
+  // Seventeen strokes in one block: never recognised. No path covers the
+  // word, so the block after it is read after all and the word reads
+  // around the first.
   InkChar heavy = LineOf(chars, {{2, 3, 2, 9}});
   VRKINK big = VrkInkOf(heavy);
   int16_t bounds[] = {0, 21, static_cast<int16_t>(big.nStroke)};
@@ -234,7 +237,14 @@ TEST(HangulMatrix, SpansOfAWord) {
   ASSERT_NE(cells, nullptr);
   EXPECT_EQ(cells[0].dist, 30000);
   EXPECT_EQ(cells[1].dist, 30000);
-  EXPECT_EQ(cells[1 * 2 + 1].cands, nullptr);
+  ASSERT_NE(cells[1 * 2 + 1].cands, nullptr);
+  EXPECT_EQ(cells[1 * 2 + 1].cands->cand[0].code, chars[9].code);
+  MATRIX word{2, &form, cells};
+  RCRESULT out[20] = {};
+  ASSERT_EQ(WORD_MATRIX2RCRESULT(&rc, &word, 1, out, 20), 1);
+  EXPECT_EQ(out[0].cand[0].code, chars[9].code);
+  EXPECT_EQ(_nUnreadBlocks, 1);
+  WORD_FreeBSEGMENTlst(_pudBSegment[0], kPathsPerWord);
   for (int r = 0; r < 2; r++) {
     for (int k = r; k < 2; k++) vrkFree(cells[r * 2 + k].cands);
   }

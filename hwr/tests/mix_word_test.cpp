@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hwr/alloc.h"
+#include "hwr/nbest.h"
 #include "hwr/sentence.h"
 
 namespace hwr {
@@ -61,12 +62,14 @@ TEST(MixWord, ArrangementOfLetters) {
   }
 }
 
-// Stand-in readings: n positions of one distance, the mode seen recorded.
+// Stand-in readings: n positions of one distance, the mode seen recorded;
+// unread: the blocks the line result left unread.
 struct Reading {
   int n = 0;
   int dist = 0;
   uint16_t code = 'a';
   uint32_t seen = 0;
+  int16_t unread = 0;
 };
 Reading g_latin, g_hangul;
 
@@ -82,6 +85,7 @@ int Latin(VRKRC *c, VRKINK *, RCRESULT *out, int max) {
 }
 int Hangul(VRKRC *c, VRKINK *, RCRESULT *out, int max) {
   g_hangul.seen = c->recMode;
+  _nUnreadBlocks = g_hangul.unread;
   return Fill(g_hangul, out, max);
 }
 
@@ -93,9 +97,10 @@ class MixWordChoice : public ::testing::Test {
   }
   void TearDown() override { g_wordRecognizers = kEngineWordRecognizers; }
   // The code of the first position chosen, 0 for none.
-  uint16_t Choose(int nL, int dL, int nH, int dH, int max = 20, int *count = nullptr) {
+  uint16_t Choose(int nL, int dL, int nH, int dH, int max = 20, int *count = nullptr,
+                  int16_t unread = 0) {
     g_latin = {nL, dL, 'a', 0};
-    g_hangul = {nH, dH, 0xAC00, 0};
+    g_hangul = {nH, dH, 0xAC00, 0, unread};
     VRKRC rc{5, 0x30 | 0xC0 | RM_UNICODE, 0, 0, 0};
     VRKINK ink{};
     RCRESULT out[20] = {};
@@ -123,6 +128,10 @@ TEST_F(MixWordChoice, TheMoreConfidentReadingWins) {
       {3, 20, 3, 30, 0xAC00, "both at their best: fairly confident Hangul and not clearly worse"},
   };
   for (const auto &c : cases) EXPECT_EQ(Choose(c.nL, c.dL, c.nH, c.dH), c.chosen) << c.what;
+  // A Hangul reading that left a block of the word unread reads only part
+  // of it: no match for a poor but whole Latin reading.
+  EXPECT_EQ(Choose(3, 900, 2, 40, 20, nullptr, 1), 'a');
+  EXPECT_EQ(Choose(0, 0, 2, 40, 20, nullptr, 1), 0);
 }
 
 TEST_F(MixWordChoice, LayoutCorrectsTheLatinConfidence) {

@@ -17,19 +17,25 @@ using namespace hwr;
 namespace {
 
 // A word matrix over n blocks whose spans have the given distances
-// (kNoSpan: no candidate list); the lists are owned here.
+// (kNoSpan: no candidate list, or with empty an empty one at 30000 as the
+// Hangul matrix leaves a span that reads as nothing); the lists are owned
+// here.
 struct Word {
   int n;
   std::vector<MCELL> cells;
   std::vector<RCRESULT> lists;
-  explicit Word(const std::vector<std::vector<int>> &d)
+  explicit Word(const std::vector<std::vector<int>> &d, bool empty = false)
       : n(static_cast<int>(d.size())), cells((n + 1) * n), lists(n * n) {
     for (int r = 0; r < n; r++) {
       for (int c = r; c < n; c++) {
         MCELL &m = cells[r * n + c];
         m.dist = static_cast<int16_t>(d[r][c]);
-        if (d[r][c] == kNoSpan) continue;
         RCRESULT &l = lists[r * n + c];
+        if (d[r][c] == kNoSpan) {
+          l.cand[0].dist = kNoSpan;
+          if (empty) m.cands = &l;
+          continue;
+        }
         l.count = 1;
         l.cand[0] =
             RCCAND{static_cast<uint16_t>('a' + r * 8 + c), static_cast<int16_t>(d[r][c]),    0, 0,
@@ -47,13 +53,22 @@ struct PathInfo {
 };
 
 // Every path of the word whose spans exist and whose running sum stays
-// within the search's limit.
-std::vector<PathInfo> AllPaths(const std::vector<std::vector<int>> &d) {
+// within the search's limit; with skips, a path passes over a block at
+// which no span starts.
+std::vector<PathInfo> AllPaths(const std::vector<std::vector<int>> &d, bool skips = false) {
   const int n = static_cast<int>(d.size());
   std::vector<PathInfo> out;
   std::vector<std::pair<int, int>> spans;
+  auto starts = [&](int a) {
+    for (int j = a; j < n; j++) {
+      if (d[a][j] != kNoSpan) return true;
+    }
+    return false;
+  };
   std::function<void(int, int)> walk = [&](int a, int sum) {
+    while (skips && a < n && !starts(a)) a++;
     if (a == n) {
+      if (spans.empty()) return;
       const int seg = static_cast<int>(spans.size());
       out.push_back(PathInfo{std::min(32767, sum * 10 / seg), spans});
       return;
@@ -90,12 +105,13 @@ int Sum(const std::vector<std::vector<int>> &d, const std::vector<std::pair<int,
 TEST(NBestSearch, MatchesAllPathsOfSmallMatrices) {
   std::mt19937 rng(7);
   VRKRC ctx{};
+  int skipped = 0;
   for (int n = 1; n <= 4; n++) {
     for (int trial = 0; trial < 200; trial++) {
       std::vector<std::vector<int>> d(n, std::vector<int>(n, 0));
       for (int r = 0; r < n; r++) {
         for (int c = r; c < n; c++) {
-          const int roll = static_cast<int>(rng() % 12);
+          const int roll = static_cast<int>(rng() % 8);
           d[r][c] = roll == 0 ? kNoSpan : (roll == 1 ? 16000 : static_cast<int>(rng() % 400));
         }
       }
@@ -105,13 +121,18 @@ TEST(NBestSearch, MatchesAllPathsOfSmallMatrices) {
       ASSERT_NE(paths, nullptr);
       std::vector<PathInfo> all = AllPaths(d);
       std::vector<int> want;
+      // No complete path: the word is read around the blocks at which no
+      // span starts; with none of those either, the accumulated-distance
+      // path stands in.
+      const bool skips = all.empty();
+      if (skips) all = AllPaths(d, true);
       for (const PathInfo &p : all) want.push_back(p.score);
       std::sort(want.begin(), want.end());
       if (all.empty()) {
-        // No complete path: the accumulated-distance path stands in.
         ASSERT_NE(paths[0].first, nullptr);
         EXPECT_EQ(paths[1].first, nullptr);
       } else {
+        skipped += skips;
         // With at most 8 paths the search collects every one of them.
         const size_t kept = std::min<size_t>(all.size(), kPathsPerWord);
         std::vector<int> got;
@@ -120,8 +141,11 @@ TEST(NBestSearch, MatchesAllPathsOfSmallMatrices) {
           const auto spans = Spans(paths[i].first);
           const int seg = static_cast<int>(spans.size());
           EXPECT_EQ(paths[i].score, std::min(32767, Sum(d, spans) * 10 / seg));
-          EXPECT_EQ(spans.front().first, 0);
-          EXPECT_EQ(spans.back().second, n - 1);
+          if (!skips) {
+            EXPECT_EQ(spans.front().first, 0);
+            EXPECT_EQ(spans.back().second, n - 1);
+          }
+          for (size_t k = 1; k < spans.size(); k++) EXPECT_GT(spans[k].first, spans[k - 1].second);
           got.push_back(paths[i].score);
         }
         EXPECT_EQ(paths[kept].first, nullptr);
@@ -133,6 +157,32 @@ TEST(NBestSearch, MatchesAllPathsOfSmallMatrices) {
       WORD_FreeBSEGMENTlst(paths, kPathsPerWord);
       EXPECT_EQ(vrkAllocLive(), live);
     }
+  }
+  EXPECT_GT(skipped, 0) << "the matrices include words read around a block";
+}
+
+TEST(NBestSearch, WordReadAroundABlockNothingReads) {
+  constexpr int X = kNoSpan;
+  using Spans_ = std::vector<std::pair<int, int>>;
+  const struct {
+    std::vector<std::vector<int>> d;
+    Spans_ best;
+    const char *what;
+  } cases[] = {
+      {{{40, X, X}, {0, X, X}, {0, 0, 50}}, {{0, 0}, {2, 2}}, "a middle block"},
+      {{{X, X}, {0, 30}}, {{1, 1}}, "the first block"},
+      {{{30, X}, {0, X}}, {{0, 0}}, "the last block"},
+      {{{10, 200}, {0, X}}, {{0, 1}}, "a word with a complete path is not read around a block"},
+      {{{X, X}, {0, X}}, {{0, 0}, {1, 1}}, "no block: the accumulated-distance path"},
+  };
+  VRKRC ctx{};
+  for (const auto &c : cases) {
+    Word w(c.d);
+    PATHENTRY *paths = WORD_FindNthPath(&ctx, w.cells.data(), nullptr, w.n, kPathsPerWord);
+    ASSERT_NE(paths, nullptr);
+    ASSERT_NE(paths[0].first, nullptr) << c.what;
+    EXPECT_EQ(Spans(paths[0].first), c.best) << c.what;
+    WORD_FreeBSEGMENTlst(paths, kPathsPerWord);
   }
 }
 
@@ -250,12 +300,38 @@ TEST(NBestLine, WordsSpacesAndCapacity) {
     }
     for (int i = 0; i < 3; i++) WORD_FreeBSEGMENTlst(_pudBSegment[i], kPathsPerWord);
   }
-  // A character with an empty list empties the line.
-  b.lists[0].count = 0;
-  b.lists[3].count = 0;
-  RCRESULT out[20] = {};
-  EXPECT_EQ(WORD_MATRIX2RCRESULT(&ctx, list, 3, out, 20), 0);
-  for (int i = 0; i < 3; i++) WORD_FreeBSEGMENTlst(_pudBSegment[i], kPathsPerWord);
+}
+
+TEST(NBestLine, SpansAndWordsThatReadAsNothing) {
+  // Three words; a cell that reads as nothing holds an empty list at 30000,
+  // as the matrix leaves it. Such a span or word is left out, the rest of
+  // the line stands, and spaces stand only between words written.
+  constexpr int X = kNoSpan;
+  const struct {
+    std::vector<std::vector<int>> a, b, c;
+    std::vector<uint16_t> codes;
+    int unread;
+  } cases[] = {
+      {{{10}}, {{20, 60}, {0, 40}}, {{50}}, {'a', ' ', 'a', 'j', ' ', 'a'}, 0},
+      {{{10}}, {{X, X}, {0, 40}}, {{50}}, {'a', ' ', 'j', ' ', 'a'}, 1},
+      {{{10}}, {{X, X}, {0, X}}, {{50}}, {'a', ' ', 'a'}, 2},
+      {{{X}}, {{20, X}, {0, 40}}, {{X}}, {'a', 'j'}, 2},
+      {{{X}}, {{X, X}, {0, X}}, {{X}}, {}, 4},
+  };
+  VRKRC ctx{};
+  for (const auto &c : cases) {
+    Word a(c.a, true), b(c.b, true), w3(c.c, true);
+    MATRIX list[3] = {{static_cast<int16_t>(a.n), nullptr, a.cells.data()},
+                      {static_cast<int16_t>(b.n), nullptr, b.cells.data()},
+                      {static_cast<int16_t>(w3.n), nullptr, w3.cells.data()}};
+    RCRESULT out[20] = {};
+    const int n = WORD_MATRIX2RCRESULT(&ctx, list, 3, out, 20);
+    std::vector<uint16_t> codes;
+    for (int i = 0; i < n; i++) codes.push_back(out[i].cand[0].code);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(_nUnreadBlocks, c.unread);
+    for (int i = 0; i < 3; i++) WORD_FreeBSEGMENTlst(_pudBSegment[i], kPathsPerWord);
+  }
 }
 
 TEST(NBestLine, LoneJamoPenaltyAndEmoticons) {

@@ -7,6 +7,7 @@
 #include "hwr/alloc.h"
 #include "hwr/int_minmax.h"
 #include "hwr/klib.h"
+#include "hwr/nbest.h"
 #include "hwr/sentence.h"
 
 namespace hwr {
@@ -92,7 +93,11 @@ int MIX_WordRecognition(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPosit
   ctx->recMode = mode & ~kHangul;
   const int nL = Clamp(g_wordRecognizers.runOn(ctx, ink, w.latin, kWork));
   ctx->recMode = mode & ~RM_LETTERS;
-  const int nH = Clamp(g_wordRecognizers.hangulLine(ctx, ink, w.hangul, kWork));
+  _nUnreadBlocks = 0;
+  int nH = Clamp(g_wordRecognizers.hangulLine(ctx, ink, w.hangul, kWork));
+  // A Hangul reading that left blocks of the word unread is no reading of
+  // the word.
+  if (_nUnreadBlocks > 0) nH = 0;
   ctx->recMode = mode;
   // A mean past the 16-bit range is a failed reading, not a fair one.
   const int meanL = Min(MeanFirstDistance(w.latin, nL), 0xFFFF);

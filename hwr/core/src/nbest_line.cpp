@@ -7,6 +7,7 @@ namespace hwr {
 
 PATHENTRY *_pudBSegment[kMaxLineWords];
 int nJasoPathScore = 32767;
+int16_t _nUnreadBlocks;
 
 const EmoticonRow _EmoticonSet[kEmoticonCount] = {
     {2, {0x5E, 0x5E}},
@@ -107,29 +108,50 @@ int WORD_BSEGMENT2RCRESULT(const PATHENTRY *paths, int, RCRESULT *out, int *fill
   const BSEGMENT *first = paths[0].first;
   const BSEGMENT *node = first;
   for (;;) {
-    if (node->cands == nullptr || *filled >= capacity) return 0;
-    if (node->cands->count <= 0) {
-      *filled = 0;
-      return 0;
+    // A span that reads as nothing writes no character; the rest of the
+    // line stands.
+    if (node->cands != nullptr && node->cands->count > 0) {
+      if (*filled >= capacity) return 0;
+      out[(*filled)++] = *node->cands;
     }
-    out[(*filled)++] = *node->cands;
     node = node->next;
     if (node == nullptr) return 0;
     if (node == first) return 1;
   }
 }
 
+namespace {
+
+// The blocks of a word that the characters of its best path cover.
+int ReadBlocks(const PATHENTRY *paths) {
+  if (paths == nullptr || paths[0].first == nullptr) return 0;
+  int blocks = 0;
+  const BSEGMENT *node = paths[0].first;
+  do {
+    if (node->cands != nullptr && node->cands->count > 0) blocks += node->last - node->first + 1;
+    node = node->next;
+  } while (node != nullptr && node != paths[0].first);
+  return blocks;
+}
+
+}  // namespace
+
 int WORD_MATRIX2RCRESULT(const VRKRC *ctx, MATRIX *list, int words, RCRESULT *out, int capacity) {
   const int w = words < kMaxLineWords ? words : kMaxLineWords;
   const int paths = static_cast<int>(_udRecParam & 0xFFFF);
+  int covered[kMaxLineWords];
+  int unread = 0;
   for (int i = 0; i < w; i++) {
     _pudBSegment[i] = WORD_FindNthPath(ctx, list[i].cells, list[i].form, list[i].n, paths);
+    covered[i] = ReadBlocks(_pudBSegment[i]);
+    unread += list[i].n - covered[i];
   }
+  _nUnreadBlocks = static_cast<int16_t>(unread);
   int count = 0;
   for (int i = 0; i < w; i++) {
-    if (WORD_BSEGMENT2RCRESULT(_pudBSegment[i], paths, out, &count, capacity) == 0) return count;
-    if (i + 1 < w) {
-      // A path that filled the output leaves no room for the space.
+    // A word that reads as nothing is left out with its space.
+    if (covered[i] == 0) continue;
+    if (count > 0) {
       if (count >= capacity) return count;
       const RCCAND &prev = out[count - 1].cand[0];
       RCRESULT &space = out[count];
@@ -143,6 +165,7 @@ int WORD_MATRIX2RCRESULT(const VRKRC *ctx, MATRIX *list, int words, RCRESULT *ou
                              prev.bottom};
       if (++count >= capacity) return count;
     }
+    if (WORD_BSEGMENT2RCRESULT(_pudBSegment[i], paths, out, &count, capacity) == 0) return count;
   }
   return count;
 }

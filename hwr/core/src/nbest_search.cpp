@@ -195,43 +195,71 @@ BSEGMENT *WORD_MakeBSEGMENTlist(const MCELL *cells, BSEGMENT *ring, int lastBloc
   return ring != nullptr ? ring->next : nullptr;
 }
 
+namespace {
+
+// The first block from a on at which a character can start, or n.
+int FirstLiveBlock(const MCELL *cells, int a, int n) {
+  for (; a < n; a++) {
+    for (int j = a; j < n; j++) {
+      const RCRESULT *cands = cells[a * n + j].cands;
+      if (cands != nullptr && cands->cand[0].dist != kNoSpan) return a;
+    }
+  }
+  return n;
+}
+
+// Best-first collection of up to ten complete paths into _udPaths; returns
+// how many. With skips, a block at which no character can start is passed
+// over, so that a word with a block nothing reads still has paths.
+int CollectPaths(const VRKRC *ctx, const MCELL *cells, int n, int level, bool skips) {
+  int found = 0;
+  const int start = skips ? FirstLiveBlock(cells, 0, n) : 0;
+  CANDSTR *list = WORD_NextExpansion(nullptr, cells, start, 0, 0, nullptr, n);
+  while (list != nullptr && found < kMaxFoundPaths) {
+    CANDSTR *head = list;
+    list = head->next;
+    head->next = nullptr;
+    if (skips && _nError != -1)
+      head->nextBlock = static_cast<int16_t>(FirstLiveBlock(cells, head->nextBlock, n));
+    if (head->nextBlock < n && _nError != -1) {
+      list = WORD_NextExpansion(list, cells, head->nextBlock, head->dist, head->seg, head->path, n);
+      FreeEntry(head);
+      continue;
+    }
+    if (head->path == nullptr) {
+      vrkFree(head);
+      break;
+    }
+    if (head->seg == 0) head->seg = 1;
+    int score = head->dist * 10 / head->seg;
+    if (_nError != -1 && level >= 2) {
+      if (head->seg > 1) score = CalcJasoEmoPath(ctx, head, score, found);
+      score += 8 * head->seg;
+    }
+    _udPaths[found] = UDPATH{head->path->next, head->seg, static_cast<int16_t>(Cap(score))};
+    vrkFree(head);
+    found++;
+  }
+  WORD_FreeCANDSTR(list);
+  return found;
+}
+
+}  // namespace
+
 PATHENTRY *WORD_FindNthPath(const VRKRC *ctx, MCELL *cells, const CFORM *form, int n, int paths) {
   if (cells == nullptr || n < 1 || paths < 1) return nullptr;
   const int level = ((ctx->option & kJamoMix) ? 1 : 0) + ((ctx->recMode & kSyllableBits) ? 1 : 0) +
                     ((ctx->recMode & kLoneJamoBits) ? 1 : 0);
   PATHENTRY *out = AllocZero<PATHENTRY>(static_cast<size_t>(paths) + 1);
   if (out == nullptr) return nullptr;
-  CANDSTR *list = nullptr;
   int found = 0;
   if (paths > 1) {
-    list = WORD_NextExpansion(nullptr, cells, 0, 0, 0, nullptr, n);
-    while (list != nullptr && found < kMaxFoundPaths) {
-      CANDSTR *head = list;
-      list = head->next;
-      head->next = nullptr;
-      if (head->nextBlock < n && _nError != -1) {
-        list =
-            WORD_NextExpansion(list, cells, head->nextBlock, head->dist, head->seg, head->path, n);
-        FreeEntry(head);
-        continue;
-      }
-      if (head->path == nullptr) {
-        vrkFree(head);
-        break;
-      }
-      if (head->seg == 0) head->seg = 1;
-      int score = head->dist * 10 / head->seg;
-      if (_nError != -1 && level >= 2) {
-        if (head->seg > 1) score = CalcJasoEmoPath(ctx, head, score, found);
-        score += 8 * head->seg;
-      }
-      _udPaths[found] = UDPATH{head->path->next, head->seg, static_cast<int16_t>(Cap(score))};
-      vrkFree(head);
-      found++;
-    }
+    found = CollectPaths(ctx, cells, n, level, false);
+    // No complete path: a block that nothing reads would lose the word, and
+    // with it the line; the word is read around it instead.
+    if (found == 0 && _nError != -1) found = CollectPaths(ctx, cells, n, level, true);
   }
   if (found == 0) {
-    WORD_FreeCANDSTR(list);
     out[0].first = WORD_MakeBSEGMENTlist(cells, nullptr, n - 1, 1, n);
     const int g = WORD_GetRowNthgrade(cells, n - 1, 1, n);
     const MCELL &last = cells[g * n + (n - 1)];
@@ -262,7 +290,6 @@ PATHENTRY *WORD_FindNthPath(const VRKRC *ctx, MCELL *cells, const CFORM *form, i
     WORD_FreeBSEGMENT(_udPaths[i].first);
     _udPaths[i].first = nullptr;
   }
-  WORD_FreeCANDSTR(list);
   return out;
 }
 

@@ -79,7 +79,8 @@ int vrkRecognizeSentenceIn(VRKRC *rc, VRKINK *ink, RCRESULT *results, int capaci
     G = WORD_AverageHorizontalGap(list, Z);
   }
   int words = 0;
-  for (BLK *block = list; block != nullptr && words < kMaxLineWords;) {
+  BLK *block = list;
+  while (block != nullptr && words < kMaxLineWords) {
     int16_t n = 0;
     BLK *next = WORD_GetNextBlockSegment(rc, block, &n, G, Z);
     const int m = WORD_MergeBasicBlock(rc, block, n, H, W, Z);
@@ -94,6 +95,11 @@ int vrkRecognizeSentenceIn(VRKRC *rc, VRKINK *ink, RCRESULT *results, int capaci
     block = next;
   }
   const int positions = WORD_MATRIX2RCRESULT(rc, _udMList, words, results, capacity);
+  // Blocks of words never stored (past the twentieth, or a form that could
+  // not be made) are unread too.
+  int unread = _nUnreadBlocks;
+  for (; block != nullptr; block = block->next) unread++;
+  _nUnreadBlocks = static_cast<int16_t>(Min(unread, 32767));
   FreeLine(list, words);
   if (!(rc->recMode & kModeUnicode)) WORD_ChangeHangulCode(rc, results, positions);
   return positions;

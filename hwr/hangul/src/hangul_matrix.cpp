@@ -64,6 +64,76 @@ int IsDoubleConsonant(uint16_t c) {
   }
 }
 
+namespace {
+
+// What every span of one word is read with.
+struct SpanReader {
+  const VRKINK *ink;
+  const CFORM *form;
+  MCELL *cells;
+  VRKRC local;
+  int n, Z;
+  bool lone, syllables;
+};
+
+// Reads the spans of blocks i..j, j = i .. n - 1, into their cells; false
+// when a list cannot be allocated.
+bool ReadRow(SpanReader &s, int i) {
+  const int n = s.n;
+  const int16_t *bounds = s.form->bounds;
+  for (int j = i; j < n; j++) {
+    MCELL &cell = s.cells[i * n + j];
+    KRECT box;
+    GetBoundRect(&box, s.form, i, j);
+    RCRESULT *R = static_cast<RCRESULT *>(vrkAlloc(sizeof(RCRESULT)));
+    if (R == nullptr) return false;
+    Clear(R);
+    cell.cands = R;
+    const int first = bounds[i], end = bounds[j + 1];
+    if (end - first <= kMaxBlockStrokes && WORD_CopyInkToRecdata(s.ink, &_udInkC, first, end)) {
+      if (j - i < kMaxJamoSpanBlocks && s.lone) {
+        if (!vrkRecognizeHangulJasoIn(&s.local, s.ink, first, end, &_udInkC, R) || R->count <= 0 ||
+            CompoundFinal(R->cand[0].code)) {
+          Clear(R);
+        }
+      }
+      if (s.syllables) {
+        VRKRC syl = s.local;
+        syl.recMode &= ~kModeLoneJamo;
+        RCRESULT J = *R;
+        Clear(R);
+        if (!WORD_CopyInkToRecdata(s.ink, &_udInkC, first, end) ||
+            !vrkRecognizeHangul(&syl, &_udInkC, R, nullptr)) {
+          Clear(R);
+        }
+        if (s.lone && (R->count > 0 || J.count > 0)) {
+          RCRESULT S = *R;
+          FindBestCand(R, box, s.cells, s.ink, bounds, &_udInkC, &S, &J, n, i, j, s.Z);
+        }
+      }
+    }
+    R->cand[0].top = box.top;
+    R->cand[0].left = box.left;
+    R->cand[0].right = box.right;
+    R->cand[0].bottom = box.bottom;
+    if (R->count <= 0) R->cand[0].dist = kNoSpan;
+    cell.dist = R->count > 0 ? R->cand[0].dist : kNoSpan;
+  }
+  return true;
+}
+
+// Whether spans that read cover the word from its first block to its last.
+bool CompletePathExists(const MCELL *cells, int n) {
+  bool reached[kMaxWordBlocks + 1] = {true};
+  for (int i = 0; i < n; i++) {
+    if (!reached[i]) continue;
+    for (int j = i; j < n; j++) reached[j + 1] = reached[j + 1] || cells[i * n + j].dist != kNoSpan;
+  }
+  return reached[n];
+}
+
+}  // namespace
+
 MCELL *WORD_CharacterSegmentation(const VRKRC *rc, const VRKINK *ink, const CFORM *form, int Z) {
   const int n = form->n;
   if (n < 1 || n > kMaxWordBlocks) return nullptr;
@@ -72,59 +142,41 @@ MCELL *WORD_CharacterSegmentation(const VRKRC *rc, const VRKINK *ink, const CFOR
   if (cells == nullptr) return nullptr;
   KLIB_memset(cells, 0, bytes);
   KLIB_memset(&_udInkC, 0, sizeof(INKC));
-  VRKRC local = *rc;
-  local.nCand = kMaxCands;
-  local.recMode |= kModeUnicode;
-  const bool lone = (rc->recMode & kModeLoneJamo) != 0;
-  const bool syllables = (rc->recMode & kModeSyllables) != 0;
-  const int16_t *bounds = form->bounds;
-  RCRESULT J;
+  SpanReader reader{ink,
+                    form,
+                    cells,
+                    *rc,
+                    n,
+                    Z,
+                    (rc->recMode & kModeLoneJamo) != 0,
+                    (rc->recMode & kModeSyllables) != 0};
+  reader.local.nCand = kMaxCands;
+  reader.local.recMode |= kModeUnicode;
+  bool skipped[kMaxWordBlocks] = {};
+  bool anySkipped = false;
   for (int i = 0; i < n; i++) {
-    const bool skipped = i > 0 && Impossible(cells, n, i - 1);
-    if (skipped) WORD_FillUnknown(cells, i, n);
-    for (int j = i; j < n && !skipped; j++) {
-      MCELL &cell = cells[i * n + j];
-      KRECT box;
-      GetBoundRect(&box, form, i, j);
-      RCRESULT *R = static_cast<RCRESULT *>(vrkAlloc(sizeof(RCRESULT)));
-      if (R == nullptr) {
+    // No path can go on after a block that no span ends at.
+    if (i > 0 && Impossible(cells, n, i - 1)) {
+      WORD_FillUnknown(cells, i, n);
+      skipped[i] = anySkipped = true;
+      continue;
+    }
+    if (!ReadRow(reader, i)) {
+      FreeCells(cells, n);
+      return nullptr;
+    }
+  }
+  // A word that no path covers is read around the blocks that read as
+  // nothing: the rows skipped are read after all.
+  if (anySkipped && !CompletePathExists(cells, n)) {
+    for (int i = 1; i < n; i++) {
+      if (skipped[i] && !ReadRow(reader, i)) {
         FreeCells(cells, n);
         return nullptr;
       }
-      Clear(R);
-      cell.cands = R;
-      const int first = bounds[i], end = bounds[j + 1];
-      if (end - first <= kMaxBlockStrokes && WORD_CopyInkToRecdata(ink, &_udInkC, first, end)) {
-        if (j - i < kMaxJamoSpanBlocks && lone) {
-          if (!vrkRecognizeHangulJasoIn(&local, ink, first, end, &_udInkC, R) || R->count <= 0 ||
-              CompoundFinal(R->cand[0].code)) {
-            Clear(R);
-          }
-        }
-        if (syllables) {
-          VRKRC syl = local;
-          syl.recMode &= ~kModeLoneJamo;
-          J = *R;
-          Clear(R);
-          if (!WORD_CopyInkToRecdata(ink, &_udInkC, first, end) ||
-              !vrkRecognizeHangul(&syl, &_udInkC, R, nullptr)) {
-            Clear(R);
-          }
-          if (lone && (R->count > 0 || J.count > 0)) {
-            RCRESULT S = *R;
-            FindBestCand(R, box, cells, ink, bounds, &_udInkC, &S, &J, n, i, j, Z);
-          }
-        }
-      }
-      R->cand[0].top = box.top;
-      R->cand[0].left = box.left;
-      R->cand[0].right = box.right;
-      R->cand[0].bottom = box.bottom;
-      if (R->count <= 0) R->cand[0].dist = kNoSpan;
-      cell.dist = R->count > 0 ? R->cand[0].dist : kNoSpan;
     }
   }
-  if (lone && syllables) WORD_MixJasoEmoProcess(rc, cells, n);
+  if (reader.lone && reader.syllables) WORD_MixJasoEmoProcess(rc, cells, n);
   WORD_CalcCharAccDist(cells, n);
   return cells;
 }

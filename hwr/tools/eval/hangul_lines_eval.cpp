@@ -179,7 +179,7 @@ int main(int argc, char **argv) {
   const Tally &h = sets["hangul"], &m = sets["mixed"];
   figures["hangul_syllable_errors"] = Pct(h.errors, h.syllables);
   figures["hangul_words"] = Pct(h.wordsRight, h.words);
-  // A line with a span that reads as nothing comes back empty.
+  // Lines that come back with nothing at all.
   figures["hangul_lines_empty"] = Pct(h.empty, h.lines);
   figures["mixed_script"] = Pct(m.scriptsRight, m.scripts);
   figures["mixed_words"] = Pct(m.wordsRight, m.words);

@@ -51,6 +51,9 @@ extern PATHENTRY *_pudBSegment[kMaxLineWords];
 extern uint32_t _udRecParam;
 extern int16_t _nError;
 extern int nJasoPathScore;
+// Blocks of the last line result that no written character covers: passed
+// over by the path search or read as nothing.
+extern int16_t _nUnreadBlocks;
 
 struct EmoticonRow {
   int16_t length;

@@ -17,8 +17,6 @@ namespace hwr {
 
 namespace {
 
-constexpr uint16_t kPenaltyMark = 0x40;
-
 // What the rules of one top read: the strokes' feature points, the stroke
 // count of the ink, the context's option and mode bits and the top's model
 // information.

@@ -5,7 +5,13 @@
 // gain so on at least two of the faces the code is written in (the source
 // an ink's form was drawn from, or its file when the file names none): a
 // gain that comes from one face's glyphs alone does not carry over to
-// faces the models never saw.
+// faces the models never saw. The penalty mark 0x40 also raises the whole
+// list of a top whose strokes miss its shape, so that another class's list
+// can win when lists are merged: it is measured with the penalty where
+// Hangul lists compete (syllables and lone jamo with letters, digits and
+// symbols), on the Latin inks and on Hangul syllable and jamo inks, each
+// run with the top's template marked and unmarked, by the character it
+// ends with, and counted with what the bit's deciders do.
 //
 //   khwr_marks <marks out> <report out> <ink file>...
 // The marks file holds "mark <set> <strokes> <code> <variant> <bits>" per
@@ -25,6 +31,7 @@
 
 #include "hwr/deciders.h"
 #include "hwr/features.h"
+#include "hwr/hangul_mix.h"
 #include "hwr/mark_rows.h"
 #include "hwr/model_set.h"
 #include "ink_file.h"
@@ -40,8 +47,10 @@ uint16_t Load16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// The templates of each code and stroke count in the built-in sets.
+// The templates of each code and stroke count in the built-in sets, and
+// each template's information as built in (code, strokes, variant).
 std::map<std::pair<int, int>, int> g_variants;
+std::map<std::tuple<int, int, int>, uint8_t> g_builtinInfo;
 
 // Copies of the built-in sets whose information carries each template's
 // variant in its low 7 bits, so that the winner of a recognition names
@@ -75,6 +84,7 @@ struct VariantSets {
     for (int r = 0; r < count && at + (wide ? 6u : 4u) <= s.size(); r++) {
       const int code = wide ? Load16(&s[at + 2]) : s[at + 2];
       const uint32_t info = at + (wide ? 4u : 3u);
+      g_builtinInfo[{code, strokes, seen[code]}] = s[info];
       s[info] = static_cast<uint8_t>((s[info] & 0x80) | (seen[code]++ & 0x7F));
       g_variants[{code, strokes}] = seen[code];
       at += wide ? 6u : 4u;
@@ -178,9 +188,11 @@ int Measure(STROKEFET *fet, Stage stage) {
 // In the runs with every Latin language only the Latin branch is measured,
 // so that the alphanumeric marks are chosen on the modes they serve.
 bool g_latinRun = false;
+// In the runs of the penalty mark nothing is measured at the deciders.
+bool g_penaltyRun = false;
 
 int AlnumTrial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
-  if (_ucMinModels[0] > 0xFF || _pcvtData == nullptr || g_latinRun) {
+  if (_ucMinModels[0] > 0xFF || _pcvtData == nullptr || g_latinRun || g_penaltyRun) {
     _cModelInfo[0] &= kInfoShared;
     return kEngineDeciders.alnum(rc, ink, fet);
   }
@@ -191,14 +203,14 @@ int LatinTrial(const INKC *ink, STROKEFET *fet, const VRKRC *rc) {
   const int top = _ucMinModels[0];
   const bool latin =
       (top >= 'A' && top <= 'Z') || (top >= 'a' && top <= 'z') || (top >= 0xC0 && top < 0x180);
-  if (!latin || !g_latinRun || _pcvtData == nullptr) {
+  if (!latin || !g_latinRun || _pcvtData == nullptr || g_penaltyRun) {
     return kEngineDeciders.latin1(ink, fet, rc);
   }
   return Measure(fet, [&] { return kEngineDeciders.latin1(ink, fet, rc); });
 }
 
 int GreekTrial(const INKC *ink, STROKEFET *fet) {
-  if (SetOfCode(_ucMinModels[0]) != MS_GREEK || _pcvtData == nullptr) {
+  if (SetOfCode(_ucMinModels[0]) != MS_GREEK || _pcvtData == nullptr || g_penaltyRun) {
     _cModelInfo[0] &= kInfoShared;
     return kEngineDeciders.greek(ink, fet);
   }
@@ -206,11 +218,39 @@ int GreekTrial(const INKC *ink, STROKEFET *fet) {
 }
 
 int CyrillicTrial(const VRKRC *rc, const INKC *ink, STROKEFET *fet) {
-  if (SetOfCode(_ucMinModels[0]) != MS_CYRILLIC || _pcvtData == nullptr) {
+  if (SetOfCode(_ucMinModels[0]) != MS_CYRILLIC || _pcvtData == nullptr || g_penaltyRun) {
     _cModelInfo[0] &= kInfoShared;
     return kEngineDeciders.cyrillic(rc, ink, fet);
   }
   return Measure(fet, [&] { return kEngineDeciders.cyrillic(rc, ink, fet); });
+}
+
+// In the penalty runs the deciders run unmarked and the shape penalty runs
+// on the top as its template is built in, with the penalty mark set or
+// cleared; the template and the penalty of the marked run are kept.
+bool g_penaltyMarked = false;
+TemplateKey g_penaltyTop;
+int g_penalty = 0;
+
+int PenaltyTrial(const VRKRC *rc, const INKC *ink, ENGDATA *eng, STROKEFET *fet, RCRESULT *result) {
+  if (result->count <= 0 || _pcvtData == nullptr) return 0;
+  RCCAND &top = result->cand[0];
+  const TemplateKey key{top.code, _pcvtData->nStroke, top.info & kInfoMarks};
+  const auto builtin = g_builtinInfo.find(key);
+  if (builtin == g_builtinInfo.end()) {
+    top.info &= kInfoShared;
+    return kEngineDeciders.mixPenalty(rc, ink, eng, fet, result);
+  }
+  top.info = builtin->second;
+  if (!g_penaltyRun) return kEngineDeciders.mixPenalty(rc, ink, eng, fet, result);
+  top.info =
+      static_cast<uint16_t>(g_penaltyMarked ? top.info | kPenaltyMark : top.info & ~kPenaltyMark);
+  const int penalty = kEngineDeciders.mixPenalty(rc, ink, eng, fet, result);
+  if (g_penaltyMarked) {
+    g_penaltyTop = key;
+    g_penalty = penalty;
+  }
+  return penalty;
 }
 
 std::vector<KHWR_MODE> Attributes(const std::string &mode) {
@@ -221,22 +261,61 @@ std::vector<KHWR_MODE> Attributes(const std::string &mode) {
   if (mode == "greek") return {{34, 0xC}};
   if (mode == "latin") return {{31, 0xC}};
   if (mode == "cyrillic") return {{32, 0xC}};
+  if (mode == "hangul_mixed") return {{101, 0x100 | 0x400 | 0x1000}, {0, 0xC}, {130, 0}, {132, 0}};
   return {};
 }
 
-void Run(const Ink &c, const std::string &mode) {
+// The character a recognition ends with, 0 for none.
+int Run(const Ink &c, const std::string &mode) {
   std::vector<KHWR_MODE> attrs = Attributes(mode);
-  if (attrs.empty()) return;
+  if (attrs.empty()) return 0;
   int type = 0, cands = 5;
-  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0) return;
+  if (KHWRSetAttribute(&type, attrs.data(), static_cast<int>(attrs.size()), &cands) != 0) return 0;
   for (const auto &s : c.strokes) {
     for (auto [x, y] : s) KHWRAddPoint(x, y);
     KHWREndStroke();
   }
   uint16_t *result = nullptr;
   g_label = c.code;
-  KHWRecognize(&result);
+  const int top = KHWRecognize(&result) == 0 && result != nullptr ? result[0] : 0;
   KHWRInkClear();
+  return top;
+}
+
+// What the penalty mark did where a Hangul list competes, per template.
+struct PenaltyCount {
+  int fired = 0, changed = 0, fixed = 0, broke = 0;
+};
+std::map<TemplateKey, PenaltyCount> g_penaltyCounts;
+
+// One ink in the mixed mode with the penalty mark of its top's template
+// cleared, then set; a changed answer is tallied for that template's bit.
+void PenaltyRuns(const Ink &c) {
+  g_penaltyRun = true;
+  g_penaltyMarked = false;
+  const int base = Run(c, "hangul_mixed");
+  g_penaltyMarked = true;
+  g_penalty = 0;
+  const int marked = Run(c, "hangul_mixed");
+  g_penaltyRun = g_penaltyMarked = false;
+  if (g_penalty <= 0) return;
+  PenaltyCount &p = g_penaltyCounts[g_penaltyTop];
+  p.fired++;
+  if (marked == base) return;
+  p.changed++;
+  Tally &t = g_tallies[g_penaltyTop][6];
+  t.changed++;
+  Count &f = t.faces[g_face];
+  if (marked == c.code) {
+    p.fixed++;
+    t.fixed++;
+    f.fixed++;
+  }
+  if (base == c.code) {
+    p.broke++;
+    t.broke++;
+    f.broke++;
+  }
 }
 
 bool RowHolds(const MarkRow &row, int code, int strokes) {
@@ -270,10 +349,14 @@ int main(int argc, char **argv) {
   g_deciders.greek = GreekTrial;
   g_deciders.latin1 = LatinTrial;
   g_deciders.cyrillic = CyrillicTrial;
+  g_deciders.mixPenalty = PenaltyTrial;
   for (const Ink &c : inks) g_codeFaces[c.code].insert(c.face);
   for (const Ink &c : inks) {
     g_face = c.face;
-    if (c.mode != "latin") Run(c, c.mode);
+    if (c.mode == "letters" || c.mode == "digits" || c.mode == "symbols" || c.mode == "hangul" ||
+        c.mode == "jamo")
+      PenaltyRuns(c);
+    if (c.mode != "latin" && c.mode != "hangul" && c.mode != "jamo") Run(c, c.mode);
     if (c.mode == "letters" || c.mode == "digits") Run(c, "letters_digits");
     if (c.mode == "letters" || c.mode == "latin") {
       g_latinRun = true;
@@ -348,6 +431,31 @@ int main(int argc, char **argv) {
                 row.code, row.strokes, changed, fixed, broke);
       }
     }
+  }
+  // The penalty's tops, per code and stroke count.
+  fprintf(report,
+          "# Shape penalty, bit 0x40, with Hangul lists competing (syllables and lone jamo with\n"
+          "# letters, digits and symbols): the inks on which it fired (the template winning),\n"
+          "# changed the answer, made it right, made it wrong (also counted in the bit's dispatch\n"
+          "# row above), and the templates that carry the bit\n");
+  std::map<std::pair<int, int>, std::pair<PenaltyCount, int>> penaltyRows;
+  for (const auto &[key, p] : g_penaltyCounts) {
+    const auto [code, strokes, variant] = key;
+    auto &row = penaltyRows[{code, strokes}];
+    row.first.fired += p.fired;
+    row.first.changed += p.changed;
+    row.first.fixed += p.fixed;
+    row.first.broke += p.broke;
+    const auto t = g_tallies.find(key);
+    if (t != g_tallies.end() && t->second[6].Holds(static_cast<int>(g_codeFaces[code].size())))
+      row.second++;
+  }
+  for (const auto &[at, row] : penaltyRows) {
+    char name[8];
+    snprintf(name, sizeof name, at.first < 0x80 ? "%c" : "U+%04X", at.first);
+    fprintf(report, "%s strokes %d penalty fired %5d changed %4d right %4d wrong %4d marked %d\n",
+            name, at.second, row.first.fired, row.first.changed, row.first.fixed, row.first.broke,
+            row.second);
   }
   fclose(marks);
   fclose(report);

@@ -22,6 +22,11 @@ trap 'rm -rf "$work"' EXIT
 "$py" "$here/gen_validation.py" "$work/val.ink" 6
 "$py" "$here/gen_validation.py" "$work/val2.ink" 6 1.8
 "$py" "$here/gen_validation.py" "$work/val3.ink" 6 1.3 0.3
+# Syllables and lone jamo of two training-side Hangul hands, against whose
+# lists the penalty mark is measured.
+"$py" "$here/hangul/gen_jamo_ink.py" --validation "$work/hangul_a.ink" 1 21
+"$py" "$here/hangul/gen_jamo_ink.py" --validation "$work/hangul_b.ink" 1 22
 "$build/hwr/tools/khwr_marks" "$here/marks.txt" "$here/MARK-REPORT.txt" \
-  "$work/train.ink" "$work/train_greek.ink" "$work/train_latinexa.ink" "$work/train_cyrillic.ink" "$work/val.ink" "$work/val2.ink" "$work/val3.ink"
+  "$work/train.ink" "$work/train_greek.ink" "$work/train_latinexa.ink" "$work/train_cyrillic.ink" "$work/val.ink" "$work/val2.ink" "$work/val3.ink" \
+  "$work/hangul_a.ink" "$work/hangul_b.ink"
 "$py" "$here/apply_marks.py" "$here/marks.txt" "$models"

@@ -29,6 +29,9 @@ uint16_t confirm_g_q_8(const INKC *inkc);
 uint16_t confirm_y_7_9(const INKC *inkc);
 uint16_t confirm_t_5(const INKC *inkc);
 
+// The model-information bit that submits a top to the shape penalty.
+constexpr uint16_t kPenaltyMark = 0x40;
+
 // The shape penalty of a stroke of '3' or 'B': 200 without its middle
 // bulge, 100 for a shallow one.
 int MIXPEN_Confirm_3_1stk(const STROKEFET *stroke);

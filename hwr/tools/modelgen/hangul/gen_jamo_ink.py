@@ -9,8 +9,9 @@ as drawn before any join), then one line of "x y ..." per stroke.
     gen_jamo_ink.py [--validation] <out> <hands per syllable> <seed>
 
 With --validation the ink is written in the evaluation's form ("char
-hangul|jamo <unicode> <strokes> training"), for choosing settings on the
-training side.
+hangul|jamo <unicode> <strokes> training-<seed>"), for choosing settings
+on the training side (and as the Hangul ink of the confusion marks, each
+seed a face of its own).
 """
 
 import random
@@ -77,7 +78,7 @@ def write(out, ch, parts, infos, rng, may_join=False):
     ink = ink_of(strokes, rng)
     if CHAR_FORM:
         mode = 'hangul' if 0xAC00 <= ord(ch) <= 0xD7A3 else 'jamo'
-        out.write('char %s %d %d training\n' % (mode, ord(ch), len(ink)))
+        out.write('char %s %d %d training-%d\n' % (mode, ord(ch), len(ink), SEED))
     else:
         out.write('syl %d %d %d %d %d %d %d %d %d %d\n' % (
             (ord(ch), len(ink)) + tuple(len(p) for p in parts) + tuple(infos) + tuple(int(j) for j in joins)))
@@ -86,15 +87,17 @@ def write(out, ch, parts, infos, rng, may_join=False):
 
 
 CHAR_FORM = False
+SEED = 0
 
 
 def main():
-    global CHAR_FORM
+    global CHAR_FORM, SEED
     args = sys.argv[1:]
     if args and args[0] == '--validation':
         CHAR_FORM = True
         args = args[1:]
     path, hands, seed = args[0], int(args[1]), int(args[2])
+    SEED = seed
     rng = random.Random(seed)
     with open(path, 'w', encoding='utf-8') as out:
         for _ in range(hands):

@@ -63,6 +63,10 @@ pid_t MobexSystem::agentPid() const {
   return agent_ ? agent_->pid() : -1;
 }
 
+pid_t MobexSystem::routerPid() const {
+  return router_ ? router_->pid() : -1;
+}
+
 bool MobexSystem::startAgent() {
   size_t started = occurrences(agentLog(), "task Start");
   std::string uid = std::to_string(getuid());

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@ LineCollector::~LineCollector() {
 }
 
 void LineCollector::run() {
+  pthread_setname_np(pthread_self(), "lines");
   std::string partial;
   char buf[4096];
   for (;;) {

@@ -9,8 +9,12 @@
 // the same 1,000 contacts come from its HTTP server through the PC suite's
 // relay beside it. The CPU and run-queue times of the chain's processes
 // (agent, router, the PC peer's thread, the provider's) are reported per
-// session too.
+// session too. The handset has one processor: a second run puts the
+// phone's side (agent, router, provider) on one processor of this machine
+// and the PC peer on another, so that the phone's hand-offs are switches on
+// one processor as on the phone, not wake-ups across processors.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,16 +84,47 @@ void reportChain(benchmark::State &state, double sessions,
   }
 }
 
-void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
+// Where the session's threads run: anywhere, or the phone's side on the
+// processor this thread was on and the PC peer on another one it may use.
+// The threads the system starts inherit the mask the starting thread has.
+class Placement {
+ public:
+  explicit Placement(bool phoneOnOneCore) {
+    sched_getaffinity(0, sizeof all_, &all_);
+    if (!phoneOnOneCore || CPU_COUNT(&all_) < 2) return;
+    phone_ = sched_getcpu();
+    for (int c = 0; c < CPU_SETSIZE && pc_ < 0; ++c)
+      if (CPU_ISSET(c, &all_) && c != phone_) pc_ = c;
+  }
+  ~Placement() { sched_setaffinity(0, sizeof all_, &all_); }
+  void phoneSide() const { pin(phone_); }
+  void pcSide() const { pin(pc_); }
+
+ private:
+  static void pin(int cpu) {
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  cpu_set_t all_;
+  int phone_ = -1, pc_ = -1;
+};
+
+void slowSync(benchmark::State &state, bool phoneOnOneCore) {
+  Placement placement(phoneOnOneCore);
   double sentBytes = 0, sessions = 0, sessionMs = 0, serverMessages = 0;
   std::map<std::string, bench_e2e::Times> chain;
   for (auto _ : state) {
     state.PauseTiming();
+    placement.phoneSide();
     auto phone = std::make_unique<e2e_mobex::MobexSystem>(60000);
     if (!phone->start() || !phone->openSession()) {
       state.SkipWithError("no session");
       return;
     }
+    placement.pcSide();
     syncml_server::SyncmlServer server({}, syncml_server::projectCodec());
     server.database("./Contacts").code = syncml_server::kSlow;
     for (int i = 1; i <= kContacts; ++i)
@@ -118,7 +153,19 @@ void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
   state.counters["server_messages"] = serverMessages / sessions;
 }
 
+void BM_SlowSyncOf1000Contacts(benchmark::State &state) {
+  slowSync(state, false);
+}
+
+void BM_SlowSyncOf1000ContactsPhoneOnOneCore(benchmark::State &state) {
+  slowSync(state, true);
+}
+
 BENCHMARK(BM_SlowSyncOf1000Contacts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SlowSyncOf1000ContactsPhoneOnOneCore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The same contacts as files of SyncEvolution's address book, sent by its
 // server (which makes the first session slow) through the relay; the

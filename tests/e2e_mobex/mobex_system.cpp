@@ -63,14 +63,21 @@ pid_t MobexSystem::agentPid() const {
   return agent_ ? agent_->pid() : -1;
 }
 
+pid_t MobexSystem::routerPid() const {
+  return router_ ? router_->pid() : -1;
+}
+
 bool MobexSystem::startAgent() {
   size_t started = occurrences(agentLog(), "task Start");
   std::string uid = std::to_string(getuid());
+  // The agent's console goes where a daemon's goes on the phone; its log
+  // file is what the tests read.
   agent_ = std::make_unique<handset_test::ChildProcess>(
       KVDMOBEX_PATH, std::vector<std::string>{},
       std::map<std::string, std::string>{{"HANDSET_LOG", root_.path("/agent.log")},
                                          {"HANDSET_SYNC_ROUTER_USER", uid},
-                                         {"HANDSET_PORT_1108", std::to_string(provider_.port())}});
+                                         {"HANDSET_PORT_1108", std::to_string(provider_.port())}},
+      handset_test::ChildProcess::Stdout::Discard);
   if (!agent_->started()) return false;
   // The router finds the agent by its process entry under the root.
   if (!fakeagent::write_proc_entry(root_.path("/proc"), agent_->pid(), "kvdmobex", getuid()))

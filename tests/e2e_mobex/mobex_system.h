@@ -55,8 +55,9 @@ class MobexSystem {
   // The agent killed at once (SIGKILL), and a new one started in its place.
   void killAgent();
   bool startAgent();
-  // The agent's process id (-1 when it is not running).
+  // The agent's and the router's process ids (-1 when not running).
   pid_t agentPid() const;
+  pid_t routerPid() const;
   std::string agentLog() const;
   // Waits until `text` stands in the agent's log `times` times.
   bool waitAgentLog(const std::string &text, size_t times = 1) const;

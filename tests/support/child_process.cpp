@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -21,21 +22,24 @@ LineCollector::~LineCollector() {
 }
 
 void LineCollector::run() {
+  pthread_setname_np(pthread_self(), "lines");
   std::string partial;
-  char buf[4096];
+  // A chatty child (the agent's console) writes tens of kilobytes at once:
+  // one read takes them, and each line is copied once.
+  std::vector<char> buf(65536);
   for (;;) {
-    ssize_t n = read(mFd, buf, sizeof buf);
+    ssize_t n = read(mFd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     std::lock_guard<std::mutex> l(mLock);
-    for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] == '\n') {
-        mLines.push_back(partial);
-        partial.clear();
-      } else {
-        partial.push_back(buf[i]);
-      }
+    const char *at = buf.data(), *end = at + n;
+    while (const char *nl = static_cast<const char *>(memchr(at, '\n', end - at))) {
+      partial.append(at, nl);
+      mLines.push_back(std::move(partial));
+      partial.clear();
+      at = nl + 1;
     }
+    partial.append(at, end);
     mChanged.notify_all();
   }
   std::lock_guard<std::mutex> l(mLock);
@@ -74,13 +78,25 @@ bool LineCollector::waitClosed(std::chrono::milliseconds limit) const {
 }
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args,
-                           const std::map<std::string, std::string> &env) {
+                           const std::map<std::string, std::string> &env, Stdout stdoutTo) {
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) return;
   if (pipe2(errPipe, O_CLOEXEC) != 0) {
     close(outPipe[0]);
     close(outPipe[1]);
     return;
+  }
+  // A discarded output: the child writes to /dev/null, and the collector's
+  // pipe has no writer left, so it reads its end at once.
+  if (stdoutTo == Stdout::Discard) {
+    close(outPipe[1]);
+    outPipe[1] = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (outPipe[1] < 0) {
+      close(outPipe[0]);
+      close(errPipe[0]);
+      close(errPipe[1]);
+      return;
+    }
   }
   const Environment envp(env);
   std::vector<std::string> argStore{program};

@@ -49,9 +49,14 @@ class LineCollector {
 
 class ChildProcess {
  public:
+  // What becomes of the child's standard output: collected line by line, or
+  // written to /dev/null as a daemon's is on the phone (out() then holds no
+  // line and is closed).
+  enum class Stdout { Collect, Discard };
   // Starts `program` with `args` and the test's environment plus `env`.
   ChildProcess(const std::string &program, const std::vector<std::string> &args,
-               const std::map<std::string, std::string> &env = {});
+               const std::map<std::string, std::string> &env = {},
+               Stdout stdoutTo = Stdout::Collect);
   ~ChildProcess();  // kills a child still running
   ChildProcess(const ChildProcess &) = delete;
   ChildProcess &operator=(const ChildProcess &) = delete;

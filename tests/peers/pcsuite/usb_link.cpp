@@ -127,6 +127,15 @@ std::string UsbLink::read_exact(size_t n, int timeout_ms) {
       &n, n);
 }
 
+std::string UsbLink::read_at_least(size_t n, int timeout_ms) {
+  return read_while(
+      timeout_ms,
+      [](const std::string &s, const void *a) {
+        return s.size() >= *static_cast<const size_t *>(a);
+      },
+      &n);
+}
+
 std::string UsbLink::read_until(std::string_view suffix, int timeout_ms) {
   return read_while(
       timeout_ms,

@@ -30,6 +30,9 @@ class UsbLink {
   // Reads until exactly `n` bytes came or the time is up; what comes after
   // them stays unread.
   std::string read_exact(size_t n, int timeout_ms);
+  // Reads until at least `n` bytes came or the time is up; what is already
+  // there behind them comes with them.
+  std::string read_at_least(size_t n, int timeout_ms);
   // Reads until the bytes read end with `suffix` or the time is up.
   std::string read_until(std::string_view suffix, int timeout_ms);
   // Whatever arrives within `ms`.

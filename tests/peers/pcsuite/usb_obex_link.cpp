@@ -11,7 +11,7 @@ obex_client::Bytes UsbObexLink::receive() {
   // next packet: the rest waits here for the next call.
   auto fill = [&](size_t n) {
     while (pending_.size() < n) {
-      std::string got = usb_.read_exact(n - pending_.size(), timeoutMs_);
+      std::string got = usb_.read_at_least(n - pending_.size(), timeoutMs_);
       if (got.empty()) return false;
       pending_ += got;
     }

@@ -26,9 +26,10 @@ char *dup(const Node &n, const char *path) {
 
 void text(Node &n, const char *name, const char *value, const char *ns = "") {
   if (value == nullptr) return;
-  Node k = el(name, value);
+  Node &k = n.kids.emplace_back();
+  k.name = name;
   k.ns = ns;
-  n.add(k);
+  k.text = value;
 }
 
 template <typename R>
@@ -179,14 +180,14 @@ Node metaNode(const TncWbxmlMeta *m) {
       Node a = el("Anchor");
       a.ns = kMetinf;
       addStrings(a, *m->Anchor, kAnchorFields, kMetinf);
-      n.add(a);
+      n.add(std::move(a));
     }
   }
   if (m->Mem) {
     Node mem = el("Mem");
     mem.ns = kMetinf;
     addStrings(mem, *m->Mem, kMemFields, kMetinf);
-    n.add(mem);
+    n.add(std::move(mem));
   }
   return n;
 }
@@ -200,7 +201,7 @@ void addLoc(Node &n, const char *name, const char *uri, const char *locName) {
   Node l = el(name);
   text(l, "LocURI", uri);
   text(l, "LocName", locName);
-  n.add(l);
+  n.add(std::move(l));
 }
 
 void addTarget(Node &n, const TncWbxmlTarget *t) {
@@ -216,7 +217,7 @@ void addCred(Node &n, const TncWbxmlCred *c) {
   Node cred = el("Cred");
   addMeta(cred, c->Meta);
   text(cred, "Data", c->Data);
-  n.add(cred);
+  n.add(std::move(cred));
 }
 
 void addData(Node &n, const TncWbxmlPcdata *p) {
@@ -227,12 +228,12 @@ void addData(Node &n, const TncWbxmlPcdata *p) {
       Node a = el("Anchor");
       a.ns = kMetinf;
       addStrings(a, *p->extension, kAnchorFields, kMetinf);
-      d.add(a);
+      d.add(std::move(a));
     }
   } else if (p->content) {
     d.text.assign(reinterpret_cast<const char *>(p->content), p->length);
   }
-  n.add(d);
+  n.add(std::move(d));
 }
 
 void addFlag(Node &n, const char *name, int32_t set) {
@@ -255,7 +256,7 @@ void addItems(Node &n, const TncList *items) {
     addMeta(item, i.Meta);
     addData(item, i.Data);
     addFlag(item, "MoreData", i.MoreData);
-    n.add(item);
+    n.add(std::move(item));
   });
 }
 
@@ -438,7 +439,7 @@ Node mapNode(const TncWbxmlMap &r) {
     Node item = el("MapItem");
     addTarget(item, m.Target);
     addSource(item, m.Source);
-    n.add(item);
+    n.add(std::move(item));
   });
   return n;
 }

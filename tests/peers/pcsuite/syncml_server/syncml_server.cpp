@@ -216,7 +216,7 @@ void SyncmlServer::takeStatus(const Node &s) {
   for (auto &[uri, q] : out_)
     if (!q.empty() && q.front().sent > 0 && st.code != 213 &&
         (st.sourceRef == q.front().luid || st.targetRef == q.front().luid))
-      q.erase(q.begin());
+      q.pop_front();
 }
 
 void SyncmlServer::takeMap(const Node &map, const std::string &msgRef, Node &out) {
@@ -314,7 +314,7 @@ void SyncmlServer::answerCommands(const Node &body, const std::string &msgRef, N
       Node s = status(msgRef, cmd.textAt("CmdID"), "Alert", db->serverUri, db->phoneUri, 200);
       s.add(el("Item", {el("Data", {el("Anchor", {metinf("Next", db->phoneNext)})})}));
       s.kids.back().kids.back().kids.back().ns = "syncml:metinf";
-      out.add(s);
+      out.add(std::move(s));
     } else if (cmd.name == "Sync") {
       answerSync(cmd, msgRef, out);
     } else if (cmd.name == "Map") {
@@ -329,7 +329,7 @@ void SyncmlServer::answerCommands(const Node &body, const std::string &msgRef, N
 void SyncmlServer::queueServerChanges() {
   out_.clear();
   for (ServerDatabase &db : dbs_) {
-    std::vector<Outgoing> &q = out_[db.serverUri];
+    std::deque<Outgoing> &q = out_[db.serverUri];
     std::set<std::string> received(db.received.begin(), db.received.end());
     switch (db.sessionCode) {
       case kSlow:
@@ -339,7 +339,7 @@ void SyncmlServer::queueServerChanges() {
         break;
       case kTwoWay:
       case kOneWayFromServer: {
-        std::vector<Outgoing> deletes;
+        std::deque<Outgoing> deletes;
         for (const std::string &phone : db.deleted) deletes.push_back({"Delete", phone, ""});
         if (!opt_.replacesBeforeDeletes) q = deletes;
         for (const std::string &luid : db.changed) {
@@ -367,7 +367,7 @@ bool SyncmlServer::fillServerSync(Node &reply, size_t limit) {
   Node &body = reply.kids[1];
   size_t used = estimateMessageSize(reply) + estimateSize(el("Final"));
   for (ServerDatabase &db : dbs_) {
-    std::vector<Outgoing> &q = out_[db.serverUri];
+    std::deque<Outgoing> &q = out_[db.serverUri];
     if (db.sessionCode == kRefreshFromClient || db.sessionCode == kOneWayFromClient) continue;
     if (q.empty() && db.phoneNext.empty()) continue;
     Node sync = el("Sync", {el("CmdID", cmdId()), locUri("Target", db.phoneUri),
@@ -413,18 +413,19 @@ bool SyncmlServer::fillServerSync(Node &reply, size_t limit) {
           item.add(el("Data", rest));
         }
       }
-      if (o.cmd != "Delete") cmd.add(meta);
-      cmd.add(item);
-      if (!chunked && used + estimateSize(cmd) > limit) break;
-      used += estimateSize(cmd);
-      sync.add(cmd);
+      if (o.cmd != "Delete") cmd.add(std::move(meta));
+      cmd.add(std::move(item));
+      size_t cmdSize = estimateSize(cmd);
+      if (!chunked && used + cmdSize > limit) break;
+      used += cmdSize;
+      sync.add(std::move(cmd));
       if (chunked) {
-        body.add(sync);
+        body.add(std::move(sync));
         return false;
       }
-      q.erase(q.begin());
+      q.pop_front();
     }
-    body.add(sync);
+    body.add(std::move(sync));
     if (!q.empty()) return false;
   }
   return true;
@@ -432,12 +433,14 @@ bool SyncmlServer::fillServerSync(Node &reply, size_t limit) {
 
 SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
   Reply r;
-  Node msg;
-  if (!codec_->decode(phoneMessage, &msg) || !msg.child("SyncHdr") || !msg.child("SyncBody")) {
+  Node decoded;
+  if (!codec_->decode(phoneMessage, &decoded) || !decoded.child("SyncHdr") ||
+      !decoded.child("SyncBody")) {
     error_ = "the phone's message could not be read";
     return r;
   }
-  phone_.push_back(msg);
+  phone_.push_back(std::move(decoded));
+  const Node &msg = phone_.back();
   const Node &hdr = *msg.child("SyncHdr");
   const Node &body = *msg.child("SyncBody");
   std::string msgRef = hdr.textAt("MsgID");
@@ -460,16 +463,15 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
                                    metinf("NextNonce", base64(std::string(90, 'N')))})});
   }
   if (!chal.name.empty()) hs.kids.insert(hs.kids.end() - 1, chal);
-  out.add(hs);
+  out.add(std::move(hs));
   Node reply = el("SyncML", {header(longFields), out});
   Node &rbody = reply.kids[1];
   if (hdrCode == 401) {
     rbody.add(el("Final"));
     // A second refusal, or a basic one, ends the session on the phone.
     r.expectAnswer = opt_.auth == Auth::Md5 && hdr.textAt("Cred/Meta/Type") != "syncml:auth-md5";
-    r.xml = reply;
     r.message = codec_->encode(reply);
-    sent_.push_back(reply);
+    sent_.push_back(std::move(reply));
     return r;
   }
   authenticated_ = true;
@@ -553,9 +555,8 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
     for (ServerDatabase &db : dbs_)
       if (!db.phoneNext.empty()) db.last = nowAnchor(sessions_);
   }
-  r.xml = reply;
   r.message = codec_->encode(reply);
-  sent_.push_back(reply);
+  sent_.push_back(std::move(reply));
   // A server never sends more than the phone said it takes.
   if (r.message.size() > limit) {
     error_ = "a server message of " + std::to_string(r.message.size()) +

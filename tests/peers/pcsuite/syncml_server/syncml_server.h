@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -94,10 +95,10 @@ class SyncmlServer {
   Bytes zeroPacket();
   // The server's message answering the phone's, and whether the phone will
   // answer it again. An empty message: the server has nothing to say (the
-  // phone's message could not be read).
+  // phone's message could not be read). The message as elements is the
+  // last of serverMessages().
   struct Reply {
     Bytes message;
-    Node xml;
     bool expectAnswer = false;
   };
   Reply answer(const Bytes &phoneMessage);
@@ -142,8 +143,8 @@ class SyncmlServer {
   ServerOptions opt_;
   std::unique_ptr<ServerCodec> codec_;
   std::vector<ServerDatabase> dbs_;
-  std::map<std::string, std::vector<Outgoing>> out_;  // per server URI, in order
-  std::map<std::string, Inbound> inbound_;            // phone items arriving in chunks
+  std::map<std::string, std::deque<Outgoing>> out_;  // per server URI, in order
+  std::map<std::string, Inbound> inbound_;           // phone items arriving in chunks
   Phase phase_ = Phase::Idle;
   int msgId_ = 0, cmdId_ = 0, sessions_ = 0, refused_ = 0;
   unsigned nextLuid_ = 1001;

@@ -8,29 +8,29 @@
 
 namespace syncml_server {
 
-const Node *Node::child(const std::string &n) const {
+const Node *Node::child(std::string_view n) const {
   for (const Node &k : kids)
     if (k.name == n) return &k;
   return nullptr;
 }
 
-const Node *Node::at(const std::string &path) const {
+const Node *Node::at(std::string_view path) const {
   const Node *n = this;
   for (size_t from = 0; n && from <= path.size();) {
     size_t to = path.find('/', from);
-    if (to == std::string::npos) to = path.size();
+    if (to == std::string_view::npos) to = path.size();
     n = n->child(path.substr(from, to - from));
     from = to + 1;
   }
   return n;
 }
 
-std::string Node::textAt(const std::string &path) const {
+std::string Node::textAt(std::string_view path) const {
   const Node *n = at(path);
   return n ? n->text : std::string();
 }
 
-std::vector<const Node *> Node::all(const std::string &n) const {
+std::vector<const Node *> Node::all(std::string_view n) const {
   std::vector<const Node *> out;
   for (const Node &k : kids)
     if (k.name == n) out.push_back(&k);

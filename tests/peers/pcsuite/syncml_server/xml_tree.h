@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace syncml_server {
@@ -16,12 +17,12 @@ struct Node {
   std::vector<Node> kids;
 
   // The first child of that name, or null.
-  const Node *child(const std::string &n) const;
+  const Node *child(std::string_view n) const;
   // The node at a path of child names ("SyncHdr/MsgID"), or null.
-  const Node *at(const std::string &path) const;
+  const Node *at(std::string_view path) const;
   // The text at a path, "" when absent.
-  std::string textAt(const std::string &path) const;
-  std::vector<const Node *> all(const std::string &n) const;
+  std::string textAt(std::string_view path) const;
+  std::vector<const Node *> all(std::string_view n) const;
   Node &add(Node n) {
     kids.push_back(std::move(n));
     return kids.back();

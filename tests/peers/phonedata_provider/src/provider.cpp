@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -91,6 +92,7 @@ bool Provider::waitDelay(uint32_t ms) {
 }
 
 void Provider::serve() {
+  pthread_setname_np(pthread_self(), "provider");
   while (!stop_) {
     int fd = accept(listenFd_, nullptr, nullptr);
     if (fd < 0) {

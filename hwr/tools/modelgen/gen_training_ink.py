@@ -29,12 +29,12 @@ def main():
     name = sys.argv[2] if len(sys.argv) > 2 else "Alnum"
     samples = int(sys.argv[3]) if len(sys.argv) > 3 else 400
     codes = [c for n, _, c in gen_models.set_codes() if n == name][0]
-    inks, owners = gen_models.training_inks(codes, samples, gen_models.set_rng(name))
+    inks, owners, forms = gen_models.training_inks(codes, samples, gen_models.set_rng(name))
     with open(path, "w") as out:
         out.write("# Training ink of the %s model set (synthetic); made by gen_training_ink.py.\n"
                   % name)
-        for ink, code in zip(inks, owners):
-            out.write("char %s %d %d\n" % (mode_of(code), code, len(ink)))
+        for ink, code, form in zip(inks, owners, forms):
+            out.write("char %s %d %d form:%s\n" % (mode_of(code), code, len(ink), form.name))
             for s in ink:
                 out.write(" ".join("%d %d" % p for p in s) + "\n")
 

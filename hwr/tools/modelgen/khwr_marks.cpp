@@ -35,6 +35,9 @@ uint16_t Load16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+// The templates of each code and stroke count in the built-in sets.
+std::map<std::pair<int, int>, int> g_variants;
+
 // Copies of the built-in sets whose information carries each template's
 // variant in its low 7 bits, so that the winner of a recognition names
 // its template.
@@ -68,6 +71,7 @@ struct VariantSets {
       const int code = wide ? Load16(&s[at + 2]) : s[at + 2];
       const uint32_t info = at + (wide ? 4u : 3u);
       s[info] = static_cast<uint8_t>((s[info] & 0x80) | (seen[code]++ & 0x7F));
+      g_variants[{code, strokes}] = seen[code];
       at += wide ? 6u : 4u;
       for (int k = 0; k < strokes && at + 4 <= s.size(); k++) at += 4u + Load16(&s[at]);
     }
@@ -131,6 +135,10 @@ int Measure(STROKEFET *fet, Stage stage) {
   _cModelInfo[0] = info & kInfoShared;
   const int result = stage();
   const int base = Pick(top);
+  // A template standing in for a code that shares its shape (an "l" read
+  // as "1") names a variant of its own code, not of the code it answers.
+  auto own = g_variants.find({top, _pcvtData->nStroke});
+  if (own == g_variants.end() || (info & kInfoMarks) >= own->second) return result;
   Tally *t = g_tallies[TemplateKey{top, _pcvtData->nStroke, info & kInfoMarks}];
   for (int b = 0; b < 7; b++) {
     if (picks[b] == base) continue;

@@ -7,33 +7,33 @@ namespace hwr {
 
 namespace {
 
-bool In(uint16_t c, uint16_t lo, uint16_t hi) {
+constexpr bool In(uint16_t c, uint16_t lo, uint16_t hi) {
   return c >= lo && c <= hi;
 }
-bool Even(uint16_t c) {
+constexpr bool Even(uint16_t c) {
   return (c & 1) == 0;
 }
 
-const uint16_t kCyrillicExtraUpper[] = {0x0490, 0x0492, 0x0496, 0x049A, 0x04A2,
-                                        0x04AE, 0x04B0, 0x04BA, 0x04D8, 0x04E8};
+constexpr uint16_t kCyrillicExtraUpper[] = {0x0490, 0x0492, 0x0496, 0x049A, 0x04A2,
+                                            0x04AE, 0x04B0, 0x04BA, 0x04D8, 0x04E8};
 
-bool IsCyrillicExtraUpper(uint16_t c) {
+constexpr bool IsCyrillicExtraUpper(uint16_t c) {
   for (uint16_t u : kCyrillicExtraUpper) {
     if (c == u) return true;
   }
   return false;
 }
 
-bool IsCyrillicExtraLower(uint16_t c) {
+constexpr bool IsCyrillicExtraLower(uint16_t c) {
   return c > 0 && IsCyrillicExtraUpper(static_cast<uint16_t>(c - 1));
 }
 
 // Latin Extended-A pairs: capitals on even codes in the first and third runs,
 // on odd codes in the second and fourth.
-bool EvenCapitalRun(uint16_t c) {
+constexpr bool EvenCapitalRun(uint16_t c) {
   return In(c, 0x0100, 0x0137) || In(c, 0x0149, 0x0178) || In(c, 0x01A0, 0x01A1);
 }
-bool OddCapitalRun(uint16_t c) {
+constexpr bool OddCapitalRun(uint16_t c) {
   return In(c, 0x0138, 0x0148) || In(c, 0x0179, 0x017E) || In(c, 0x01AF, 0x01B0);
 }
 
@@ -52,20 +52,47 @@ int IsNumericMode(uint16_t c) {
   return In(c, '0', '9') ? 1 : 0;
 }
 
+namespace {
+
+constexpr bool UpperEuropeanRule(uint16_t c) {
+  if (In(c, 0x00C0, 0x00D6) || In(c, 0x00D8, 0x00DE)) return true;
+  if (In(c, 0x0401, 0x042F) || IsCyrillicExtraUpper(c)) return true;
+  if (EvenCapitalRun(c)) return Even(c);
+  if (OddCapitalRun(c)) return !Even(c);
+  return In(c, 0x0386, 0x038F) || In(c, 0x0391, 0x03AB);
+}
+
+constexpr bool LowerEuropeanRule(uint16_t c) {
+  if (c == 0x00DF || In(c, 0x00E0, 0x00F6) || In(c, 0x00F8, 0x00FF)) return true;
+  if (In(c, 0x0430, 0x045F) || IsCyrillicExtraLower(c)) return true;
+  if (EvenCapitalRun(c)) return !Even(c);
+  if (OddCapitalRun(c)) return Even(c);
+  return c == 0x0390 || In(c, 0x03AC, 0x03CE);
+}
+
+// The two rules above as one table of the codes they can hold (every
+// European letter lies below 0x500): bit 0 a capital, bit 1 a small letter.
+// The matcher asks them for every template it visits.
+constexpr uint16_t kEuropeanEnd = 0x0500;
+struct EuropeanCase {
+  uint8_t bits[kEuropeanEnd] = {};
+  constexpr EuropeanCase() {
+    for (uint16_t c = 0; c < kEuropeanEnd; c++) {
+      bits[c] =
+          static_cast<uint8_t>((UpperEuropeanRule(c) ? 1 : 0) | (LowerEuropeanRule(c) ? 2 : 0));
+    }
+  }
+};
+constexpr EuropeanCase kEuropeanCase;
+
+}  // namespace
+
 int IsUpperEuropean(uint16_t c) {
-  if (In(c, 0x00C0, 0x00D6) || In(c, 0x00D8, 0x00DE)) return 1;
-  if (In(c, 0x0401, 0x042F) || IsCyrillicExtraUpper(c)) return 1;
-  if (EvenCapitalRun(c)) return Even(c) ? 1 : 0;
-  if (OddCapitalRun(c)) return Even(c) ? 0 : 1;
-  return In(c, 0x0386, 0x038F) || In(c, 0x0391, 0x03AB) ? 1 : 0;
+  return c < kEuropeanEnd ? kEuropeanCase.bits[c] & 1 : 0;
 }
 
 int IsLowerEuropean(uint16_t c) {
-  if (c == 0x00DF || In(c, 0x00E0, 0x00F6) || In(c, 0x00F8, 0x00FF)) return 1;
-  if (In(c, 0x0430, 0x045F) || IsCyrillicExtraLower(c)) return 1;
-  if (EvenCapitalRun(c)) return Even(c) ? 0 : 1;
-  if (OddCapitalRun(c)) return Even(c) ? 1 : 0;
-  return c == 0x0390 || In(c, 0x03AC, 0x03CE) ? 1 : 0;
+  return c < kEuropeanEnd ? (kEuropeanCase.bits[c] >> 1) & 1 : 0;
 }
 
 int IsEuropeanAlphabet(uint16_t c) {

@@ -137,10 +137,10 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 2482074507u);
-  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 2890176627u);
-  EXPECT_EQ(TemplatesHash(MS_GREEK), 569561517u);
-  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 1484192289u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 1511335036u);
+  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 2597158100u);
+  EXPECT_EQ(TemplatesHash(MS_GREEK), 1644529476u);
+  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 1591663900u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "hwr/block.h"
 #include "hwr/euro_ranges.h"
 #include "hwr/matching.h"
 #include "hwr/model_record.h"
@@ -138,6 +139,33 @@ TEST(BuiltinModels, EuropeanSets) {
   EXPECT_EQ(cyrillic[0].strokes, 1);
   EXPECT_EQ(cyrillic[0].code, 0x0402);
   EXPECT_EQ(cyrillic[0].masks[0], 0x3856);
+}
+
+// Bits 8-11 of a wide template's information name the composition variant
+// its strokes are written in: one the word recognisers' composition records
+// know for its code, with as many strokes as the record's two parts. The
+// print alpha (loop, then tail) and the Greek letters written tonos first
+// carry theirs.
+TEST(BuiltinModels, CompositionVariants) {
+  std::set<std::pair<uint16_t, int>> carried;
+  for (int set : {MS_LATINEXA, MS_GREEK, MS_CYRILLIC}) {
+    for (const Parsed &r : Parse(Set(set))) {
+      const int variant = (r.info >> 8) & 0xF;
+      EXPECT_EQ(r.info & 0xF000, 0) << "code " << r.code;
+      if (variant == 0) continue;
+      bool known = false;
+      for (const COMPINFO *c = _compInfo; c->code != 0; c++) {
+        known |= c->code == r.code && c->variant == variant && c->left + c->right == r.strokes;
+      }
+      EXPECT_TRUE(known) << "code " << r.code << " variant " << variant << " of " << r.strokes
+                         << " strokes";
+      carried.insert({r.code, r.strokes});
+    }
+  }
+  for (const auto &want : std::set<std::pair<uint16_t, int>>{
+           {0x3B1, 2}, {0x389, 4}, {0x38A, 2}, {0x38E, 3}}) {
+    EXPECT_TRUE(carried.count(want)) << "no variant template of code " << want.first;
+  }
 }
 
 TEST(BuiltinModels, Gestures) {

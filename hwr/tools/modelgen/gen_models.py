@@ -19,14 +19,16 @@ import sys
 
 import numpy
 
-import shapes
+import catalogue
 import variation
 
 SEED = 20261221
 # Most prototypes of one code and stroke count, and the stream bytes a set
-# may fill: the group bases are 16-bit counts of 16-bit units.
+# may fill: the group bases are 16-bit counts of 16-bit units, so the six
+# stroke groups must start within 131,070 bytes (stream() refuses a base
+# past 0xFFFF); a set's six-stroke group may be empty.
 MAX_PER_GROUP = 24
-STREAM_BUDGET = 130000
+STREAM_BUDGET = 131000
 # A stroke count that fewer than one ink in RARE of a code has is noise.
 RARE = 40
 # The share of a set's room given to the prototypes that bring the inks of
@@ -170,13 +172,29 @@ def template_distances(pts, t):
     return numpy.minimum(stroke_cost(pts - t[None]).sum(axis=1), 5000)
 
 
-def build_order(group):
+def build_order(group, seeds=()):
     """Medoids in the order a greedy build adds them, with the group's cost
-    (the sum of every ink's distance to its nearest medoid) after each."""
+    (the sum of every ink's distance to its nearest medoid) after each. The
+    seeds (lists of inks, one per form that keeps a template) come first,
+    each as the medoid of its own inks, unless the seeds before it already
+    bring its inks nearly as close as its own medoid would (a form that
+    loses nothing when dropped). Also returns the number of seeds taken."""
     d = distances(group)
-    first = int(d.sum(axis=1).argmin())
-    order, near = [first], d[first].copy()
-    costs = [int(near.sum())]
+    order, near = [], None
+    for members in seeds:
+        m = numpy.array(members)
+        c = int(m[d[numpy.ix_(m, m)].sum(axis=1).argmin()])
+        if near is not None:
+            before = near[m].sum()
+            if c in order or numpy.minimum(near[m], d[c, m]).sum() > (1 - SEED_GAIN) * before:
+                continue
+        order.append(c)
+        near = d[c].copy() if near is None else numpy.minimum(near, d[c])
+    if not order:
+        order = [int(d.sum(axis=1).argmin())]
+        near = d[order[0]].copy()
+    seeded = len(order) if seeds else 0
+    costs = [0] * (len(order) - 1) + [int(near.sum())]
     while len(order) < min(len(group), MAX_PER_GROUP):
         gains = numpy.maximum(near[None, :] - d, 0).sum(axis=1)
         c = int(gains.argmax())
@@ -185,7 +203,7 @@ def build_order(group):
         order.append(c)
         near = numpy.minimum(near, d[c])
         costs.append(int(near.sum()))
-    return d, order, costs
+    return d, order, costs, seeded
 
 
 def record_bytes(strokes, wide):
@@ -205,7 +223,7 @@ def allocate(plans, wide, budget, chosen=None):
     heap = []
 
     def push(key):
-        _, _, costs = plans[key]
+        costs = plans[key][2]
         k = chosen[key]
         if k < len(costs):
             heapq.heappush(heap, (-(costs[k - 1] - costs[k]) / record_bytes(key[0], wide), key))
@@ -290,12 +308,12 @@ class StrokeCountInks:
         return gain[g], g
 
 
-def allocate_by_errors(kept, plans, wide, budget):
+def allocate_by_errors(kept, plans, wide, budget, floor):
     """Templates per group: the share BY_COST of the room by cost, then
     always the one that makes the most more training inks nearest to a
     template of their own code (less those it takes from other codes) per
     stream byte, and what is left by cost again."""
-    chosen = allocate(plans, wide, int(budget * BY_COST))
+    chosen = allocate(plans, wide, int(budget * BY_COST), floor)
     used = stream_bytes(chosen, wide)
     states = {}
     for strokes in range(1, 7):
@@ -324,9 +342,10 @@ def allocate_by_errors(kept, plans, wide, budget):
     return allocate(plans, wide, budget, chosen)
 
 
-def refine(d, centres):
+def refine(d, centres, fixed=0):
     """A few rounds of assigning every ink to its nearest medoid and moving
-    each medoid to the middle of its cluster."""
+    each medoid to the middle of its cluster; the first `fixed` (the medoids
+    of the forms that keep a template) stay."""
     centres = list(centres)
     for _ in range(6):
         near = d[:, centres].argmin(axis=1)
@@ -334,45 +353,104 @@ def refine(d, centres):
         for j, c in enumerate(centres):
             members = numpy.flatnonzero(near == j)
             new.append(int(members[d[numpy.ix_(members, members)].sum(axis=1).argmin()])
-                       if len(members) else c)
+                       if len(members) and j >= fixed else c)
         if new == centres:
             break
         centres = new
     return list(dict.fromkeys(centres))
 
 
+# A kept form's own medoid becomes a template only when it brings the
+# form's inks at least this much closer than the templates before it.
+SEED_GAIN = 0.45
+# Inks per catalogued form: its share of a code's samples by weight, but
+# never fewer than this for a form that keeps a template of its own.
+MIN_FORM_INKS = 24
+
+
+def form_counts(forms, samples):
+    """The number of inks of each form: samples shared by the forms' shares."""
+    counts = [int(round(samples * (f.weight if f.share is None else f.share))) for f in forms]
+    return [max(n, MIN_FORM_INKS if f.weight >= catalogue.KEEP_WEIGHT else 2)
+            for n, f in zip(counts, forms)]
+
+
+def code_forms(shape_code):
+    """The catalogued forms of a model code's shape, or a gesture's path."""
+    if shape_code < 0:
+        path = [[(x * 0.21 - 10.5, y * 0.21 - 12) for x, y in GESTURES[-shape_code]]]
+        return [catalogue.Form("gesture-%d" % -shape_code, 1.0, "gesture path", path)]
+    forms = catalogue.forms(shape_code)
+    if forms is None:
+        raise SystemExit("no shape for U+%04X" % shape_code)
+    catalogue.check_parts(shape_code, forms)
+    return forms
+
+
 def training_inks(codes, samples, rng):
-    """The generated inks of a set's codes and the model code of each."""
-    inks, owners = [], []
+    """The generated inks of a set's codes, the model code of each and the
+    catalogued form it was written from."""
+    inks, owners, forms = [], [], []
     for model_code, shape_code in codes:
-        if shape_code < 0:
-            base = [[(x * 0.21 - 10.5, y * 0.21 - 12) for x, y in GESTURES[-shape_code]]]
-            gesture = True
-        else:
-            base = shapes.shape(shape_code)
-            gesture = False
-        if base is None:
-            raise SystemExit("no shape for U+%04X" % shape_code)
-        forms = [base] + ([] if gesture else shapes.variants(shape_code))
-        for n in range(samples):
-            # The main shape keeps half the samples when variants exist.
-            form = forms[0] if n % 2 == 0 or len(forms) == 1 else forms[1 + (n // 2) % (len(forms) - 1)]
-            inks.append(variation.vary(form, rng, gesture))
-            owners.append(model_code)
-    return inks, owners
+        gesture = shape_code < 0
+        catalogued = code_forms(shape_code)
+        for form, n in zip(catalogued, form_counts(catalogued, samples)):
+            for _ in range(n):
+                inks.append(variation.vary(form.strokes, rng, gesture))
+                owners.append(model_code)
+                forms.append(form)
+    return inks, owners, forms
 
 
 def set_rng(name):
     return random.Random("%d-%s" % (SEED, name))
 
 
+def kept_forms(forms, strokes):
+    """The inks (indices into a group) of each catalogued form written with
+    this many strokes whose weight keeps it a template, heaviest first."""
+    members = {}
+    for i, f in enumerate(forms):
+        if f.weight >= catalogue.KEEP_WEIGHT and len(f.strokes) == strokes:
+            members.setdefault(f.name, (f.weight, []))[1].append(i)
+    return [m for _, (_, m) in sorted(members.items(), key=lambda kv: -kv[1][0]) if len(m) >= 2]
+
+
+def report_room(name, kept, plans, chosen, floor, seeds, wide):
+    """Where the room binds: per stroke-count group the templates, the
+    bytes, the kept forms' floor and the cost gain per byte of the best
+    template the room left out."""
+    if name == "Gesture":
+        return
+    used = stream_bytes(chosen, wide)
+    lines = ["%s: %d of %d bytes" % (name, used, STREAM_BUDGET)]
+    for strokes in range(1, 7):
+        keys = [k for k in kept if k[0] == strokes]
+        if not keys:
+            continue
+        n = sum(chosen[k] for k in keys)
+        f = sum(plans[k][3] for k in keys)
+        dropped = sum(len(seeds[k]) for k in keys) - f
+        left = []
+        for k in keys:
+            costs = plans[k][2]
+            if chosen[k] < len(costs):
+                left.append((costs[chosen[k] - 1] - costs[chosen[k]]) / record_bytes(strokes, wide))
+        lines.append("  %d strokes: %d templates (%d of kept forms, %d more forms covered by them), "
+                     "%d bytes, best left out %.2f per byte"
+                     % (strokes, n, f, dropped, n * record_bytes(strokes, wide),
+                        max(left) if left else 0))
+    sys.stderr.write("\n".join(lines) + "\n")
+
+
 def build_set(tool, name, wide, codes, samples, rng, budget):
-    inks, owners = training_inks(codes, samples, rng)
+    inks, owners, ink_forms = training_inks(codes, samples, rng)
     fets = features(tool, inks)
-    groups = {}
-    for code, f in zip(owners, fets):
+    groups, group_forms = {}, {}
+    for code, f, form in zip(owners, fets, ink_forms):
         if 1 <= len(f) <= 6:
             groups.setdefault((len(f), code), []).append(f)
+            group_forms.setdefault((len(f), code), []).append(form)
     models = {k: [] for k in range(1, 7)}
     # Each code keeps at least its most common stroke count.
     commonest = {}
@@ -383,17 +461,22 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
     if missing:
         raise SystemExit("%s: no template for %s" % (name, " ".join("%d" % c for c in missing)))
     kept = {}
+    seeds = {key: kept_forms(group_forms[key], key[0]) for key in groups}
     for (strokes, code), group in sorted(groups.items()):
-        # Rare stroke counts of a code are noise of the variation.
-        if len(group) < max(2, samples // RARE) and commonest[code] != strokes:
+        # Rare stroke counts of a code are noise of the variation, unless a
+        # catalogued form is written with that many strokes.
+        if len(group) < max(2, samples // RARE) and commonest[code] != strokes and \
+                not seeds[(strokes, code)]:
             continue
         kept[(strokes, code)] = group
-    plans = {key: build_order(group) for key, group in kept.items()}
-    chosen = allocate(plans, wide, budget) if name == "Gesture" else \
-        allocate_by_errors(kept, plans, wide, budget)
+    plans = {key: build_order(group, seeds[key]) for key, group in kept.items()}
+    floor = {key: max(1, plans[key][3]) for key in kept}
+    chosen = allocate(plans, wide, budget, floor) if name == "Gesture" else \
+        allocate_by_errors(kept, plans, wide, budget, floor)
+    report_room(name, kept, plans, chosen, floor, seeds, wide)
     for (strokes, code), group in kept.items():
-        d, order, _ = plans[(strokes, code)]
-        clusters = refine(d, order[:chosen[(strokes, code)]])
+        d, order, _, fixed = plans[(strokes, code)]
+        clusters = refine(d, order[:chosen[(strokes, code)]], fixed)
         # Every template admits the masks of all the code's inks of this
         # stroke count: the clusters split the shapes finely, but an unseen
         # hand must not be refused for a mask its nearest cluster missed.
@@ -412,6 +495,12 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
                 info = 0
                 if code in SHARED:
                     info |= 0x80
+                # Bits 8-11: the composition variant of the form the
+                # template was drawn from, when the ink kept the form's
+                # strokes apart (the wide sets only).
+                form = group_forms[(strokes, code)][centre]
+                if wide and len(form.strokes) == strokes:
+                    info |= form.parts << 8
             models[strokes].append((code, info, list(spread), [p for _, p in group[centre]]))
     return models
 
@@ -439,6 +528,8 @@ def stream(models, wide):
     for strokes in range(1, 7):
         group = models[strokes]
         bases.append(len(data) // 2)
+        if bases[-1] > 0xFFFF:
+            raise ValueError("group %d starts past what a 16-bit base counts" % strokes)
         counts.append(len(group))
         data += len(group).to_bytes(2, "little")
         for number, (code, info, masks, pts) in enumerate(group):

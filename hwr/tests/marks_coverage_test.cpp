@@ -137,10 +137,10 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 1511335036u);
-  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 2597158100u);
-  EXPECT_EQ(TemplatesHash(MS_GREEK), 1644529476u);
-  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 1591663900u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 1981816816u);
+  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 4823964u);
+  EXPECT_EQ(TemplatesHash(MS_GREEK), 4118103837u);
+  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 329485205u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ STREAM_BUDGET = 131000
 RARE = 40
 # The share of a set's room given to the prototypes that bring the inks of
 # their code closest; the rest goes where prototypes right the most inks.
-BY_COST = 0.6
+BY_COST = 0.8
 LATIN1_SYMBOL = [0x20AC, 0x203B, 0x00B8, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
                  0x0160, 0x2039, 0x0152, 0x20B4, 0x2116, 0x0020, 0x0020, 0x201B, 0x2032, 0x201C,
                  0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020,
@@ -215,6 +215,22 @@ def stream_bytes(chosen, wide):
     return 12 + sum(record_bytes(key[0], wide) * n for key, n in chosen.items())
 
 
+# What a template of a word letter (an ASCII letter or digit) gains counts
+# this many times what one of another code gains, when the room is placed:
+# words are written in them, beside the accented letters and the symbols
+# that share their set.
+WORD_GAIN = 2.5
+
+
+def word_letter(code):
+    """Codes the run-on search reads in words: ASCII letters and digits."""
+    return code < 128 and chr(code).isalnum()
+
+
+def gain_weight(code):
+    return WORD_GAIN if word_letter(code) else 1.0
+
+
 def allocate(plans, wide, budget, chosen=None):
     """Templates per group: one each (or as chosen), then always the one
     that lowers the cost most per stream byte, until the stream is full."""
@@ -226,7 +242,8 @@ def allocate(plans, wide, budget, chosen=None):
         costs = plans[key][2]
         k = chosen[key]
         if k < len(costs):
-            heapq.heappush(heap, (-(costs[k - 1] - costs[k]) / record_bytes(key[0], wide), key))
+            heapq.heappush(heap, (-(costs[k - 1] - costs[k]) * gain_weight(key[1]) /
+                                  record_bytes(key[0], wide), key))
 
     for key in sorted(plans):
         push(key)
@@ -260,12 +277,15 @@ class StrokeCountInks:
     """The training inks of one stroke count against the templates chosen
     so far: each ink's distance to the nearest template of its own code and
     to the nearest of another code offered with it, and the distances of
-    every group's next prototype."""
+    every group's next prototype. An ink is read right when its own code's
+    template is nearer than the others' and than its split (the cost of its
+    strokes read as several letters, when given)."""
 
-    def __init__(self, kept, plans, keys, chosen):
+    def __init__(self, kept, plans, keys, chosen, split=None):
         arrays = [numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
                   for k in keys]
         self.keys, self.plans = keys, plans
+        self.weight = numpy.array([gain_weight(k[1]) for k in keys])
         self.starts = numpy.cumsum([0] + [len(a) for a in arrays])
         self.pts = numpy.concatenate(arrays)
         owner = numpy.concatenate([numpy.full(len(a), i) for i, a in enumerate(arrays)])
@@ -276,6 +296,10 @@ class StrokeCountInks:
         self.others = (cls[owner][None, :] != cls[:, None]) & offered
         self.own = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
         self.other = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
+        self.split = numpy.full(len(self.pts), 1 << 30, dtype=numpy.int64)
+        for g, k in enumerate(keys):
+            if split and k in split:
+                self.split[self.starts[g]:self.starts[g + 1]] = split[k]
         for g, k in enumerate(keys):
             for j in range(chosen[k]):
                 self.take(g, self.row(g, j))
@@ -300,15 +324,16 @@ class StrokeCountInks:
 
     def best(self):
         """(inks righted less inks taken, group) of the best next prototype."""
-        right = self.own < self.other
-        fixes = ((self.next < self.other[None, :]) & ~right[None, :] & self.mine).sum(axis=1)
+        right = (self.own < self.other) & (self.own < self.split)
+        fixes = ((self.next < numpy.minimum(self.other, self.split)[None, :]) & ~right[None, :] &
+                 self.mine).sum(axis=1)
         breaks = ((self.next <= self.own[None, :]) & right[None, :] & self.others).sum(axis=1)
-        gain = fixes - breaks
+        gain = (fixes - breaks) * self.weight
         g = int(gain.argmax())
         return gain[g], g
 
 
-def allocate_by_errors(kept, plans, wide, budget, floor):
+def allocate_by_errors(kept, plans, wide, budget, floor, split=None):
     """Templates per group: the share BY_COST of the room by cost, then
     always the one that makes the most more training inks nearest to a
     template of their own code (less those it takes from other codes) per
@@ -319,7 +344,7 @@ def allocate_by_errors(kept, plans, wide, budget, floor):
     for strokes in range(1, 7):
         keys = sorted(k for k in kept if k[0] == strokes)
         if keys:
-            states[strokes] = StrokeCountInks(kept, plans, keys, chosen)
+            states[strokes] = StrokeCountInks(kept, plans, keys, chosen, split)
 
     def rate(strokes):
         gain, g = states[strokes].best()
@@ -340,6 +365,84 @@ def allocate_by_errors(kept, plans, wide, budget, floor):
         state.advance(g, chosen[key])
         top[strokes] = rate(strokes)
     return allocate(plans, wide, budget, chosen)
+
+
+# The run-on word search reads a run of strokes as one letter at the
+# distance its recogniser gives, except that a one-stroke letter's distance
+# of SPLIT_FLOOR or less counts as SPLIT_DOT: a letter written in several
+# strokes loses to its strokes read as shorter letters when its distance
+# passes the sum of theirs.
+SPLIT_FLOOR = 64
+SPLIT_DOT = 99
+
+
+def split_costs(tool, inks, kept, members, plans, chosen):
+    """For every training ink of a word letter written in several strokes,
+    the least cost of its strokes read as runs of one or two strokes against
+    the chosen templates of the letters and digits: {group: [cost per ink]}
+    (no split for an ink whose strokes the features joined)."""
+    keys = [k for k in kept if k[0] >= 2 and word_letter(k[1])]
+    runs, subs = [], []
+    for k in keys:
+        for m, i in enumerate(members[k]):
+            if len(inks[i]) != k[0]:
+                continue
+            for a in range(k[0]):
+                for b in (a + 1, a + 2):
+                    if b <= k[0] and b - a < k[0]:
+                        runs.append((k, m, a, b))
+                        subs.append(inks[i][a:b])
+    if not subs:
+        return {}
+    fets = features(tool, subs)
+    cost = {}
+    for n in (1, 2):
+        tmpl = [kept[k][plans[k][1][j]] for k in kept if k[0] == n and mode_of(k[1]) == 0
+                for j in range(chosen[k])]
+        at = [r for r, f in enumerate(fets) if len(f) == n]
+        if not at or not tmpl:
+            continue
+        pts = numpy.array([[p for _, p in fets[r]] for r in at], dtype=numpy.int32)
+        best = numpy.full(len(at), 5000, dtype=numpy.int64)
+        for t in tmpl:
+            best = numpy.minimum(best, template_distances(pts, numpy.array([p for _, p in t],
+                                                                              dtype=numpy.int32)))
+        if n == 1:
+            best = numpy.where(best <= SPLIT_FLOOR, SPLIT_DOT, best)
+        cost.update(zip(at, best.tolist()))
+    part = {}
+    for r, (k, m, a, b) in enumerate(runs):
+        part[(k, m, a, b)] = cost.get(r, 5000)
+    out = {}
+    for k in keys:
+        costs = []
+        for m, i in enumerate(members[k]):
+            if len(inks[i]) != k[0]:
+                costs.append(1 << 30)
+                continue
+            best = [0] + [1 << 30] * k[0]
+            for b in range(1, k[0] + 1):
+                for a in (b - 1, b - 2):
+                    if a >= 0 and (k, m, a, b) in part:
+                        best[b] = min(best[b], best[a] + part[(k, m, a, b)])
+            costs.append(best[k[0]])
+        out[k] = costs
+    return out
+
+
+def split_losses(kept, plans, chosen, split):
+    """(inks, inks nearer their split than their own code's templates) of
+    the word letters written in several strokes."""
+    total = lost = 0
+    for k, costs in split.items():
+        pts = numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
+        own = numpy.full(len(pts), 5000, dtype=numpy.int64)
+        for j in range(chosen[k]):
+            own = numpy.minimum(own, template_distances(pts, pts[plans[k][1][j]]))
+        c = numpy.array(costs)
+        total += int((c < (1 << 30)).sum())
+        lost += int(((own >= c) & (c < (1 << 30))).sum())
+    return total, lost
 
 
 def refine(d, centres, fixed=0):
@@ -446,11 +549,12 @@ def report_room(name, kept, plans, chosen, floor, seeds, wide):
 def build_set(tool, name, wide, codes, samples, rng, budget):
     inks, owners, ink_forms = training_inks(codes, samples, rng)
     fets = features(tool, inks)
-    groups, group_forms = {}, {}
-    for code, f, form in zip(owners, fets, ink_forms):
+    groups, group_forms, members = {}, {}, {}
+    for i, (code, f, form) in enumerate(zip(owners, fets, ink_forms)):
         if 1 <= len(f) <= 6:
             groups.setdefault((len(f), code), []).append(f)
             group_forms.setdefault((len(f), code), []).append(form)
+            members.setdefault((len(f), code), []).append(i)
     models = {k: [] for k in range(1, 7)}
     # Each code keeps at least its most common stroke count.
     commonest = {}
@@ -471,8 +575,21 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
         kept[(strokes, code)] = group
     plans = {key: build_order(group, seeds[key]) for key, group in kept.items()}
     floor = {key: max(1, plans[key][3]) for key in kept}
-    chosen = allocate(plans, wide, budget, floor) if name == "Gesture" else \
-        allocate_by_errors(kept, plans, wide, budget, floor)
+    if name == "Gesture":
+        chosen = allocate(plans, wide, budget, floor)
+    else:
+        # Placed once, then again with the split costs the first placing
+        # gives, so the letters words hold in several strokes stay nearer
+        # their own templates than their strokes read as other letters.
+        chosen = allocate_by_errors(kept, plans, wide, budget, floor)
+        split = split_costs(tool, inks, kept, members, plans, chosen)
+        if split:
+            before = split_losses(kept, plans, chosen, split)
+            chosen = allocate_by_errors(kept, plans, wide, budget, floor, split)
+            after = split_losses(kept, plans, chosen, split)
+            sys.stderr.write("%s: %d inks of word letters in several strokes, %d nearer their "
+                             "split than their own templates (%d before)\n"
+                             % (name, after[0], after[1], before[1]))
     report_room(name, kept, plans, chosen, floor, seeds, wide)
     for (strokes, code), group in kept.items():
         d, order, _, fixed = plans[(strokes, code)]

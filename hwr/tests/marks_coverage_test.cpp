@@ -137,7 +137,7 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 1981816816u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 2483302391u);
   EXPECT_EQ(TemplatesHash(MS_LATINEXA), 4823964u);
   EXPECT_EQ(TemplatesHash(MS_GREEK), 4118103837u);
   EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 329485205u);

@@ -219,7 +219,7 @@ def stream_bytes(chosen, wide):
 # this many times what one of another code gains, when the room is placed:
 # words are written in them, beside the accented letters and the symbols
 # that share their set.
-WORD_GAIN = 2.5
+WORD_GAIN = 6.0
 
 
 def word_letter(code):

@@ -249,8 +249,10 @@ TEST_F(RouterModem, ChatDialsThroughThePort) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, pc->master(), 0);
   posix_spawn_file_actions_adddup2(&fa, pc->master(), 1);
+  // chat's own time-out per answer is the test's backstop: long enough for a
+  // sanitizer build on a loaded machine, which took 51 s for both answers.
   char *argv[] = {
-      const_cast<char *>("chat"),    const_cast<char *>("-t"),      const_cast<char *>("20"),
+      const_cast<char *>("chat"),    const_cast<char *>("-t"),      const_cast<char *>("120"),
       const_cast<char *>(""),        const_cast<char *>("ATZ"),     const_cast<char *>("OK"),
       const_cast<char *>("ATD*99#"), const_cast<char *>("CONNECT"), nullptr};
   pid_t chat = -1;

@@ -2,7 +2,8 @@
 // model store: every class the syllable's jamo fall into holds as many
 // jittered copies of those jamo as the largest classes of a full store, so
 // each model passes the filters and is matched in full. Reports the models
-// visited per jamo and the blocks still held after the runs.
+// the matcher read and compared in full per jamo and the blocks still held
+// after the runs.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -19,6 +20,15 @@
 namespace {
 
 using namespace hwr;
+
+// The models read and compared per jamo matched since the counts were
+// cleared.
+void MatchCounters(benchmark::State &state) {
+  const MATCHCOUNTS &c = _udMatchCounts;
+  const double calls = c.calls ? c.calls : 1;
+  state.counters["models_visited_per_jamo"] = c.visited / calls;
+  state.counters["models_compared_per_jamo"] = c.compared / calls;
+}
 
 constexpr int kModelsPerClass = 60;
 
@@ -100,6 +110,7 @@ void BM_Syllable(benchmark::State &state) {
   const INKC ink = Syllable();
   const int32_t live = vrkAllocLive();
   int found = 0;
+  _udMatchCounts = MATCHCOUNTS{0, 0, 0};
   for (auto _ : state) {
     INKC work = ink;
     VRKRC rc{10, 0x8, 0x3F8, 0, 0};
@@ -107,7 +118,7 @@ void BM_Syllable(benchmark::State &state) {
     found += vrkRecognizeHangul(&rc, &work, &result, nullptr);
     benchmark::DoNotOptimize(result);
   }
-  state.counters["models_per_jamo"] = kModelsPerClass;
+  MatchCounters(state);
   state.counters["hypotheses"] = _cJungCand;
   state.counters["recognised"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
   state.counters["blocks_held"] = vrkAllocLive() - live;
@@ -116,7 +127,8 @@ void BM_Syllable(benchmark::State &state) {
 BENCHMARK(BM_Syllable)->Unit(benchmark::kMicrosecond);
 
 // The fixture syllables against the engine's own models: time per
-// syllable, the models the matcher visited per jamo and the blocks held.
+// syllable, the models the matcher read and compared per jamo and the
+// blocks held.
 void BM_EngineModels(benchmark::State &state) {
   std::vector<InkChar> chars;
   if (!LoadInkFile(HWR_TEST_DATA "/hangul_syllables.ink", &chars) || chars.empty()) {
@@ -132,6 +144,7 @@ void BM_EngineModels(benchmark::State &state) {
   const int32_t live = vrkAllocLive();
   size_t i = 0;
   int found = 0;
+  _udMatchCounts = MATCHCOUNTS{0, 0, 0};
   for (auto _ : state) {
     INKC work = inks[i++ % inks.size()];
     VRKRC rc{10, 0x28, 0, 0, 0};
@@ -146,6 +159,7 @@ void BM_EngineModels(benchmark::State &state) {
     classes += g_jamoModels.headers[c].count > 0;
   }
   state.counters["models_per_class"] = classes ? static_cast<double>(models) / classes : 0;
+  MatchCounters(state);
   state.counters["recognised"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
   state.counters["blocks_held"] = vrkAllocLive() - live;
 }

@@ -1,6 +1,6 @@
 """Seeds of khwr_api_fuzz for the Hangul recognisers: syllables and lone
 jamo of the test fixtures, written through the interface with each Hangul,
-lone-jamo and mixed attribute list.
+lone-jamo and mixed attribute list, and a line of them in sentence mode.
 
     gen_hangul_seeds.py <corpus folder>
 """
@@ -27,9 +27,10 @@ def inks(name):
     return out
 
 
-def seed(strokes, selector):
-    # head: one character through the engine's recogniser with a Hangul list
-    b = bytes([4, 5, 0, selector, 0, 0, 0]) + bytes(128)
+def seed(strokes, selector, head=4):
+    # head 4: one character through the engine's recogniser with a Hangul
+    # list; 7: a sentence through the engine's sentence routes
+    b = bytes([head, 5, 0, selector, 0, 0, 0]) + bytes(128)
     for s in strokes:
         for x, y in s:
             b += bytes([0]) + struct.pack('<hh', x, y)
@@ -44,6 +45,18 @@ def main():
         for selector in (0, 2, 5, 6):
             with open(os.path.join(folder, 'hangul_%d_%d' % (k, selector)), 'wb') as f:
                 f.write(seed(strokes, selector))
+    # Lines: the first syllables side by side, a wide gap before the last.
+    line, x = [], 0
+    for k, strokes in enumerate(inks('hangul_syllables.ink')[:3]):
+        left = min(px for s in strokes for px, _ in s)
+        top = min(py for s in strokes for _, py in s)
+        right = max(px for s in strokes for px, _ in s)
+        x += 90 if k == 2 else 10
+        line += [[(px - left + x, py - top + 20) for px, py in s] for s in strokes]
+        x += right - left
+    for selector in (9, 10, 11, 12):
+        with open(os.path.join(folder, 'hangul_line_%d' % selector), 'wb') as f:
+            f.write(seed(line, selector, 7))
 
 
 if __name__ == '__main__':

@@ -32,8 +32,8 @@ struct Reader {
 };
 
 // Attribute lists of the Hangul recognisers, run by the engine's own
-// one-character recogniser: syllables (KS X 1001, all), lone jamo, and
-// each mixed with the Latin letters or digits.
+// one-character recogniser or sentence routes: syllables (KS X 1001, all),
+// lone jamo, and each mixed with the Latin letters or digits.
 struct ModeList {
   int n;
   KHWR_MODE modes[2];
@@ -48,6 +48,12 @@ const ModeList kHangulLists[] = {
     {2, {{101, 0x1400}, {0, 0xC}}},
     {2, {{101, 0x300}, {130, 0}}},
     {2, {{101, 0x1700}, {0, 0x4}}},
+    // Lines in sentence mode: Hangul words, with lone jamo, and words that
+    // may be Hangul or Latin.
+    {1, {{101, 0x110}}},
+    {1, {{101, 0x1530}}},
+    {2, {{101, 0x130}, {0, 0xC}}},
+    {2, {{101, 0x1410}, {0, 0xC}}},
 };
 
 // Attribute ids worth reaching: languages, Hangul and the class ids.
@@ -70,8 +76,12 @@ const FixtureSet &Templates() {
     std::vector<FixtureModel> models;
     for (int s = 1; s <= 6; s++) {
       for (int k = 0; k < 3; k++) {
-        FixtureModel m{
-            static_cast<uint16_t>("aO1#vl"[(s + k) % 6]), static_cast<uint16_t>(k ? 0x80 : 0), {}};
+        // The third template of each code carries the shape-penalty mark.
+        FixtureModel m{static_cast<uint16_t>("aO1#vl"[(s + k) % 6]),
+                       static_cast<uint16_t>(k == 0   ? 0
+                                             : k == 1 ? 0x80
+                                                      : 0xC0),
+                       {}};
         for (int t = 0; t < s; t++) {
           std::vector<uint8_t> pts;
           for (int i = 0; i < 12; i++) {

@@ -51,14 +51,7 @@ void AddModel(FixtureStore &store, int first, int end, int kind, int vowel, uint
   JASODATA j{};
   const int cls = CLAS_PreClassification(&_udPrepData, first, end, kind, vowel, &j);
   ASSERT_GE(cls, 0);
-  std::vector<Pts> strokes;
-  for (int k = 0; k < j.nStroke; k++) {
-    Pts p;
-    for (int i = j.strokeStart[k]; i < j.strokeStart[k + 1]; i++)
-      p.emplace_back(j.points[i].x, j.points[i].y);
-    strokes.push_back(p);
-  }
-  store.Add(cls, code, 0, strokes);
+  store.Add(cls, code, 0, StrokesOf(j));
 }
 
 JUNGCAND *Find(int code) {

@@ -27,19 +27,6 @@ JASODATA Jamo(const std::vector<Pts> &strokes) {
   return j;
 }
 
-Pts Path(std::vector<std::pair<int, int>> corners, int step) {
-  Pts out{corners[0]};
-  for (size_t c = 1; c < corners.size(); c++) {
-    auto [x0, y0] = corners[c - 1];
-    auto [x1, y1] = corners[c];
-    const int len = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int s = step; s <= len; s += step) {
-      out.emplace_back(x0 + (x1 - x0) * s / len, y0 + (y1 - y0) * s / len);
-    }
-  }
-  return out;
-}
-
 TEST(HangulPairRules, GiyeokAgainstNieun) {
   const JASODATA g = Jamo({Path({{2, 2}, {40, 2}, {38, 28}}, 8)});
   const JASODATA n = Jamo({Path({{2, 2}, {4, 27}, {40, 27}}, 8)});

@@ -33,6 +33,13 @@ Stroke NieunBelow() {
   return s;
 }
 
+// A bar over the initial into the top of a vertical, in one stroke.
+Stroke LeadIn() {
+  Stroke s = Line(22, 2, 3, 0, 11);
+  for (int i = 1; i <= 17; i++) s.emplace_back(52, 2 + 4 * i);
+  return s;
+}
+
 struct Search {
   int result;
   std::set<int> codes;
@@ -71,6 +78,13 @@ TEST(HangulVowelSearch, SyllablesGiveTheirVowel) {
       {"gu", {GiyeokAbove(), Line(5, 40, 3, 0, 21), Line(36, 42, 0, 2, 14)}, 608},
       {"geu", {GiyeokAbove(), Line(5, 50, 3, 0, 21)}, 832},
       {"gan", {GiyeokBeside(), Line(52, 5, 0, 2, 20), Line(53, 22, 2, 0, 6), NieunBelow()}, 64},
+      // Short bars that resample to two points: the tick of ㅏ starting on
+      // the vertical, the stem of ㅜ, the ticks of ㅑ.
+      {"ga, short tick", {GiyeokBeside(), Line(52, 5, 0, 2, 34), Line(52, 30, 4, 0, 3)}, 64},
+      {"gu, short stem", {GiyeokAbove(), Line(5, 40, 3, 0, 21), Line(36, 41, 0, 4, 3)}, 608},
+      {"gya, short ticks",
+       {GiyeokBeside(), Line(52, 5, 0, 2, 34), Line(52, 22, 4, 0, 3), Line(52, 44, 4, 0, 3)},
+       128},
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
@@ -97,6 +111,14 @@ TEST(HangulVowelSearch, CutPointsOfTheConsonants) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->firstJongPoint, _udSampling.strokeStart[3]);
   EXPECT_EQ(a->lastPoint, _udSampling.strokeStart[3] - 1);
+  // 가 with its vertical entered from a bar over the initial: ㅏ also as a
+  // chain of three runs, the vertical starting where the bar ends.
+  SearchInk({GiyeokBeside(), LeadIn(), Line(52, 30, 4, 0, 3)}, kSyllable);
+  bool threeRuns = false;
+  for (int i = 0; i < _cJungCand; i++) {
+    threeRuns = threeRuns || (_udJungCand[i].code == 64 && _udJungCand[i].nRun == 3);
+  }
+  EXPECT_TRUE(threeRuns);
 }
 
 TEST(HangulVowelSearch, LoneVowelNeedsNoConsonant) {
@@ -131,13 +153,17 @@ TEST(HangulVowelSearch, RunsAndTheirLimits) {
   // A slanted two-point stroke offers both a horizontal and a vertical run.
   PREPDATA d = Typed({{1, 1, 1, 0}, {3, 0}, {2, 2, 0}});
   ASSERT_EQ(SRCH_PutHVSegment(&d), 1);
+  // A run ends where its last segment ends.
   ASSERT_EQ(_cHVsegment, 4);
   EXPECT_EQ(_udHVsegment[0].first, 0);
-  EXPECT_EQ(_udHVsegment[0].last, 2);
+  EXPECT_EQ(_udHVsegment[0].last, 3);
   EXPECT_EQ(_udHVsegment[1].type, kSegHoriz);
+  EXPECT_EQ(_udHVsegment[1].last, 5);
   EXPECT_EQ(_udHVsegment[2].type, kSegVert);
   EXPECT_EQ(_udHVsegment[2].first, 4);
+  EXPECT_EQ(_udHVsegment[2].last, 5);
   EXPECT_EQ(_udHVsegment[3].stroke, 2);
+  EXPECT_EQ(_udHVsegment[3].last, 8);
   // Fifty runs overflow the table: alternate types make runs of one point.
   std::vector<uint8_t> many;
   for (int i = 0; i < 60; i++) many.push_back(i % 2 ? kSegVert : kSegHoriz);
@@ -171,7 +197,7 @@ TEST(HangulVowelSearch, BentVerticalOffersAShortAndAFullRun) {
   ASSERT_GE(at, 0);
   EXPECT_EQ(_udHVsegment[at].last, 6);  // cut at the bend
   EXPECT_EQ(_udHVsegment[at + 1].first, 3);
-  EXPECT_EQ(_udHVsegment[at + 1].last, 8);
+  EXPECT_EQ(_udHVsegment[at + 1].last, 9);
   EXPECT_EQ(_udHVsegment[at + 1].index, at + 1);
 }
 

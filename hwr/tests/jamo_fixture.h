@@ -34,6 +34,34 @@ inline PREPDATA MakePrep(const std::vector<Pts> &strokes) {
   return d;
 }
 
+// The strokes of a point record (PREPDATA or JASODATA) as point lists.
+template <typename Record>
+std::vector<Pts> StrokesOf(const Record &r) {
+  std::vector<Pts> strokes;
+  for (int k = 0; k < r.nStroke; k++) {
+    Pts p;
+    for (int i = r.strokeStart[k]; i < r.strokeStart[k + 1]; i++)
+      p.emplace_back(r.points[i].x, r.points[i].y);
+    strokes.push_back(p);
+  }
+  return strokes;
+}
+
+// Points every step along the corners of a polyline.
+inline Pts Path(std::vector<std::pair<int, int>> corners, int step) {
+  Pts out{corners[0]};
+  for (size_t c = 1; c < corners.size(); c++) {
+    auto [x0, y0] = corners[c - 1];
+    auto [x1, y1] = corners[c];
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    const int len = dx > dy ? dx : dy;
+    for (int s = step; s <= len; s += step) {
+      out.emplace_back(x0 + (x1 - x0) * s / len, y0 + (y1 - y0) * s / len);
+    }
+  }
+  return out;
+}
+
 // Model records grouped by class, laid out as the engine's store.
 class FixtureStore {
  public:

@@ -263,11 +263,6 @@ TEST_F(SentenceTest, ManyWordsWithoutAllocationGrowth) {
   EXPECT_EQ(vrkAllocLive(), live);
 }
 
-TEST_F(SentenceTest, HangulStandInsFindNothing) {
-  g_wordRecognizers = kEngineWordRecognizers;
-  EXPECT_EQ(Recognize(0x30u, 0, Row({2, 2}, 60)), 0);
-}
-
 TEST(SentenceSeparators, MedianFilterAndSort) {
   // A spike narrower than three bins vanishes; the median of bins k..k+4
   // lands on bin k + 1.

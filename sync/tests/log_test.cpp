@@ -115,3 +115,29 @@ TEST(Log, ConsoleLinesOfABurstGoOutTogetherInOrderAtItsEnd) {
   EXPECT_LT(second, last);
   EXPECT_EQ(text.find("filler 0999", last + 1), std::string::npos);
 }
+
+TEST(Log, LongTextIsCutWhereTheEntryAndTheConsoleLineEnd) {
+  struct Case {
+    size_t length;
+    bool consoleWhole;  // "\r\n" still fits in the console line
+  } cases[] = {{1023, true}, {1024, true}, {1090, true}, {1500, false}};
+  for (const Case &c : cases) {
+    TempRoot root;
+    ConsoleCapture console(root);
+    std::string text;
+    for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+    tncLogText(text.c_str());
+    EXPECT_EQ(root.log(), "I/KVD_MOBEX: " + text.substr(0, 1023) + "\n") << c.length;
+    std::string out = console.text();
+    size_t colon = out.find(':');
+    ASSERT_NE(colon, std::string::npos);
+    EXPECT_GE(colon, 4u);  // the line number is right-aligned in four places at least
+    std::string body = out.substr(colon + 1);
+    if (c.consoleWhole) {
+      EXPECT_EQ(body, text + "\r\n") << c.length;
+    } else {
+      EXPECT_EQ(out.size(), 1099u);
+      EXPECT_EQ(body, text.substr(0, 1099 - colon - 1));
+    }
+  }
+}

@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_watch.h"
 #include "tnc_log.h"
 
 namespace {
@@ -51,16 +51,13 @@ std::string TempRoot::log() const {
 }
 
 void TempRoot::waitForLog(const std::string &text) const {
-  const int fd = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(fd, 0);
   // The watch is on the folder, so the log's creation wakes the wait too;
   // it is made before the first look, so no write falls between them.
-  ASSERT_GE(inotify_add_watch(fd, root_.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE), 0);
-  alignas(inotify_event) char events[4096];
+  handset_test::FileWatch watch(root_);
+  ASSERT_TRUE(watch.ok());
   while (log().find(text) == std::string::npos) {
-    if (read(fd, events, sizeof events) < 0 && errno != EINTR) break;
+    if (!watch.wait(-1)) break;
   }
-  close(fd);
 }
 
 void TempRoot::clearLog() const {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fake_agent.h"
+#include "file_watch.h"
 
 extern char **environ;
 
@@ -135,8 +136,36 @@ std::string MobexSystem::agentLog() const {
   return root_.read("/agent.log");
 }
 
+// Reads the log once and then only what the agent appends to it, woken by
+// the writes into the root (the log may not exist yet); a match may span
+// two reads.
 bool MobexSystem::waitAgentLog(const std::string &text, size_t times) const {
-  return waitUntil(timeoutMs_, [&] { return occurrences(agentLog(), text) >= times; });
+  if (times == 0) return true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
+  handset_test::FileWatch watch(root_.path(""));
+  std::string log = root_.path("/agent.log");
+  std::string carry;
+  off_t at = 0;
+  size_t found = 0;
+  for (;;) {
+    int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      char chunk[65536];
+      ssize_t n;
+      while ((n = pread(fd, chunk, sizeof chunk, at)) > 0) {
+        at += n;
+        carry.append(chunk, static_cast<size_t>(n));
+        found += occurrences(carry, text);
+        size_t keep = text.size() > 1 ? text.size() - 1 : 0;
+        if (carry.size() > keep) carry.erase(0, carry.size() - keep);
+      }
+      close(fd);
+    }
+    if (found >= times) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !watch.wait(static_cast<int>(left.count()))) return false;
+  }
 }
 
 std::string MobexSystem::logs() const {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "syncml_server.h"
@@ -129,6 +130,42 @@ TEST_F(ServerCodecs, PhoneMessagesReadTheSameThroughBoth) {
     ASSERT_TRUE(tool->decode(bytes, &byTool));
     ASSERT_TRUE(project->decode(bytes, &byProject));
     EXPECT_EQ(flat(byProject), flat(byTool));
+  }
+}
+
+// The size the server fills its messages by is never below what either
+// back end writes, and above it by no more than the code page switches it
+// counts on both sides of each namespace change.
+TEST_F(ServerCodecs, MessageSizeEstimateBoundsBothBackEnds) {
+  std::vector<Node> messages = serverMessages();
+  Node sync = el("Sync", {el("CmdID", "2"), el("Target", {el("LocURI", "./Phonebook")}),
+                          el("Source", {el("LocURI", "./Contacts")}), el("NumberOfChanges", "12")});
+  for (int i = 0; i < 12; ++i) {
+    std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Card " + std::to_string(i) +
+                       "\r\nNOTE:" + std::string(static_cast<size_t>(40 * i), 'n') +
+                       (i % 3 == 0 ? "]]>" : "") + "\r\nEND:VCARD\r\n";
+    sync.add(el(
+        "Add",
+        {el("CmdID", std::to_string(3 + i)), el("Meta", {metinf("Type", "text/x-vcard")}),
+         el("Item", {el("Source", {el("LocURI", std::to_string(1001 + i))}), el("Data", card)})}));
+  }
+  messages.push_back(el("SyncML", {header("5"), el("SyncBody", {sync, el("Final")})}));
+  for (const Node &m : messages) {
+    SCOPED_TRACE(m.textAt("SyncHdr/MsgID"));
+    size_t estimate = syncml_server::estimateMessageSize(m);
+    size_t switches = 0;
+    std::function<void(const Node &, const std::string &)> count = [&](const Node &n,
+                                                                       const std::string &ns) {
+      switches += n.ns != ns;
+      for (const Node &k : n.kids) count(k, n.ns);
+    };
+    count(m, "");
+    for (syncml_server::ServerCodec *codec : {project.get(), tool.get()}) {
+      size_t written = codec->encode(m).size();
+      ASSERT_GT(written, 0u);
+      EXPECT_LE(written, estimate);
+      EXPECT_LE(estimate, written + 4 * switches + 40) << written;
+    }
   }
 }
 

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,6 +18,8 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+
+#include "file_watch.h"
 
 namespace syncevolution {
 
@@ -109,8 +110,7 @@ bool Server::start(const std::string &user, const std::string &password) {
   // Up once it says so in its log: woken by each write to the log, or by the
   // server's exit; the bound is for a server that hangs.
   int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-  int written = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (written >= 0) inotify_add_watch(written, log.c_str(), IN_MODIFY);
+  handset_test::FileWatch written(log);
   bool up = false;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
@@ -121,18 +121,15 @@ bool Server::start(const std::string &user, const std::string &password) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         end - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd fds[2] = {{written, POLLIN, 0}, {exited, POLLIN, 0}};
+    pollfd fds[2] = {{written.fd(), POLLIN, 0}, {exited, POLLIN, 0}};
     if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     if (fds[1].revents & POLLIN) {
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
       break;
     }
-    char events[4096];
-    while (written >= 0 && read(written, events, sizeof events) > 0) {
-    }
+    written.drain();
   }
-  if (written >= 0) close(written);
   if (exited >= 0) close(exited);
   return up;
 }

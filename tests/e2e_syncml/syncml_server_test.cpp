@@ -3,155 +3,32 @@
 // phone message as it comes (xml2wbxml and wbxml2xml in between). Each row
 // checks the phone's messages as the server read them, the phone's store,
 // the profile's bytes and the map files.
-#include "syncml_server.h"
-
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <chrono>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
-#include "mobex_system.h"
-#include "server_digest.h"
-#include "syncml_obex_session.h"
+#include "server_session.h"
 
-using e2e_mobex::MobexSystem;
 using syncml_server::Node;
 using syncml_server::ServerDatabase;
 using syncml_server::ServerOptions;
 using syncml_server::SyncmlServer;
 
+namespace e2e_syncml {
 namespace {
 
-constexpr size_t kContactsBlock = 900, kCalendarBlock = 1112;
-constexpr size_t kAnchor = 141, kSyncType = 4, kLastResult = 5, kServerType = 792;
-
-std::string readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void putLe32(std::string &bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-uint32_t le32(const std::string &bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return v;
-}
-
-// Every command of that name in the message's body, Syncs included.
-std::vector<const Node *> commands(const Node &msg, const std::string &name) {
-  std::vector<const Node *> out;
-  const Node *body = msg.child("SyncBody");
-  if (!body) return out;
-  for (const Node &k : body->kids) {
-    if (k.name == name) out.push_back(&k);
-    if (k.name == "Sync")
-      for (const Node &c : k.kids)
-        if (c.name == name) out.push_back(&c);
-  }
-  return out;
-}
-
-std::vector<int> statusCodes(const Node &msg, const std::string &cmd) {
-  std::vector<int> codes;
-  for (const Node *s : commands(msg, "Status"))
-    if (s->textAt("Cmd") == cmd) codes.push_back(atoi(s->textAt("Data").c_str()));
-  return codes;
-}
-
-std::string card(const std::string &name, size_t noteBytes = 0) {
-  std::string c = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name + ";Test\r\nTEL;CELL:+4912345\r\n";
-  if (noteBytes) c += "NOTE:" + std::string(noteBytes, 'n') + "\r\n";
-  return c + "END:VCARD\r\n";
-}
-
-std::string event(const std::string &summary, const char *category = nullptr) {
-  std::string e = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nSUMMARY:" + summary +
-                  "\r\nDTSTART:20270105T090000\r\nDTEND:20270105T100000\r\n";
-  if (category) e += std::string("CATEGORIES:") + category + "\r\n";
-  return e + "END:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-class ServerSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!syncml_server::haveToolCodec())
-      GTEST_SKIP() << "xml2wbxml and wbxml2xml (libwbxml2-utils) are not installed";
-    seed();
-    ASSERT_TRUE(phone.start()) << phone.logs();
-    ASSERT_TRUE(phone.openSession()) << phone.logs();
-  }
-  virtual void seed() {}
-  SyncmlServer &makeServer(ServerOptions options = {}) {
-    options.user = "TARNELL";
-    options.password = "PRAVOK";
-    server = std::make_unique<SyncmlServer>(options, syncml_server::toolCodec());
-    return *server;
-  }
-  // The session to its end on both sides; the agent's `n`th session.
-  pcsuite::SyncmlRun run(size_t n = 1, pcsuite::SyncmlFaults faults = {}) {
-    pcsuite::SyncmlRun r = pcsuite::runSyncml(phone.obex(), *server, faults);
-    EXPECT_TRUE(phone.waitAgentLog("smldsGlobalDeleteWorkSpace", 2 * n)) << phone.agentLog();
-    return r;
-  }
-  std::string profile() { return readFile(phone.path("/data/Syncml/SyncML7.dat")); }
-  std::string mapFile(int type) {
-    return readFile(phone.path("/data/Syncml/SyncMLmap" + std::to_string(type) + ".dat"));
-  }
-  // The used entries of a map file: local LUID -> PIM DB LUID.
-  std::map<uint32_t, uint32_t> mapEntries(int type) {
-    std::string m = mapFile(type);
-    std::map<uint32_t, uint32_t> out;
-    for (size_t at = 0; at + 48 <= m.size(); at += 48)
-      if (le32(m, at)) out[le32(m, at)] = le32(m, at + 4);
-    return out;
-  }
-  // What the agent keeps before it starts: MAP_TABLE_CURRENT_SIZE and the
-  // map file of one database type holding these entries (local LUID, PIM DB
-  // LUID); the other types have empty tables of 10.
-  void seedMap(int type, const std::vector<std::pair<uint32_t, uint32_t>> &entries) {
-    std::filesystem::create_directories(phone.path("/data/Syncml"));
-    uint32_t n = static_cast<uint32_t>(entries.size()), last = 1;
-    std::string sizes(32, '\0'), map(n * 48, '\0');
-    for (uint32_t i = 0; i < n; ++i) {
-      putLe32(map, i * 48, entries[i].first);
-      putLe32(map, i * 48 + 4, entries[i].second);
-      last = std::max(last, entries[i].first & 0x0FFFFFFFu);
-    }
-    for (int db = 1; db <= 4; ++db) {
-      putLe32(sizes, (db - 1) * 8, db == type && n > 10 ? n : 10);
-      putLe32(sizes, (db - 1) * 8 + 4, db == type ? last : 1);
-    }
-    std::ofstream(phone.path("/data/Syncml/SyncML8.dat"), std::ios::binary) << sizes;
-    std::ofstream(phone.path("/data/Syncml/SyncMLmap" + std::to_string(type) + ".dat"),
-                  std::ios::binary)
-        << map;
-  }
-  bool endedWith(int code, size_t times = 1) {
-    return phone.waitAgentLog("event = 3, lParam = " + std::to_string(code), times);
-  }
-  // The provider's requests of that command ("045" + identifier, ...), in order.
-  std::vector<std::string> commandsSent(std::initializer_list<const char *> wanted) {
-    std::vector<std::string> out;
-    for (const std::string &r : phone.provider().requests())
-      for (const char *c : wanted)
-        if (r.rfind(c, 0) == 0) out.push_back(c);
-    return out;
-  }
-  MobexSystem phone;
-  std::unique_ptr<SyncmlServer> server;
-};
-
+// A slow sync of three items into an empty phone, then a two-way session
+// after the server changed one and deleted another; the server lists its
+// Replace first, the phone applies its deletes first.
 TEST_F(ServerSession, SlowSyncThenTwoWayWithTheServersChanges) {
   ServerOptions o;
   o.getDevInf = true;
+  o.replacesBeforeDeletes = true;
   SyncmlServer &s = makeServer(o);
   s.database("./Contacts").code = syncml_server::kSlow;
   std::string a = s.addItem("./Contacts", card("Person1"));
@@ -167,18 +44,23 @@ TEST_F(ServerSession, SlowSyncThenTwoWayWithTheServersChanges) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]->textAt("Data"), "201");
   EXPECT_EQ(alerts[0]->textAt("Item/Meta/Anchor/Last"), "00000000T000000Z");
+  EXPECT_EQ(alerts[0]->textAt("Item/Meta/MaxObjSize"), "4096");
+  EXPECT_NE(first.at("SyncBody/Final"), nullptr);
   std::string next = alerts[0]->textAt("Item/Meta/Anchor/Next");
   EXPECT_EQ(next.size(), 15u);
-  // The server's Get of the device information is answered with Results.
-  std::vector<const Node *> results = commands(s.phoneMessages()[1], "Results");
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(statusCodes(s.phoneMessages()[1], "Get"), std::vector<int>{200});
+  // The server's Get of the device information is answered with Results;
+  // the phone has nothing of its own to send.
+  const Node &second = s.phoneMessages()[1];
+  EXPECT_EQ(commands(second, "Results").size(), 1u);
+  EXPECT_EQ(statusCodes(second, "Get"), std::vector<int>{200});
+  ASSERT_EQ(commands(second, "Sync").size(), 1u);
+  EXPECT_EQ(commands(second, "Sync")[0]->textAt("NumberOfChanges"), "0");
   EXPECT_EQ(statusCodes(s.phoneMessages()[2], "Add"), (std::vector<int>{201, 201, 201}));
   std::vector<const Node *> maps = commands(s.phoneMessages()[2], "Map");
   ASSERT_EQ(maps.size(), 1u);
   EXPECT_EQ(maps[0]->all("MapItem").size(), 3u);
   EXPECT_EQ(s.databases()[0].phoneLuid.size(), 3u);
-  EXPECT_TRUE(phone.waitAgentLog("smldsAgentSaveSyncResult : nAbortCode =13"));
+  EXPECT_TRUE(endedWith(13)) << phone.agentLog();
   std::string p = profile();
   EXPECT_EQ(p.substr(kContactsBlock + kAnchor, 15), next);
   EXPECT_EQ(p[kContactsBlock + kSyncType], 2);
@@ -186,25 +68,34 @@ TEST_F(ServerSession, SlowSyncThenTwoWayWithTheServersChanges) {
   EXPECT_EQ(mapEntries(1).size(), 3u);
   ASSERT_TRUE(phone.closeSession()) << phone.logs();
 
-  // The server changed one item and deleted another since.
   s.database("./Contacts").code = syncml_server::kTwoWay;
   s.replaceItem("./Contacts", a, card("Person1Changed"));
   s.deleteItem("./Contacts", b);
   ASSERT_TRUE(phone.openSession()) << phone.logs();
+  phone.provider().clearRequests();
   r = run(2);
   ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
   EXPECT_EQ(commands(s.phoneMessages()[3], "Alert")[0]->textAt("Data"), "200");
+  EXPECT_NE(commands(s.phoneMessages()[3], "Alert")[0]->textAt("Item/Meta/Anchor/Last"),
+            "00000000T000000Z");
+  // The server's Sync as sent: the Replace first.
+  std::vector<std::string> order;
+  for (const Node *sync : commands(s.serverMessages()[4], "Sync"))
+    for (const Node &c : sync->kids)
+      if (c.name == "Replace" || c.name == "Delete") order.push_back(c.name);
+  ASSERT_EQ(order, (std::vector<std::string>{"Replace", "Delete"}));
   const Node &answer = s.phoneMessages()[5];
-  EXPECT_EQ(statusCodes(answer, "Delete"), std::vector<int>{200});
-  EXPECT_EQ(statusCodes(answer, "Replace"), std::vector<int>{200});
-  std::string all;
-  phonedata::Phone ph = phone.provider().snapshot();
-  for (const auto &item : ph.contacts.items) all += item.second;
-  EXPECT_EQ(ph.contacts.items.size(), 2u);
-  EXPECT_NE(all.find("N:Person1Changed;"), std::string::npos);
-  EXPECT_EQ(all.find("N:Person2;"), std::string::npos);
-  EXPECT_NE(all.find("N:Person3;"), std::string::npos);
+  std::vector<std::string> answered;
+  for (const Node *st : commands(answer, "Status"))
+    if (st->textAt("Cmd") == "Replace" || st->textAt("Cmd") == "Delete")
+      answered.push_back(st->textAt("Cmd") + " " + st->textAt("Data"));
+  EXPECT_EQ(answered, (std::vector<std::string>{"Delete 200", "Replace 200"}));
+  EXPECT_EQ(commandsSent({"040", "041", "042"}), (std::vector<std::string>{"042", "041"}));
+  std::multiset<std::string> held;
+  for (const auto &item : phone.provider().snapshot().contacts.items) held.insert(item.second);
+  EXPECT_EQ(held, (std::multiset<std::string>{card("Person1Changed"), card("Person3")}));
   EXPECT_EQ(mapEntries(1).size(), 2u);
+  EXPECT_TRUE(endedWith(13, 2)) << phone.agentLog();
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
@@ -234,18 +125,119 @@ TEST_F(ServerSession, CredentialsAreTakenAndNeverLogged) {
     const Node &last = s.phoneMessages()[c.headerCodes.size() == 4 ? 1 : 0];
     EXPECT_EQ(last.textAt("SyncHdr/Cred/Meta/Type"),
               c.auth == syncml_server::Auth::Basic ? "syncml:auth-basic" : "syncml:auth-md5");
-    std::string log = phone.agentLog();
-    for (const std::string &secret :
-         {std::string("PRAVOK"), syncml_server::base64("TARNELL:PRAVOK"), o.nonce,
-          syncml_server::unbase64(o.nonce), last.textAt("SyncHdr/Cred/Data")})
-      EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    expectNoSecrets(last.textAt("SyncHdr/Cred/Data"));
     EXPECT_TRUE(phone.closeSession()) << phone.logs();
   }
 }
 
-// No next message from the server: the phone gives up after 6 s; what it
-// keeps depends on the profile's server type.
-class ServerTimeOut : public ServerSession, public ::testing::WithParamInterface<int> {};
+// The md5 credential as python's hashlib and base64 compute it:
+// b64(md5(b64(md5(user ":" password)) ":" nonce)), the nonce as sent in base64.
+std::string pythonMd5Credential(const std::string &user, const std::string &password,
+                                const std::string &nonceB64) {
+  std::string cmd =
+      "python3 -c 'import base64,hashlib,sys; a=base64.b64encode(hashlib.md5(sys.argv[1].encode())"
+      ".digest()); print(base64.b64encode(hashlib.md5(a+b\":\"+base64.b64decode(sys.argv[2]))"
+      ".digest()).decode())' " +
+      user + ":" + password + " " + nonceB64;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return "";
+  char line[128] = {};
+  if (!fgets(line, sizeof line, p)) line[0] = 0;
+  pclose(p);
+  std::string out = line;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Two element trees alike: names, namespaces, texts and children in order;
+// the texts of CmdIDs (the phone's counter runs on through the session) and
+// of Next anchors (the local time when the Alert is built) may differ.
+bool sameTree(const Node &a, const Node &b) {
+  if (a.name != b.name || a.ns != b.ns || a.kids.size() != b.kids.size()) return false;
+  if (a.text != b.text && a.name != "CmdID" && a.name != "Next") return false;
+  for (size_t i = 0; i < a.kids.size(); ++i)
+    if (!sameTree(a.kids[i], b.kids[i])) return false;
+  return true;
+}
+
+// The server challenges MsgID 1 with md5 and refuses the retried message
+// too: the retry repeats the first message with the md5 credential, the
+// second 401 ends the session before any header was accepted.
+TEST_F(ServerSession, Md5ChallengeRetriedOnceThenASecond401Ends) {
+  ServerOptions o;
+  o.auth = syncml_server::Auth::Md5;
+  o.refuseLogins = 1;
+  SyncmlServer &s = makeServer(o);
+  s.database("./Contacts").code = syncml_server::kSlow;
+  s.addItem("./Contacts", card("Refused"));
+  std::string before = profile();
+  ASSERT_EQ(before.size(), 1748u);
+  pcsuite::SyncmlRun r = run();
+  EXPECT_TRUE(r.completed) << r.error << phone.agentLog();
+  EXPECT_EQ(s.headerCodes(), (std::vector<int>{401, 401}));
+  ASSERT_EQ(s.phoneMessages().size(), 2u);
+  const Node &first = s.phoneMessages()[0], &retry = s.phoneMessages()[1];
+  EXPECT_EQ(first.textAt("SyncHdr/MsgID"), "1");
+  EXPECT_EQ(first.textAt("SyncHdr/Cred/Meta/Type"), "syncml:auth-basic");
+  EXPECT_EQ(retry.textAt("SyncHdr/MsgID"), "2");
+  EXPECT_EQ(retry.textAt("SyncHdr/Cred/Meta/Type"), "syncml:auth-md5");
+  // The same DevInf Put and Alerts again.
+  ASSERT_NE(first.child("SyncBody"), nullptr);
+  ASSERT_NE(retry.child("SyncBody"), nullptr);
+  EXPECT_EQ(commands(retry, "Put").size(), 1u);
+  EXPECT_EQ(commands(retry, "Alert").size(), 1u);
+  EXPECT_TRUE(sameTree(*first.child("SyncBody"), *retry.child("SyncBody")));
+  std::string cred = retry.textAt("SyncHdr/Cred/Data");
+  std::string expected = pythonMd5Credential("TARNELL", "PRAVOK", o.nonce);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(cred, expected);
+  EXPECT_TRUE(endedWith(6)) << phone.agentLog();
+  std::string after = profile();
+  for (size_t at :
+       {kContactsBlock + kAnchor, kContactsBlock + kSyncType, kContactsBlock + kLastResult})
+    EXPECT_EQ(after.substr(at, at == kContactsBlock + kAnchor ? 16 : 1),
+              before.substr(at, at == kContactsBlock + kAnchor ? 16 : 1))
+        << at;
+  EXPECT_TRUE(phone.provider().snapshot().contacts.items.empty());
+  expectNoSecrets(cred);
+  EXPECT_EQ(phone.agentLog().find(first.textAt("SyncHdr/Cred/Data")), std::string::npos);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+// The server's answer to the phone's Sync package (state 2, no Map waiting)
+// holds only its SyncHdr and Final: the phone sends nothing more and ends
+// the session as completed.
+TEST_F(ServerSession, FinalWithOnlyItsHeaderAfterThePhonesSyncEndsTheSession) {
+  ServerOptions o;
+  o.headerOnlyAnswerTo = 2;
+  SyncmlServer &s = makeServer(o);
+  s.database("./Contacts").code = syncml_server::kSlow;
+  pcsuite::SyncmlRun r = run();
+  ASSERT_TRUE(r.completed) << r.error << phone.agentLog();
+  ASSERT_EQ(s.phoneMessages().size(), 2u);
+  const Node &sync = s.phoneMessages()[1];
+  EXPECT_EQ(commands(sync, "Sync").size(), 1u);
+  EXPECT_NE(sync.at("SyncBody/Final"), nullptr);
+  ASSERT_EQ(s.serverMessages().size(), 2u);
+  ASSERT_NE(s.serverMessages()[1].child("SyncBody"), nullptr);
+  EXPECT_EQ(s.serverMessages()[1].child("SyncBody")->kids.size(), 1u);
+  EXPECT_TRUE(endedWith(13)) << phone.agentLog();
+  EXPECT_EQ(occurrences(phone.agentLog(), "tncTransportSend Send Size="), 2u);
+  std::string p = profile();
+  std::string next = commands(s.phoneMessages()[0], "Alert")[0]->textAt("Item/Meta/Anchor/Next");
+  EXPECT_EQ(p.substr(kContactsBlock + kAnchor, 15), next);
+  EXPECT_EQ(p[kContactsBlock + kSyncType], 2);
+  EXPECT_EQ(p[kContactsBlock + kLastResult], 2);
+  EXPECT_TRUE(phone.closeSession()) << phone.logs();
+}
+
+// No next message from the server: the phone gives up 6 s after its own
+// message (the step timer's ticks are not scaled); what it keeps depends on
+// the profile's server type.
+class ServerTimeOut : public ServerSession, public ::testing::WithParamInterface<int> {
+ protected:
+  ServerTimeOut() : ServerSession(120000) {}  // a backstop well past the phone's 6 s
+};
 
 TEST_P(ServerTimeOut, StoredAnchorAndTypeFollowTheServerType) {
   int type = GetParam();
@@ -257,9 +249,15 @@ TEST_P(ServerTimeOut, StoredAnchorAndTypeFollowTheServerType) {
   s.database("./Contacts").code = syncml_server::kSlow;
   pcsuite::SyncmlFaults stop;
   stop.stopAfter = 2;  // the phone's answer to the first server message stays unanswered
-  pcsuite::SyncmlRun r = run(1, stop);
+  pcsuite::SyncmlRun r = pcsuite::runSyncml(phone.obex(), s, stop);
+  auto taken = std::chrono::steady_clock::now();
   EXPECT_TRUE(r.stopped) << r.error;
-  EXPECT_TRUE(endedWith(19)) << phone.agentLog();
+  ASSERT_TRUE(endedWith(19)) << phone.agentLog();
+  auto waited = std::chrono::steady_clock::now() - taken;
+  // The phone's timer started when it handed its message over, just before
+  // the PC took it.
+  EXPECT_GE(waited, std::chrono::milliseconds(5500));
+  ASSERT_TRUE(phone.waitAgentLog("smldsGlobalDeleteWorkSpace", 2)) << phone.agentLog();
   std::string next = commands(s.phoneMessages()[0], "Alert")[0]->textAt("Item/Meta/Anchor/Next");
   p = profile();
   EXPECT_EQ(le32(p, kServerType), static_cast<uint32_t>(type));
@@ -306,51 +304,66 @@ TEST_F(ServerSession, OverLongFieldsAreCutAndTheSessionGoesOn) {
   EXPECT_TRUE(phone.closeSession()) << phone.logs();
 }
 
-// Large items from the server in chunks, with the faults a server can make.
-// A chunk the phone refuses ends the item on the server's side too.
+// A 9,000-byte card from the server in chunks of 3,000 bytes, with the
+// faults a server can make. A chunk the phone refuses ends the item on the
+// server's side too.
 TEST_F(ServerSession, ChunkedItemsAndTheirFaults) {
+  const std::string big = cardOfSize("Big", 9000);
   struct Case {
     const char *name;
     void (*fault)(ServerOptions &);
-    int firstCode, lastCode;  // the phone's statuses for the first and the last chunk
-    bool storedWhole;
+    std::vector<int> codes;  // the phone's statuses for the chunks
+    size_t alerts223;
+    std::string held;  // what the phone then holds
   } cases[] = {
-      {"whole", [](ServerOptions &) {}, 213, 201, true},
-      {"Size above the cap", [](ServerOptions &o) { o.chunkSizeDelta = 5 << 20; }, 424, 424, false},
-      {"no Size", [](ServerOptions &o) { o.chunkWithoutSize = true; }, 411, 411, false},
-      {"last chunk from another Source", [](ServerOptions &o) { o.lastChunkOtherSource = true; },
-       213, 201, false},
+      {"whole", [](ServerOptions &) {}, {213, 213, 201}, 0, big},
+      {"Size above the cap", [](ServerOptions &o) { o.chunkSizeDelta = 5 << 20; }, {424}, 0, ""},
+      {"no Size", [](ServerOptions &o) { o.chunkWithoutSize = true; }, {411}, 0, ""},
+      // The stray chunk is an item of its own.
+      {"last chunk from another Source",
+       [](ServerOptions &o) { o.lastChunkOtherSource = true; },
+       {213, 213, 201},
+       1,
+       big.substr(6000)},
   };
   size_t sessions = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ServerOptions o;
+    o.chunkBytes = 3000;
     c.fault(o);
     SyncmlServer &s = makeServer(o);
     s.database("./Contacts").code = syncml_server::kRefreshFromServer;
-    const std::string big = card("Big", 9000);
     s.addItem("./Contacts", big);
     if (sessions) {
       ASSERT_TRUE(phone.openSession()) << phone.logs();
     }
-    pcsuite::SyncmlRun r = run(++sessions);
+    // Nothing is stored while the phone is still answering chunks with 213.
+    pcsuite::SyncmlFaults f;
+    f.afterRead = [&](int) {
+      std::vector<int> sent = statusCodes(s.phoneMessages().back(), "Add");
+      if (!sent.empty() && sent.back() == 213) {
+        EXPECT_TRUE(phone.provider().snapshot().contacts.items.empty());
+      }
+    };
+    pcsuite::SyncmlRun r = run(++sessions, f);
     EXPECT_TRUE(r.completed) << r.error;
-    std::vector<int> codes;
-    size_t notContinued = 0;
-    for (const Node &m : s.phoneMessages()) {
-      for (int code : statusCodes(m, "Add")) codes.push_back(code);
-      for (const Node *a : commands(m, "Alert")) notContinued += a->textAt("Data") == "223";
+    if (c.codes.front() == 213) {
+      // The Size went out with the first chunk only.
+      std::vector<std::string> sizes;
+      for (const Node &m : s.serverMessages())
+        for (const Node *add : commands(m, "Add")) sizes.push_back(add->textAt("Meta/Size"));
+      EXPECT_EQ(sizes, (std::vector<std::string>{"9000", "", ""}));
     }
-    ASSERT_FALSE(codes.empty()) << phone.agentLog();
-    EXPECT_EQ(codes.front(), c.firstCode);
-    EXPECT_EQ(codes.back(), c.lastCode);
-    phonedata::Phone ph = phone.provider().snapshot();
-    bool whole = false;
-    for (const auto &item : ph.contacts.items) whole = whole || item.second == big;
-    EXPECT_EQ(whole, c.storedWhole);
-    EXPECT_EQ(notContinued, o.lastChunkOtherSource ? 1u : 0u);
-    // A refused object leaves nothing; a stray last chunk is an item of its own.
-    EXPECT_EQ(ph.contacts.items.size(), c.lastCode == 201 ? 1u : 0u);
+    EXPECT_EQ(statusCodes(s.phoneMessages(), "Add"), c.codes) << phone.agentLog();
+    size_t alerts223 = 0;
+    for (const Node &m : s.phoneMessages())
+      for (const Node *a : commands(m, "Alert")) alerts223 += a->textAt("Data") == "223";
+    EXPECT_EQ(alerts223, c.alerts223);
+    std::vector<std::string> held;
+    for (const auto &item : phone.provider().snapshot().contacts.items) held.push_back(item.second);
+    EXPECT_EQ(held, c.held.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.held});
+    EXPECT_EQ(mapEntries(1).size(), held.size());
     EXPECT_TRUE(phone.closeSession()) << phone.logs();
   }
 }
@@ -611,3 +624,4 @@ TEST_F(CalendarSession, ReplacesFollowTheEventsCategory) {
 }
 
 }  // namespace
+}  // namespace e2e_syncml

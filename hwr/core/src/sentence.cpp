@@ -4,10 +4,13 @@
 #include "hwr/sentence.h"
 
 #include "hwr/adapter.h"
-#include "hwr/block.h"
 #include "hwr/alloc.h"
+#include "hwr/block.h"
 #include "hwr/features.h"
 #include "hwr/gesture.h"
+#include "hwr/hangul_sentence.h"
+#include "hwr/hangul_syllable.h"
+#include "hwr/mix_word.h"
 #include "hwr/onechar.h"
 #include "hwr/postproc.h"
 #include "hwr/preprocess.h"
@@ -29,20 +32,9 @@ constexpr uint32_t kGreek = 0x4;
 constexpr uint32_t kBlockOption = 0x4;
 constexpr int kSyllableMerge = 111;
 
-int NothingFound(VRKRC *, VRKINK *, RCRESULT *, int) {
-  return 0;
-}
-
-int NoSyllable(VRKRC *, INKC *, RCRESULT *) {
-  return 0;
-}
-
-// Until the Hangul reading of a word exists, the arbitration reads the
-// word as Latin only.
-int LatinOnlyWord(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPositions) {
-  VRKRC latin = *ctx;
-  latin.recMode &= ~(kHangul | kLoneJamo);
-  return g_wordRecognizers.runOn(&latin, ink, results, maxPositions);
+// The syllable test of a line written in two rows.
+int OneSyllableReading(VRKRC *ctx, INKC *inkc, RCRESULT *result) {
+  return vrkRecognizeHangul(ctx, inkc, result, nullptr);
 }
 
 void Space(RCRESULT *r) {
@@ -92,8 +84,8 @@ bool InkValid(const VRKINK *ink) {
 }  // namespace
 
 const WordRecognizers kEngineWordRecognizers = {RUNON_WordRecognition, ARUNON_WordRecognition,
-                                                LatinOnlyWord,
-                                                NothingFound, NoSyllable};
+                                                MIX_WordRecognition, vrkRecognizeSentenceIn,
+                                                OneSyllableReading};
 WordRecognizers g_wordRecognizers = kEngineWordRecognizers;
 
 int RecognizeByWord(VRKRC *ctx, VRKINK *ink, RCRESULT *results, int maxPositions) {

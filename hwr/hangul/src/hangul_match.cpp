@@ -13,6 +13,7 @@ namespace hwr {
 
 MATCHENTRY _udMatchList[kMaxMatchList];
 int _nMatchNum;
+MATCHCOUNTS _udMatchCounts;
 JAMOCAND _udConCand[4];
 JamoModelStore g_jamoModels = kEngineJamoModels;
 
@@ -142,6 +143,7 @@ int MATCH_ModelMatching(const VRKRC *rc, int cls, const JASODATA *jamo, int hypo
   MatchWork *work = MATCH_NewWork();
   if (work == nullptr) return 0;
   _nMatchStrokes = n;
+  _udMatchCounts.calls++;
   const uint8_t *at = g_jamoModels.models + h.offset;
   uint32_t left = h.bytes;
   const int kind = jamo->kind;
@@ -151,6 +153,7 @@ int MATCH_ModelMatching(const VRKRC *rc, int cls, const JASODATA *jamo, int hypo
     const uint8_t *record = at;
     at += record[0];
     left -= record[0];
+    _udMatchCounts.visited++;
     if (MATCH_SkipModel(rc, kind, hypothesisCode, m.code)) continue;
     bool fits = true;
     for (int k = 0; k < n && fits; k++) {
@@ -160,6 +163,7 @@ int MATCH_ModelMatching(const VRKRC *rc, int cls, const JASODATA *jamo, int hypo
       fits = hi <= 3 * lo - 2;
     }
     if (!fits) continue;
+    _udMatchCounts.compared++;
     const KPOINTB *mp = reinterpret_cast<const KPOINTB *>(m.points);
     int total = 0;
     for (int k = 0; k < n && total <= 599; k++) {

@@ -11,10 +11,13 @@
 #include "hwr/hangul_prep.h"
 #include "hwr/pair_geometry.h"
 #include "hwr/preprocess.h"
+#include "pair_points.h"
 
 namespace hwr {
 
 const PREPDATA *_pudPdata;
+
+using namespace pairpts;
 
 namespace {
 
@@ -26,64 +29,6 @@ uint16_t Mark(uint16_t c) {
 }
 uint16_t Proper(uint16_t v) {
   return static_cast<uint16_t>(v & 0xFC1F);
-}
-
-int Cross(int px, int py, int qx, int qy, int rx, int ry) {
-  return (ry - py) * (qx - px) - (rx - px) * (qy - py);
-}
-int Cross(const KPOINTB &p, const KPOINTB &q, const KPOINTB &r) {
-  return Cross(p.x, p.y, q.x, q.y, r.x, r.y);
-}
-int CityBlock(int ax, int ay, int bx, int by) {
-  return abs(ax - bx) + abs(ay - by);
-}
-int Dir(int ax, int ay, int bx, int by) {
-  const KPOINT a{static_cast<int16_t>(ax), static_cast<int16_t>(ay)};
-  const KPOINT b{static_cast<int16_t>(bx), static_cast<int16_t>(by)};
-  return newGetTwoPtAngle(&a, &b);
-}
-
-// Point index of a landmark seen from the line at a degrees through the
-// first point; -1 when the range is empty or outside the points.
-int Extreme(const KPOINTB *p, int n, int i, int j, int a, int max) {
-  if (i < 0 || j >= n || i > j) return -1;
-  int index = -1;
-  if (!GetMaxDistSlope(p, i, j, &p[0], a, max, nullptr, &index)) return -1;
-  return index;
-}
-int Extreme16(const INKC *ink, int i, int j, int a, int max) {
-  if (i < 0 || j >= ink->nPoint || i > j) return -1;
-  int index = -1;
-  if (!GetMaxDistSlope16(ink->points, i, j, &ink->points[0], a, max, nullptr, &index)) return -1;
-  return index;
-}
-
-// The deepest point off the chord of points i..j on one side; depth 0 when
-// there is none.
-struct Bulge {
-  int at = -1;
-  int depth = 0;
-};
-Bulge BulgeB(const KPOINTB *p, int n, int i, int j, int side) {
-  Bulge b;
-  if (i < 0 || j >= n || i >= j || !vrkGetMaxCurvePointB(p, i, j, side, &b.at, &b.depth)) {
-    return Bulge{};
-  }
-  return b;
-}
-Bulge Bulge16(const INKC *ink, int i, int j, int side) {
-  Bulge b;
-  if (i < 0 || j >= ink->nPoint || i >= j ||
-      !vrkGetMaxCurvePoint(ink->points, i, j, side, &b.at, &b.depth)) {
-    return Bulge{};
-  }
-  return b;
-}
-
-KRECT BoxOf(const KPOINTB *p, int s, int e) {
-  KRECT r;
-  PREP_GetBoundingRectangleB(p, s, e, &r);
-  return r;
 }
 
 }  // namespace

@@ -142,13 +142,15 @@ int SRCH_PutHVSegment(const PREPDATA *sampled) {
     const int s = sampled->strokeStart[k], e = sampled->strokeStart[k + 1];
     for (int i = s; i < e - 1;) {
       const int t = sampled->segType[i];
+      // A run's last point is the end of its last segment, where the next
+      // run of the stroke may start.
       if (t == kSegSlant) {
-        if (!AppendRun(i, i, k, kSegHoriz) || !AppendRun(i, i, k, kSegVert)) return 0;
+        if (!AppendRun(i, i + 1, k, kSegHoriz) || !AppendRun(i, i + 1, k, kSegVert)) return 0;
         i++;
       } else if (t == kSegHoriz || t == kSegVert) {
         int j = i;
         while (j + 1 < e - 1 && sampled->segType[j + 1] == t) j++;
-        if (_cHVsegment >= kMaxHVSegments - 1 || !AppendRun(i, j, k, t)) return 0;
+        if (_cHVsegment >= kMaxHVSegments - 1 || !AppendRun(i, j + 1, k, t)) return 0;
         i = j + 1;
       } else {
         i++;

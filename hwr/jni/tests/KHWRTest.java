@@ -137,6 +137,26 @@ public class KHWRTest {
     expect(k.InkClear(), 0, "InkClear syllable");
   }
 
+  // Two words of the same syllable far apart, in sentence mode with the
+  // Hangul word bit: the line's one string holds the space between them.
+  static void hangulLine(KHWR k) {
+    int[] cands = {5};
+    expect(k.SetAttribute(1, new int[][] {{101, 0x110}}, 1, cands), 0, "SetAttribute Hangul line");
+    for (int shift : new int[] {0, 260}) {
+      for (int[] s : HAN) {
+        for (int i = 0; i + 1 < s.length; i += 2) expect(k.AddPoint(s[i] + shift, s[i + 1]), 0, "AddPoint line");
+        expect(k.EndStroke(), 0, "EndStroke line");
+      }
+    }
+    char[] out = new char[64];
+    expect(k.Recognize(out), 0, "Recognize a Hangul line");
+    int end = 0;
+    while (out[end] != 0) end++;
+    String line = new String(out, 0, end);
+    check(line.equals("\uD55C \uD55C"), "two words of han: " + line);
+    expect(k.InkClear(), 0, "InkClear line");
+  }
+
   static final int[][] WORDS = {{0, 0xC}, {101, 0x10}};
   static final int[][] LINES = {{0, 0xC}, {101, 0x30}};
   static final int[][] BLOCK = {{0, 0x8}, {122, 0}};
@@ -207,6 +227,7 @@ public class KHWRTest {
     recognition(k);
     candidateLayout(k);
     syllable(k);
+    hangulLine(k);
     sentences(k);
     userModels(k);
     log(k);

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int M1 = 0x01, M2 = 0x02, M4 = 0x04, M8 = 0x08, M10 = 0x10;
 
+// Every decider and the resampling go through the stage's table.
+const CyrillicDeciders &D = g_cyrillicDeciders;
+
 // The first candidate holding c, or its lower or upper case, becomes the top
 // code with its model information; the distance stays. False when none.
 bool Adopt(int c) {
@@ -60,7 +63,7 @@ struct Cyr {
   void straightPen() const {
     if (vrkIsStraightLine(&fet[0], 15)) pen(500);
   }
-  void resample() const { ResampleFor(rc, ink, false); }
+  void resample() const { D.resample(rc, ink, false); }
   StrokeBox box(int k) const { return BoxOf(fet[k]); }
   int x(int s, int k) const { return X(fet[s], k); }
   int y(int s, int k) const { return Y(fet[s], k); }
@@ -70,18 +73,18 @@ struct Cyr {
 // Н, П and Ы written as one stroke: ы, or the и/н/п/к tests.
 void YeruRule(Cyr &c) {
   c.resample();
-  if (confirm_044b_1(c.data())) {
+  if (D.confirm_044b_1(c.data())) {
     c.adoptNow(0x44B);
     return;
   }
-  c.r = confirm_0438_043d_043f_044b_1(c.data(), c.fet);
-  if (c.r == 0x438) c.r = pair_0430_from_0438_1(c.fet);
+  c.r = D.confirm_0438_043d_043f_044b_1(c.data(), c.fet);
+  if (c.r == 0x438) c.r = D.pair_0430_from_0438_1(c.fet);
 }
 
 // П and Р written as two strokes.
 void PeErTwo(Cyr &c) {
-  c.r = pair_043f_from_0440_2(c.fet);
-  if (c.has(M1) && (c.r == 0x420 || c.r == 0x440)) c.r = pair_0433_from_0440_2(c.fet);
+  c.r = D.pair_043f_from_0440_2(c.fet);
+  if (c.has(M1) && (c.r == 0x420 || c.r == 0x440)) c.r = D.pair_0433_from_0440_2(c.fet);
 }
 
 void LjePenalty(Cyr &c) {
@@ -103,7 +106,7 @@ void LjePenalty(Cyr &c) {
 
 void NjePenalty(Cyr &c) {
   const StrokeBox b0 = c.box(0), b1 = c.box(1);
-  const bool stem = PAIR_confirm_Hs_1stk(&c.fet[0]) != 0;
+  const bool stem = D.PAIR_confirm_Hs_1stk(&c.fet[0]) != 0;
   if (c.n == 2 && c.has(M1)) {
     const bool fits = c.x(1, 0) - (b0.minX + b0.maxX) / 2 <= 10 && c.y(1, 0) < 86 && stem;
     if (!fits) c.pen(500);
@@ -157,7 +160,7 @@ void Dispatch(Cyr &c, int top) {
     case 0x407:
     case 0x451:
     case 0x457:
-      if (c.has(M1)) c.r = pair_0407_from_0401(fet);
+      if (c.has(M1)) c.r = D.pair_0407_from_0401(fet);
       break;
     case 0x402:  // Ђ Ћ Б ђ ћ
     case 0x40B:
@@ -165,29 +168,29 @@ void Dispatch(Cyr &c, int top) {
     case 0x452:
     case 0x45B:
       if (c.has(M1)) break;
-      if (n == 2) c.r = pair_0402_from_040b_2(fet);
+      if (n == 2) c.r = D.pair_0402_from_040b_2(fet);
       if (n == 3) {
-        if (c.has(M2) && pair_041f_from_045b(fet) == 0x41F) {
+        if (c.has(M2) && D.pair_041f_from_045b(fet) == 0x41F) {
           c.adoptNow(0x41F);
           break;
         }
-        c.r = pair_0402_from_040b_3(fet);
+        c.r = D.pair_0402_from_040b_3(fet);
       }
       break;
     case 0x403:  // Ѓ ѓ
     case 0x453:
-      c.r = pair_0490_from_0403(fet);
+      c.r = D.pair_0490_from_0403(fet);
       break;
     case 0x404:  // Є є
     case 0x454:
-      if (c.has(M1)) c.r = pair_0415_from_0404(fet);
+      if (c.has(M1)) c.r = D.pair_0415_from_0404(fet);
       break;
     case 0x406:  // І Ј і ј
     case 0x408:
     case 0x456:
     case 0x458: {
-      const int e = c.has(M1) ? pair_0417_from_0408_0406(fet) : 0;
-      c.r = c.has(M2) ? pair_0406_from_0408(fet) : e;
+      const int e = c.has(M1) ? D.pair_0417_from_0408_0406(fet) : 0;
+      c.r = c.has(M2) ? D.pair_0406_from_0408(fet) : e;
       break;
     }
     case 0x409:  // Љ љ
@@ -196,59 +199,59 @@ void Dispatch(Cyr &c, int top) {
       break;
     case 0x40A:  // Њ њ
     case 0x45A:
-      c.r = pair_0409_from_040a(fet);
+      c.r = D.pair_0409_from_040a(fet);
       NjePenalty(c);
       break;
     case 0x410:  // А
       if (n != 3) break;
       if (c.has(M1)) {
-        c.r = pair_041d_from_0410(fet);
+        c.r = D.pair_041d_from_0410(fet);
         if (c.r == 0x410) {
           c.adoptNow(0x410);
           break;
         }
       }
-      if (c.has(M2)) c.r = pair_041f_from_041d(fet);
+      if (c.has(M2)) c.r = D.pair_041f_from_041d(fet);
       break;
     case 0x413:  // Г г
     case 0x433:
       if (n == 1 && c.has(M1)) {
         c.resample();
-        c.r = pair_0433_from_0427_1(c.data());
-        if (c.r == 0x427) c.r = pair_0447_from_0443_1(fet);
+        c.r = D.pair_0433_from_0427_1(c.data());
+        if (c.r == 0x427) c.r = D.pair_0447_from_0443_1(fet);
       }
       break;
     case 0x415:  // Е
       if (n == 1) {
         if (c.has(M1)) c.straightPen();
-        if (c.has(M2)) c.r = pair_0421_from_0415(fet);
+        if (c.has(M2)) c.r = D.pair_0421_from_0415(fet);
       } else if (n == 2 && c.has(M1)) {
-        c.r = pair_0415_from_0404(fet);
+        c.r = D.pair_0415_from_0404(fet);
       }
       break;
     case 0x416:  // Ж ж
     case 0x436:
       if (n != 1) break;
       if (c.has(M1)) {
-        c.r = pair_0442_from_0436_1(c.ink, c.data(), fet, 0x436);
-        if (c.r == 0x442) c.r = pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
+        c.r = D.pair_0442_from_0436_1(c.ink, c.data(), fet, 0x436);
+        if (c.r == 0x442) c.r = D.pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
       }
       if (c.has(M2)) {
         if (c.adoptedOutside(0x416, 0x436)) break;
-        c.r = pair_0436_from_0448_1(c.ink, c.data(), fet, 0x436);
+        c.r = D.pair_0436_from_0448_1(c.ink, c.data(), fet, 0x436);
       }
       break;
     case 0x417:  // З з
     case 0x437:
       if (n != 1) break;
       if (c.has(M2)) {
-        c.r = pair_0434_from_0437(c.ink, c.data(), fet);
-        if (c.r == 0x434) c.r = pair_0434_from_0443_1(c.ink, c.data(), fet, 0x437);
+        c.r = D.pair_0434_from_0437(c.ink, c.data(), fet);
+        if (c.r == 0x434) c.r = D.pair_0434_from_0443_1(c.ink, c.data(), fet, 0x437);
       }
-      if (c.has(M4) && c.open(0x417, 0x437)) c.r = pair_0423_from_0437_1(fet);
+      if (c.has(M4) && c.open(0x417, 0x437)) c.r = D.pair_0423_from_0437_1(fet);
       if (c.has(M1)) {
         if (c.adoptedOutside(0x417, 0x437)) break;
-        c.r = pair_0408_from_0417(fet);
+        c.r = D.pair_0408_from_0417(fet);
       }
       break;
     case 0x418:  // И и
@@ -256,41 +259,41 @@ void Dispatch(Cyr &c, int top) {
       if (n != 1) break;
       if (c.has(M1)) {
         c.resample();
-        c.r = pair_0418_from_0426(c.data());
+        c.r = D.pair_0418_from_0426(c.data());
       }
       if (!c.has(M1) || c.open(0x418, 0x438)) {
         c.resample();
-        c.r = confirm_044b_1(c.data()) ? 0x44B : confirm_0438_043d_043f_044b_1(c.data(), fet);
+        c.r = D.confirm_044b_1(c.data()) ? 0x44B : D.confirm_0438_043d_043f_044b_1(c.data(), fet);
       }
-      if (c.has(M2) && c.open(0x418, 0x438)) c.r = pair_0447_from_0438_1(fet);
+      if (c.has(M2) && c.open(0x418, 0x438)) c.r = D.pair_0447_from_0438_1(fet);
       if (c.has(M4)) {
         if (c.adoptedOutside(0x418, 0x438)) break;
-        c.r = pair_0430_from_0438_1(fet);
+        c.r = D.pair_0430_from_0438_1(fet);
       }
       break;
     case 0x41A:  // К к
     case 0x43A:
       if (n == 1) {
-        if (!confirm_043a_1(fet)) {
+        if (!D.confirm_043a_1(fet)) {
           c.resample();
-          if (pair_043f_from_043d_1(c.data()) == 0x43D) {
+          if (D.pair_043f_from_043d_1(c.data()) == 0x43D) {
             c.adoptNow(0x43D);
             break;
           }
-          c.r = pair_0438_from_043f_1(c.data());
-          if (c.r == 0x438) c.r = pair_0418_from_0426(c.data());
+          c.r = D.pair_0438_from_043f_1(c.data());
+          if (c.r == 0x438) c.r = D.pair_0418_from_0426(c.data());
         } else if (!c.has(M1)) {
           c.adoptNow(0x43A);
         } else {
           c.resample();
-          c.adoptNow(IsTwist(c.data()) ? 0x49A : 0x43A);
+          c.adoptNow(D.IsTwist(c.data()) ? 0x49A : 0x43A);
         }
       } else if (n == 2) {
-        c.r = pair_0445_from_043a_2(fet);
+        c.r = D.pair_0445_from_043a_2(fet);
         if (c.r == 0x43A) {
           if (c.has(M1)) {
             c.resample();
-            c.adoptNow(IsTwist(c.data()) ? 0x49A : 0x43A);
+            c.adoptNow(D.IsTwist(c.data()) ? 0x49A : 0x43A);
           } else {
             c.adoptNow(0x43A);
           }
@@ -301,24 +304,24 @@ void Dispatch(Cyr &c, int top) {
     case 0x42F:
     case 0x43B:
     case 0x44F:
-      if (n == 1) c.r = pair_043b_from_044f_1(fet);
+      if (n == 1) c.r = D.pair_043b_from_044f_1(fet);
       break;
     case 0x41C:  // М м
     case 0x43C:
-      if (n == 1) c.r = pair_044f_from_043c_1(fet);
+      if (n == 1) c.r = D.pair_044f_from_043c_1(fet);
       if (n == 2) EmPenalty(c);
       break;
     case 0x41D:  // Н н
     case 0x43D:
       if (n == 1) YeruRule(c);
       if (n == 3) {
-        const int e = c.has(M1) ? pair_041d_from_0410(fet) : 0;
+        const int e = c.has(M1) ? D.pair_041d_from_0410(fet) : 0;
         if (!c.has(M2)) {
           c.r = e;
         } else if (e != 0 && e != 0x41D && e != 0x43D) {
           c.adoptNow(e);
         } else {
-          c.r = pair_041f_from_041d(fet);
+          c.r = D.pair_041f_from_041d(fet);
         }
       }
       break;
@@ -330,11 +333,11 @@ void Dispatch(Cyr &c, int top) {
     case 0x420:  // Р р
     case 0x440:
       if (n == 1) {
-        const int e = pair_043f_from_0440_1(fet);
+        const int e = D.pair_043f_from_0440_1(fet);
         if (e != 0x440 || !c.has(M1)) {
           c.adoptNow(e);
         } else {
-          c.r = pair_0433_from_0440_1(fet);
+          c.r = D.pair_0433_from_0440_1(fet);
         }
       } else if (n == 2) {
         PeErTwo(c);
@@ -343,9 +346,9 @@ void Dispatch(Cyr &c, int top) {
     case 0x421:  // С с
     case 0x441:
       if (n != 1) break;
-      if (c.has(M2)) c.r = pair_0441_from_0435_1(fet);
-      if (c.has(M4) && c.open(0x421, 0x441)) c.r = pair_0421_from_0415(fet);
-      if (c.has(M8) && c.open(0x421, 0x441)) c.r = pair_0430_from_0441(fet);
+      if (c.has(M2)) c.r = D.pair_0441_from_0435_1(fet);
+      if (c.has(M4) && c.open(0x421, 0x441)) c.r = D.pair_0421_from_0415(fet);
+      if (c.has(M8) && c.open(0x421, 0x441)) c.r = D.pair_0430_from_0441(fet);
       if (c.has(M1)) {
         if (c.adoptedOutside(0x421, 0x441)) break;
         c.straightPen();
@@ -355,65 +358,65 @@ void Dispatch(Cyr &c, int top) {
     case 0x442:
       if (n == 1) {
         if (c.has(M2)) {
-          c.r = pair_0442_from_0436_1(c.ink, c.data(), fet, 0x442);
-          if (c.r == 0x436) c.r = pair_0436_from_0448_1(c.ink, c.data(), fet, 0x436);
+          c.r = D.pair_0442_from_0436_1(c.ink, c.data(), fet, 0x442);
+          if (c.r == 0x436) c.r = D.pair_0436_from_0448_1(c.ink, c.data(), fet, 0x436);
         }
-        if (c.has(M1) && c.open(0x422, 0x442)) c.r = pair_0433_from_0442_1(fet);
+        if (c.has(M1) && c.open(0x422, 0x442)) c.r = D.pair_0433_from_0442_1(fet);
         if (c.has(M4)) {
           if (c.adoptedOutside(0x422, 0x442)) break;
-          c.r = pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
+          c.r = D.pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
         }
       } else if (n == 2 && c.has(M1)) {
-        c.r = pair_0413_from_0422(fet);
+        c.r = D.pair_0413_from_0422(fet);
       }
       break;
     case 0x423:  // У у
     case 0x443:
       if (n == 1) {
         if (c.has(M1)) {
-          c.r = pair_0434_from_0443_1(c.ink, c.data(), fet, 0x443);
-          if (c.r == 0x434) c.r = pair_0434_from_0437(c.ink, c.data(), fet);
+          c.r = D.pair_0434_from_0443_1(c.ink, c.data(), fet, 0x443);
+          if (c.r == 0x434) c.r = D.pair_0434_from_0437(c.ink, c.data(), fet);
         }
-        if (c.has(M2) && c.open(0x423, 0x443)) c.r = pair_0443_from_0446(fet, 0x443);
+        if (c.has(M2) && c.open(0x423, 0x443)) c.r = D.pair_0443_from_0446(fet, 0x443);
         if (c.has(M4)) {
           if (c.adoptedOutside(0x423, 0x443)) break;
-          c.r = pair_0447_from_0443_1(fet);
+          c.r = D.pair_0447_from_0443_1(fet);
         }
       } else if (n == 2 && c.has(M1)) {
         c.resample();
-        if (confirm_04ae(c.data())) c.adoptNow(0x4AE);
+        if (D.confirm_04ae(c.data())) c.adoptNow(0x4AE);
       }
       break;
     case 0x425:  // Х х
     case 0x445:
       if (n != 2) break;
-      c.r = pair_043a_from_0445_2(fet);
-      if (c.has(M1) && (c.r == 0x425 || c.r == 0x445)) c.r = pair_0423_from_0425(fet);
+      c.r = D.pair_043a_from_0445_2(fet);
+      if (c.has(M1) && (c.r == 0x425 || c.r == 0x445)) c.r = D.pair_0423_from_0425(fet);
       break;
     case 0x426:  // Ц ц
     case 0x446:
       if (n != 1) break;
       if (c.has(M4)) {
-        c.r = pair_0443_from_0446(fet, 0x446);
-        if (c.r == 0x443) c.r = pair_0447_from_0443_1(fet);
+        c.r = D.pair_0443_from_0446(fet, 0x446);
+        if (c.r == 0x443) c.r = D.pair_0447_from_0443_1(fet);
       }
-      if (c.has(M2) && c.open(0x426, 0x446) && confirm_043a_1(fet)) c.r = 0x43A;
+      if (c.has(M2) && c.open(0x426, 0x446) && D.confirm_043a_1(fet)) c.r = 0x43A;
       if (!c.open(0x426, 0x446)) break;
       if (c.has(M1) || c.has(M8)) c.resample();
       if (c.has(M1)) {
         // The chain of и tests, while each answers и.
-        c.r = pair_0418_from_0426(c.data());
+        c.r = D.pair_0418_from_0426(c.data());
         auto isI = [&] { return c.r == 0x418 || c.r == 0x438; };
-        if (isI()) c.r = pair_0447_from_0438_1(fet);
-        if (isI()) c.r = pair_0430_from_0438_1(fet);
+        if (isI()) c.r = D.pair_0447_from_0438_1(fet);
+        if (isI()) c.r = D.pair_0430_from_0438_1(fet);
         if (isI()) {
-          c.r = pair_043f_from_043d_1(c.data());
-          if (c.r != 0x43D) c.r = pair_0438_from_043f_1(c.data());
+          c.r = D.pair_043f_from_043d_1(c.data());
+          if (c.r != 0x43D) c.r = D.pair_0438_from_043f_1(c.data());
         }
       }
       if (c.has(M8)) {
         if (c.adoptedOutside(0x426, 0x446)) break;
-        c.r = pair_0446_from_0447_1(c.data());
+        c.r = D.pair_0446_from_0447_1(c.data());
       }
       break;
     case 0x427:  // Ч ч
@@ -421,31 +424,31 @@ void Dispatch(Cyr &c, int top) {
       if (n != 1) break;
       // The и/ц test of the M4 branch reads resampled points too.
       if (c.has(M1 | M2 | M4 | M10)) c.resample();
-      if (c.has(M1)) c.r = pair_0433_from_0427_1(c.data());
-      if (c.has(M2) && c.open(0x427, 0x447)) c.r = pair_0446_from_0447_1(c.data());
+      if (c.has(M1)) c.r = D.pair_0433_from_0427_1(c.data());
+      if (c.has(M2) && c.open(0x427, 0x447)) c.r = D.pair_0446_from_0447_1(c.data());
       if (c.has(M4) && c.open(0x427, 0x447)) {
-        c.r = pair_0447_from_0438_1(fet);
-        if (c.r == 0x438) c.r = pair_0418_from_0426(c.data());
+        c.r = D.pair_0447_from_0438_1(fet);
+        if (c.r == 0x438) c.r = D.pair_0418_from_0426(c.data());
       }
       if (c.has(M8) && c.open(0x427, 0x447)) {
-        c.r = pair_0447_from_0443_1(fet);
-        if (c.r == 0x443) c.r = pair_0443_from_0446(fet, 0x447);
+        c.r = D.pair_0447_from_0443_1(fet);
+        if (c.r == 0x443) c.r = D.pair_0443_from_0446(fet, 0x447);
       }
       if (c.has(M10)) {
         if (c.adoptedOutside(0x427, 0x447)) break;
-        c.r = pair_0446_from_0447_1(c.data());
+        c.r = D.pair_0446_from_0447_1(c.data());
       }
       break;
     case 0x428:  // Ш ш
     case 0x448:
       if (n == 1) {
         if (c.has(M1)) {
-          c.r = pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
-          if (c.r == 0x442) c.r = pair_0442_from_0436_1(c.ink, c.data(), fet, 0x442);
+          c.r = D.pair_0442_from_0448_1(c.ink, c.data(), fet, 0x448);
+          if (c.r == 0x442) c.r = D.pair_0442_from_0436_1(c.ink, c.data(), fet, 0x442);
         }
         if (c.has(M2)) {
           if (c.adoptedOutside(0x428, 0x448)) break;
-          c.r = pair_0436_from_0448_1(c.ink, c.data(), fet, 0x448);
+          c.r = D.pair_0436_from_0448_1(c.ink, c.data(), fet, 0x448);
         }
       } else {
         ShaPenalty(c);
@@ -453,7 +456,7 @@ void Dispatch(Cyr &c, int top) {
       break;
     case 0x429:  // Щ щ
     case 0x449:
-      if (n == 1) c.r = confirm_0436_0442_0448_0449_1(fet);
+      if (n == 1) c.r = D.confirm_0436_0442_0448_0449_1(fet);
       break;
     case 0x42B:  // Ы ы
     case 0x44B:
@@ -461,14 +464,14 @@ void Dispatch(Cyr &c, int top) {
       break;
     case 0x42C:  // Ь ъ
     case 0x44A:
-      if ((n == 1 || n == 2) && c.has(M1)) c.r = pair_042c_from_044a_1(fet);
+      if ((n == 1 || n == 2) && c.has(M1)) c.r = D.pair_042c_from_044a_1(fet);
       break;
     case 0x430:  // а
       if (n == 1 && c.has(M1)) {
-        c.r = pair_0430_from_0438_1(fet);
+        c.r = D.pair_0430_from_0438_1(fet);
         if (c.r == 0x438) {
           c.resample();
-          c.r = pair_0438_from_043f_1(c.data());
+          c.r = D.pair_0438_from_043f_1(c.data());
         }
       } else if (n == 2 && c.has(M1)) {
         if (BulgeDepth(fet[0], 0, 11, 0) > 15) {
@@ -481,16 +484,16 @@ void Dispatch(Cyr &c, int top) {
     case 0x434:  // д
       if (n != 1) break;
       if (c.has(M2)) {
-        c.r = pair_0434_from_0437(c.ink, c.data(), fet);
-        if (c.r == 0x437) c.r = pair_0423_from_0437_1(fet);
+        c.r = D.pair_0434_from_0437(c.ink, c.data(), fet);
+        if (c.r == 0x437) c.r = D.pair_0423_from_0437_1(fet);
       }
       if (c.has(M1) && (c.r == 0 || c.r == 0x434)) {
-        c.r = pair_0434_from_0443_1(c.ink, c.data(), fet, 0x434);
-        if (c.r == 0x443) c.r = pair_0443_from_0446(fet, 0x446);
+        c.r = D.pair_0434_from_0443_1(c.ink, c.data(), fet, 0x434);
+        if (c.r == 0x443) c.r = D.pair_0443_from_0446(fet, 0x446);
       }
       break;
     case 0x435:  // е
-      if (n == 1 && c.has(M1)) c.r = pair_0441_from_0435_1(fet);
+      if (n == 1 && c.has(M1)) c.r = D.pair_0441_from_0435_1(fet);
       break;
     case 0x455:  // ѕ Ґ ґ
     case 0x490:
@@ -501,26 +504,26 @@ void Dispatch(Cyr &c, int top) {
     case 0x49B:
       if (n == 2 && c.has(M1)) {
         c.resample();
-        if (!IsTwist(c.data())) c.adoptNow(0x41A);
+        if (!D.IsTwist(c.data())) c.adoptNow(0x41A);
       }
       break;
     case 0x4A2:  // Ң ң
     case 0x4A3:
       if (n == 3) {
         c.resample();
-        if (c.has(M1) && !IsTwist(c.data())) c.adoptNow(0x41D);
+        if (c.has(M1) && !D.IsTwist(c.data())) c.adoptNow(0x41D);
       }
       break;
     case 0x4AE:  // Ү ү
     case 0x4AF:
       c.resample();
-      if (c.has(M1) && !confirm_04ae(c.data())) c.adoptNow(0x423);
+      if (c.has(M1) && !D.confirm_04ae(c.data())) c.adoptNow(0x423);
       break;
     case 0x4D8:  // Ә ә
     case 0x4D9:
       if (n == 1) {
         c.resample();
-        if (c.has(M1) && IsZigzag(c.data())) c.adoptNow(0x417);
+        if (c.has(M1) && D.IsZigzag(c.data())) c.adoptNow(0x417);
       }
       break;
     default:

@@ -1,6 +1,7 @@
 # The held-out ink is frozen: its checksum must match the manifest before
 # the engine is measured on it against the baseline of its report.
-#   -DINK=<ink file name> -DREPORT=<report file name> (in DIR)
+#   -DEVAL=<tool> -DEMU=<emulator> -DDIR=<this folder> -DINK=<ink file name>
+#   -DREPORT=<report file name> (in DIR) [-DMODE=<the tool's mode option>]
 cmake_minimum_required(VERSION 3.25)
 file(SHA256 ${DIR}/${INK} sum)
 file(STRINGS ${DIR}/MANIFEST manifest REGEX " ${INK}$")
@@ -9,18 +10,7 @@ if(NOT sum STREQUAL want)
   message(FATAL_ERROR "${INK} differs from its manifest")
 endif()
 # A cross build runs the tool under its emulator (EMU, a list).
-execute_process(COMMAND ${EMU} ${EVAL} ${DIR}/${INK} ${DIR}/${REPORT} RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMU} ${EVAL} ${MODE} ${DIR}/${INK} ${DIR}/${REPORT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "accuracy fell below the baseline in ${REPORT}")
-endif()
-# Words and lines: the same check on the frozen word ink.
-file(SHA256 ${DIR}/heldout_words.ink sum)
-file(STRINGS ${DIR}/MANIFEST manifest REGEX "heldout_words.ink$")
-string(REGEX MATCH "^[0-9a-f]+" want "${manifest}")
-if(NOT sum STREQUAL want)
-  message(FATAL_ERROR "heldout_words.ink differs from its manifest")
-endif()
-execute_process(COMMAND ${EMU} ${EVAL} --words ${DIR}/heldout_words.ink ${DIR}/REPORT-WORDS.txt RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "word accuracy fell below the baseline in REPORT-WORDS.txt")
+  message(FATAL_ERROR "accuracy on ${INK} fell below the baseline in ${REPORT}")
 endif()

@@ -86,10 +86,19 @@ char16_t Fold(char16_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
+// The edits of one alignment by kind: letters the result has that were not
+// written (a letter read as two), letters written that it lacks (two read
+// as one), letters read in the other case, letters read as others, and
+// spaces missing, extra or in a letter's place.
+struct Edits {
+  int extra = 0, missing = 0, cased = 0, letters = 0, spaces = 0;
+};
+
 // Edit operations of the cheapest alignment of a reference and a result:
 // for each reference position the result position it meets (-1 deleted),
-// and the count of edits.
-int Align(const std::u16string &ref, const std::u16string &got, bool fold, std::vector<int> *meet) {
+// the edits by kind, and the count of edits.
+int Align(const std::u16string &ref, const std::u16string &got, bool fold, std::vector<int> *meet,
+          Edits *edits = nullptr) {
   const size_t n = ref.size(), m = got.size();
   std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1, 0));
   for (size_t i = 0; i <= n; i++) d[i][0] = static_cast<int>(i);
@@ -103,16 +112,28 @@ int Align(const std::u16string &ref, const std::u16string &got, bool fold, std::
           {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
     }
   }
-  if (meet != nullptr) {
-    meet->assign(n, -1);
+  if (meet != nullptr) meet->assign(n, -1);
+  if (meet != nullptr || edits != nullptr) {
     size_t i = n, j = m;
-    while (i > 0 && j > 0) {
-      if (d[i][j] == d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)) {
-        (*meet)[i - 1] = static_cast<int>(j - 1);
+    while (i > 0 || j > 0) {
+      if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)) {
+        if (meet != nullptr) (*meet)[i - 1] = static_cast<int>(j - 1);
+        const char16_t a = ref[i - 1], b = got[j - 1];
+        if (edits != nullptr && !same(i - 1, j - 1)) {
+          if (a == u' ' || b == u' ') {
+            edits->spaces++;
+          } else if (Fold(a) == Fold(b)) {
+            edits->cased++;
+          } else {
+            edits->letters++;
+          }
+        }
         i--, j--;
-      } else if (d[i][j] == d[i - 1][j] + 1) {
+      } else if (i > 0 && d[i][j] == d[i - 1][j] + 1) {
+        if (edits != nullptr) (ref[i - 1] == u' ' ? edits->spaces : edits->missing)++;
         i--;
       } else {
+        if (edits != nullptr) (got[j - 1] == u' ' ? edits->spaces : edits->extra)++;
         j--;
       }
     }
@@ -134,7 +155,15 @@ bool SameShape(char16_t a, char16_t b) {
   return false;
 }
 
-const char *const kRoutes[] = {"run-on", "block"};
+// The routes measured: the run-on recogniser with no language chosen (the
+// alphanumeric rules) and with English chosen, as a Latin-script phone sets
+// it (the Latin rules), and the block recogniser.
+struct Route {
+  const char *name;
+  int32_t lang;
+  bool block;
+};
+const Route kRoutes[] = {{"run-on", 0, false}, {"block", 0, true}, {"english", 1, false}};
 constexpr size_t kMaxPositions = 20;
 
 // Baseline rows name the face for the run-on route and face/route else.
@@ -146,6 +175,7 @@ struct Score {
   int items = 0, exact = 0, letters = 0, errors = 0, folded = 0;
   int refErrors = 0, refFolded = 0, shape = 0, refShape = 0;
   int gaps = 0, gapsRight = 0, rows = 0, rowsRight = 0;
+  Edits wordEdits, lineEdits;
   double seconds = 0;
 };
 
@@ -181,45 +211,51 @@ int WordsMain(int argc, char **argv) {
     if (std::find(faces.begin(), faces.end(), it.face) == faces.end()) faces.push_back(it.face);
     const bool digits =
         std::all_of(it.text.begin(), it.text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const std::vector<KHWR_MODE> letterMode =
-        digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{0, 0xC}};
     std::u16string ref;
     for (char c : it.text) ref.push_back(c == '|' ? u' ' : static_cast<char16_t>(c));
     // A sentence result holds at most 20 positions: a line is measured on
     // what the interface can return.
     if (ref.size() > kMaxPositions) ref.resize(kMaxPositions);
-    // The reference: each letter's own strokes alone, spaces as written.
-    std::u16string alone;
-    size_t stroke = 0, letter = 0;
-    for (char16_t c : ref) {
-      if (c == u' ') {
-        alone.push_back(u' ');
-        continue;
+    // The reference per language: each letter's own strokes alone, spaces
+    // as written.
+    std::map<int32_t, std::u16string> alone;
+    for (const Route &route : kRoutes) {
+      if (alone.count(route.lang)) continue;
+      const std::vector<KHWR_MODE> letterMode =
+          digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{route.lang, 0xC}};
+      std::u16string &a = alone[route.lang];
+      size_t stroke = 0, letter = 0;
+      for (char16_t c : ref) {
+        if (c == u' ') {
+          a.push_back(u' ');
+          continue;
+        }
+        const size_t n = letter < it.counts.size() ? static_cast<size_t>(it.counts[letter++]) : 0;
+        const std::u16string one =
+            Recognize(it, stroke, std::min(stroke + n, it.strokes.size()), 0, letterMode);
+        a.push_back(one.empty() ? u'?' : one[0]);
+        stroke += n;
       }
-      const size_t n = letter < it.counts.size() ? static_cast<size_t>(it.counts[letter++]) : 0;
-      const std::u16string one =
-          Recognize(it, stroke, std::min(stroke + n, it.strokes.size()), 0, letterMode);
-      alone.push_back(one.empty() ? u'?' : one[0]);
-      stroke += n;
     }
-    for (const char *route : kRoutes) {
-      const bool block = std::string(route) == "block";
-      if (block && it.kind != "word") continue;
-      std::vector<KHWR_MODE> attrs = letterMode;
-      attrs.push_back(block ? KHWR_MODE{122, 0}
-                            : KHWR_MODE{101, it.kind == "rows" ? 0x30u : 0x10u});
-      Score &s = scores[Key(it.face, route)];
+    for (const Route &route : kRoutes) {
+      if (route.block && it.kind != "word") continue;
+      std::vector<KHWR_MODE> attrs =
+          digits ? std::vector<KHWR_MODE>{{130, 0}} : std::vector<KHWR_MODE>{{route.lang, 0xC}};
+      attrs.push_back(route.block ? KHWR_MODE{122, 0}
+                                  : KHWR_MODE{101, it.kind == "rows" ? 0x30u : 0x10u});
+      const std::u16string &ref1 = alone[route.lang];
+      Score &s = scores[Key(it.face, route.name)];
       const auto t0 = std::chrono::steady_clock::now();
       const std::u16string got = Recognize(it, 0, it.strokes.size(), 1, attrs);
       const double secs =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       s.letters += static_cast<int>(ref.size());
-      s.errors += Align(ref, got, false, nullptr);
+      s.errors += Align(ref, got, false, nullptr, it.kind == "word" ? &s.wordEdits : &s.lineEdits);
       s.folded += Align(ref, got, true, nullptr);
-      s.refErrors += Align(ref, alone, false, nullptr);
-      s.refFolded += Align(ref, alone, true, nullptr);
+      s.refErrors += Align(ref, ref1, false, nullptr);
+      s.refFolded += Align(ref, ref1, true, nullptr);
       s.shape += Shapes(ref, got);
-      s.refShape += Shapes(ref, alone);
+      s.refShape += Shapes(ref, ref1);
       if (it.kind == "word") {
         s.items++;
         s.seconds += secs;
@@ -254,9 +290,13 @@ int WordsMain(int argc, char **argv) {
       "# words <face> <route> <words> <word accuracy %%> <character errors %%> <case-folded %%> "
       "<ms per word>\n");
   printf("# reference: each letter's ink recognised alone with the true segmentation\n");
+  printf(
+      "# errors: the case-sensitive edits in words and in lines by kind: letters extra (one read "
+      "as two), missing (two read as one), in the other case, read as others; spaces\n");
   printf("# lines are measured on their first 20 positions, all a sentence result holds\n");
   for (const std::string &f : faces) {
-    for (const char *route : kRoutes) {
+    for (const Route &r : kRoutes) {
+      const char *route = r.name;
       const Score &s = scores[Key(f, route)];
       printf("words %-8s %-7s %4d %6.1f %6.1f %6.1f %7.2f\n", f.c_str(), route, s.items,
              Percent(s.exact, s.items), Percent(s.errors, s.letters), Percent(s.folded, s.letters),
@@ -264,6 +304,12 @@ int WordsMain(int argc, char **argv) {
       printf("reference %-8s %-7s %6.1f %6.1f\n", f.c_str(), route, Percent(s.refErrors, s.letters),
              Percent(s.refFolded, s.letters));
       printf("same-shape %-8s %-7s words %d reference %d\n", f.c_str(), route, s.shape, s.refShape);
+      for (const Edits *e : {&s.wordEdits, &s.lineEdits}) {
+        if (e == &s.lineEdits && s.gaps == 0) continue;
+        printf("errors %-8s %-7s %-5s extra %d missing %d case %d letters %d spaces %d\n",
+               f.c_str(), route, e == &s.wordEdits ? "words" : "lines", e->extra, e->missing,
+               e->cased, e->letters, e->spaces);
+      }
       if (s.gaps > 0) {
         printf("lines %-8s %-7s gaps %d one-space %.1f%% two-row-breaks %d right %.1f%%\n",
                f.c_str(), route, s.gaps, Percent(s.gapsRight, s.gaps), s.rows,
@@ -273,7 +319,8 @@ int WordsMain(int argc, char **argv) {
   }
   printf("baseline\n");
   for (const std::string &f : faces) {
-    for (const char *route : kRoutes) {
+    for (const Route &r : kRoutes) {
+      const char *route = r.name;
       const Score &s = scores[Key(f, route)];
       printf("%s %.1f %.1f\n", Key(f, route).c_str(), Percent(s.exact, s.items),
              Percent(s.folded, s.letters));

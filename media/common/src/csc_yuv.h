@@ -246,9 +246,18 @@ struct Dst8888 {
   using Terms = ChromaTerms;
   static Terms terms(int u, int v) { return chroma_terms(u, v); }
   static uint32_t word(int y, const Terms &t) {
-    const Clip8888<R, G, B, A> &c = kClip8888<R, G, B, A>;
     const uint32_t l = luma_term(y);
-    return c.r[(l + t.r) >> 8] | c.g[(l + t.g) >> 8] | c.b[(l + t.b) >> 8];
+    if constexpr (sizeof(void *) == 4) {
+      // 32-bit machines (the phone's): one byte table, whose load can scale
+      // the sum by its shift, and the channels placed by shifted ORs, so
+      // that one base register serves every channel.
+      const uint8_t *const c = kClip8.v;
+      return uint32_t{c[(l + t.r) >> 8]} << (8 * R) | uint32_t{c[(l + t.g) >> 8]} << (8 * G) |
+             uint32_t{c[(l + t.b) >> 8]} << (8 * B) | 255u << (8 * A);
+    } else {
+      const Clip8888<R, G, B, A> &c = kClip8888<R, G, B, A>;
+      return c.r[(l + t.r) >> 8] | c.g[(l + t.g) >> 8] | c.b[(l + t.b) >> 8];
+    }
   }
   static void put(uint8_t *o, int y, const Terms &t) { store32<false>(o, word(y, t)); }
   template <bool Aligned>

@@ -2,9 +2,12 @@
 // against reference decodes made by an independent reader.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "qorvcmn/scmn_irsz.h"
 #include "spng/spngd.h"
 #include "sthmb/sthmb_still.h"
 #include "still_fixture.h"
@@ -166,6 +169,75 @@ TEST(PngFaults, TruncatedFileKeepsItsRowsAndZeroesTheRest) {
   EXPECT_EQ(r.rc, 0);
 }
 
+// A PNG of 8-bit samples whose rows (filter byte first) are held in stored
+// deflate blocks; the decoder checks neither CRCs nor the Adler-32 sum.
+std::vector<uint8_t> stored_png(int w, int h, int colour, const std::vector<uint8_t> &rows) {
+  std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto be32 = [&](uint32_t v) {
+    for (int i = 24; i >= 0; i -= 8) f.push_back(static_cast<uint8_t>(v >> i));
+  };
+  auto chunk = [&](const char *type, const std::vector<uint8_t> &body) {
+    be32(static_cast<uint32_t>(body.size()));
+    f.insert(f.end(), type, type + 4);
+    f.insert(f.end(), body.begin(), body.end());
+    be32(0);
+  };
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
+    for (int i = 24; i >= 0; i -= 8) ihdr.push_back(static_cast<uint8_t>(v >> i));
+  ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(colour), 0, 0, 0});
+  chunk("IHDR", ihdr);
+  const uint16_t n = static_cast<uint16_t>(rows.size());
+  std::vector<uint8_t> z = {0x78,
+                            0x01,
+                            0x01,
+                            static_cast<uint8_t>(n),
+                            static_cast<uint8_t>(n >> 8),
+                            static_cast<uint8_t>(~n),
+                            static_cast<uint8_t>(~n >> 8)};
+  z.insert(z.end(), rows.begin(), rows.end());
+  z.insert(z.end(), {0, 0, 0, 0});
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  return f;
+}
+
+// Every filter on the first row (no row above) and on the row after it,
+// for 1 to 4 bytes per pixel, against the filters as the format defines them.
+TEST(PngDecode, FiltersOnTheFirstRowAndAfterIt) {
+  auto paeth = [](int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+  };
+  const struct { int colour, bpp; } kinds[] = {{0, 1}, {4, 2}, {2, 3}, {6, 4}};
+  for (const auto &k : kinds) {
+    for (int type = 1; type <= 4; ++type) {
+      SCOPED_TRACE("colour " + std::to_string(k.colour) + " filter " + std::to_string(type));
+      const int w = 5, h = 2, n = w * k.bpp;
+      std::vector<uint8_t> rows, want(static_cast<size_t>(n) * h);
+      uint32_t seed = static_cast<uint32_t>(17 * type + k.colour);
+      for (int y = 0; y < h; ++y) {
+        rows.push_back(static_cast<uint8_t>(type));
+        for (int i = 0; i < n; ++i) {
+          const uint8_t x = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 23);
+          rows.push_back(x);
+          const int a = i >= k.bpp ? want[y * n + i - k.bpp] : 0;
+          const int b = y > 0 ? want[(y - 1) * n + i] : 0;
+          const int c = y > 0 && i >= k.bpp ? want[(y - 1) * n + i - k.bpp] : 0;
+          const int pred = type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth(a, b, c);
+          want[y * n + i] = static_cast<uint8_t>(x + pred);
+        }
+      }
+      Decoded d = decode(stored_png(w, h, k.colour, rows));
+      ASSERT_EQ(d.rc, 0);
+      EXPECT_EQ(d.px, want);
+    }
+  }
+  // Average on a first row of one byte per pixel: 10, 20 gives 10, 25.
+  Decoded d = decode(stored_png(2, 1, 0, {3, 10, 20}));
+  EXPECT_EQ(d.px, (std::vector<uint8_t>{10, 25}));
+}
+
 TEST(PngFaults, BadFilterTypeEndsDecodingAfterTheRowsBefore) {
   Decoded d = decode(read_fixture("png/badfilter.png"));
   ASSERT_EQ(d.rc, 0);
@@ -237,6 +309,56 @@ TEST(PngResize, OtherSizesMatchAnIndependentResize) {
   EXPECT_EQ(decode(read_fixture("png/m.png"), 3, 3).rc, 0);
   EXPECT_EQ(decode(read_fixture("png/m.png"), 2, 3).rc, SPNGD_ERR_UNSUPPORTED);
   EXPECT_EQ(decode(read_fixture("png/c4_d8_fixed.png"), 10, 10).rc, SPNGD_ERR_UNSUPPORTED);
+}
+
+// Resizing while decoding (in strips, or whole for interlaced pictures)
+// places only the source rows and columns the resizer takes, so it must give
+// exactly the picture's full-size decode put through the resizer whole, at
+// ratios of every decimation step.
+TEST(PngResize, WhileDecodingEqualsResizingTheWholePicture) {
+  // Sizes at ratios 2, 3, 6 and nearly 1 (scaled to the picture), and one
+  // more per case.
+  const int common[4][2] = {{11, 8}, {7, 5}, {3, 3}, {22, 16}};
+  struct Case {
+    const char *name;
+    int extra[2];
+  } cases[] = {
+      {"png/c0_d1_dynamic.png", {1, 1}},
+      {"png/c0_d4_dynamic.png", {2, 9}},
+      {"png/c0_d8_dynamic.png", {9, 2}},
+      {"png/c3_d2_dynamic.png", {1, 1}},
+      {"png/c3_d8_dynamic.png", {2, 9}},
+      {"png/c2_d8_fixed.png", {9, 2}},
+      {"png/c6_d8_dynamic.png", {1, 1}},
+      {"png/c0_d2_dynamic_i.png", {2, 9}},
+      {"png/c3_d8_dynamic_i.png", {9, 2}},
+      {"png/c6_d8_dynamic_i.png", {1, 1}},
+      {"png/m.png", {5, 4}},
+      {"png/m_i.png", {95, 71}},
+  };
+  for (const Case &c : cases) {
+    const Decoded full = decode(read_fixture(c.name));
+    ASSERT_EQ(full.rc, 0) << c.name;
+    const int w = full.info.frames[0].width, h = full.info.frames[0].height;
+    const int bpp = bpp_of(full.info.format);
+    const int format = bpp == 1 ? SCMN_IRSZ_8B : bpp == 4 ? SCMN_IRSZ_8B8B8B8B : SCMN_IRSZ_8B8B8B;
+    std::vector<std::array<int, 2>> sizes;
+    for (const auto &s : common) sizes.push_back({s[0] * w / 23, s[1] * h / 17});
+    sizes.push_back({c.extra[0], c.extra[1]});
+    for (const auto &s : sizes) {
+      SCOPED_TRACE(std::string(c.name) + " to " + std::to_string(s[0]) + "x" +
+                   std::to_string(s[1]));
+      std::vector<uint8_t> want(static_cast<size_t>(s[0]) * s[1] * bpp);
+      ScmnIrszParam p{format, SCMN_IRSZ_FULL, w, h, w, 1, s[0], s[1], s[0], want.data()};
+      ScmnIrsz *r = scmn_irsz_create(&p, nullptr);
+      ASSERT_NE(r, nullptr);
+      scmn_irsz(r, full.px.data(), 0, h);
+      scmn_irsz_delete(r);
+      Decoded d = decode(read_fixture(c.name), s[0], s[1]);
+      ASSERT_EQ(d.rc, 0);
+      EXPECT_EQ(d.px, want);
+    }
+  }
 }
 
 TEST(PngAdapter, LeavesTheLentPictureUnchanged) {

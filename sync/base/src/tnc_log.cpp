@@ -16,6 +16,7 @@ namespace {
 constexpr const char *kTag = "KVD_MOBEX";
 constexpr uint32_t kDumpMax = 256;
 constexpr uint32_t kDumpLine = 16;
+constexpr size_t kEntryMax = 1024;  // an Android log entry's text buffer
 
 std::atomic<int> g_lineNumber{0};
 std::atomic<int> g_consoleFd{STDOUT_FILENO};
@@ -36,13 +37,35 @@ void flushConsole(int fd) {
   g_consoleUsed = 0;
 }
 
+// The console line "%4d:<text>\r\n" as snprintf would write it into `cap`
+// bytes (cut at cap - 1), without a format pass over the text.
+size_t consoleLine(char *out, size_t cap, int line, const char *text) {
+  char digits[12];
+  size_t nd = 0;
+  uint32_t v = line < 0 ? 0u - static_cast<uint32_t>(line) : static_cast<uint32_t>(line);
+  do {
+    digits[nd++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (line < 0) digits[nd++] = '-';
+  size_t n = 0;
+  for (size_t width = nd; width < 4; ++width) out[n++] = ' ';
+  while (nd) out[n++] = digits[--nd];
+  out[n++] = ':';
+  size_t room = cap - 1 - n;
+  size_t tl = strnlen(text, room);
+  memcpy(out + n, text, tl);
+  n += tl;
+  if (n < cap - 1) out[n++] = '\r';
+  if (n < cap - 1) out[n++] = '\n';
+  return n;
+}
+
 void console(int line, const char *text) {
   int fd = g_consoleFd.load();
   if (fd < 0) return;
   char out[1100];
-  int n = snprintf(out, sizeof out, "%4d:%s\r\n", line, text);
-  if (n < 0) return;
-  size_t len = static_cast<size_t>(n) < sizeof out ? static_cast<size_t>(n) : sizeof out - 1;
+  size_t len = consoleLine(out, sizeof out, line, text);
   std::lock_guard<std::mutex> lock(g_consoleLock);
   if (g_consoleHolds > 0) {
     if (g_consoleUsed + len > kHeldConsole) flushConsole(fd);
@@ -80,7 +103,16 @@ void tncLogSetConsole(int fd) {
 void tncLogText(const char *text) {
   if (!text) text = "";
   int line = ++g_lineNumber;
-  __android_log_print(ANDROID_LOG_INFO, kTag, "%s", text);
+  // The entry keeps what an entry formatted in kEntryMax bytes keeps.
+  size_t n = strnlen(text, kEntryMax);
+  if (n < kEntryMax) {
+    __android_log_write(ANDROID_LOG_INFO, kTag, text);
+  } else {
+    char cut[kEntryMax];
+    memcpy(cut, text, kEntryMax - 1);
+    cut[kEntryMax - 1] = '\0';
+    __android_log_write(ANDROID_LOG_INFO, kTag, cut);
+  }
   console(line, text);
 }
 

@@ -218,6 +218,8 @@ void *smldsDataServiceThread(void *) {
       continue;
     }
     if (p.revents & POLLIN) {
+      // The lines of one pass go out together, after the packet's event.
+      TncLogBurst burst;
       // Whatever arrived with a hang-up is still taken.
       handset_recv_available(fd, scratch, kReadChunk, appendReceived);
       tncDataServiceReceived(nullptr, 0);

@@ -67,6 +67,10 @@ uint32_t smldsUpdateMapTableMax();
 uint32_t smldsUpdateGrowMapTable(uint8_t dbType);
 // Drops the process's copies of the tables (another root, a reset store).
 void smldsUpdateForgetMapTables();
+// The type's last local LUID in MAP_TABLE_CURRENT_SIZE, read once with its
+// table, and its write-through.
+uint32_t smldsUpdateStoredLastLocalLuid(uint8_t dbType);
+void smldsUpdateStoreLastLocalLuid(uint8_t dbType, uint32_t luid);
 void smldsUpdateEncodeMapEntry(const SmldsMapEntry *entry, uint8_t out[SMLDS_MAP_ENTRY_SIZE]);
 void smldsUpdateDecodeMapEntry(const uint8_t in[SMLDS_MAP_ENTRY_SIZE], SmldsMapEntry *entry);
 

@@ -3,7 +3,8 @@
 // pwrite; bytes past the file's end read as a free entry. A process keeps
 // each table in memory after its first read and writes every changed entry
 // through its file, which stays open until the table is released. A full
-// table grows; its size lives in MAP_TABLE_CURRENT_SIZE.
+// table grows; its size lives in MAP_TABLE_CURRENT_SIZE, beside the type's
+// last local LUID, which is kept with the table and written through too.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -27,6 +28,8 @@ struct Table {
   uint32_t size;
   uint32_t firstFree;  // every entry below it is used
   SmldsMapEntry *entries;
+  bool luidKnown;  // lastLuid holds the type's last local LUID of the file
+  uint32_t lastLuid;
 };
 
 Table g_tables[SMLDS_SYNC_DB_COUNT];
@@ -162,6 +165,29 @@ TncErrorCode smldsUpdatePutMapEntry(uint8_t dbType, const SmldsMapEntry *entry, 
   if (entry->localLuid == 0 && static_cast<uint32_t>(index) < t->firstFree)
     t->firstFree = static_cast<uint32_t>(index);
   return r;
+}
+
+uint32_t smldsUpdateStoredLastLocalLuid(uint8_t dbType) {
+  Table *t = table(dbType);
+  if (t && t->luidKnown) return t->lastLuid;
+  uint8_t word[4] = {};
+  smldsFileRead(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, (dbType - 1) * 8 + 4, 4, word);
+  uint32_t last = tncGetLe32(word);
+  if (t) {
+    t->lastLuid = last;
+    t->luidKnown = true;
+  }
+  return last;
+}
+
+void smldsUpdateStoreLastLocalLuid(uint8_t dbType, uint32_t luid) {
+  uint8_t word[4];
+  tncPutLe32(word, luid);
+  smldsFileWrite(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, (dbType - 1) * 8 + 4, 4, word);
+  if (Table *t = table(dbType)) {
+    t->lastLuid = luid;
+    t->luidKnown = true;
+  }
 }
 
 void smldsUpdateGetMapTableRange(SmldsMapTableRange *range, uint8_t dbType) {

@@ -1,8 +1,6 @@
 // Change tracking on the map tables: new local LUIDs, the calendar addition
 // masks, the nine update types of an entry and the lookups by identifier.
-#include "smlds_file.h"
 #include "smlds_update.h"
-#include "tnc_byteorder.h"
 #include "tnc_log.h"
 
 namespace {
@@ -43,13 +41,9 @@ void setItem(SmldsMapEntry &e, uint32_t parent, uint32_t localLuid, uint32_t pim
 
 uint32_t smldsUpdateNewLocalLuid(uint8_t dbType) {
   if (dbType < 1 || dbType > SMLDS_SYNC_DB_COUNT) return 1;
-  int32_t at = (dbType - 1) * 8 + 4;
-  uint8_t word[4] = {};
-  smldsFileRead(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, at, 4, word);
-  uint32_t last = tncGetLe32(word);
+  uint32_t last = smldsUpdateStoredLastLocalLuid(dbType);
   uint32_t next = last >= SMLDS_LOCAL_LUID_MAX ? 1 : last + 1;
-  tncPutLe32(word, next);
-  smldsFileWrite(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, at, 4, word);
+  smldsUpdateStoreLastLocalLuid(dbType, next);
   return next;
 }
 

@@ -41,6 +41,7 @@ SyncmlRun runSyncml(obex_client::Session &session, syncml_server::SyncmlServer &
       run.error = server.error();
       return run;
     }
+    if (faults.afterRead) faults.afterRead(run.phoneMessages);
     if (faults.stopAfter && run.phoneMessages >= faults.stopAfter) {
       run.stopped = true;
       return run;

@@ -18,6 +18,9 @@ struct SyncmlFaults {
   // Called before the GET of the phone's nth message (from 1): the PC may
   // wait there until the phone's reply is ready.
   std::function<void(int n)> beforeGet;
+  // Called once the server has read the phone's nth message, before its
+  // answer goes out: nothing of the server's is in flight to the phone.
+  std::function<void(int n)> afterRead;
 };
 
 struct SyncmlRun {

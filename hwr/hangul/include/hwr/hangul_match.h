@@ -62,6 +62,13 @@ extern MATCHENTRY _udMatchList[kMaxMatchList];
 extern int _nMatchNum;
 extern JAMOCAND _udConCand[4];
 
+// Work of the model loop since the counts were last cleared: the matching
+// calls, the model records they read and those they compared in full.
+struct MATCHCOUNTS {
+  uint32_t calls, visited, compared;
+};
+extern MATCHCOUNTS _udMatchCounts;
+
 int CLAS_GetTurnCount(const uint8_t *values, int n, int stride);
 int CLAS_GetJungsungType(int code);
 int CLAS_PreClassification(const PREPDATA *prepdata, int firstStroke, int endStroke, int kind,
@@ -81,14 +88,14 @@ void MATCH_ConfirmCompositeJaso(const VRKRC *rc, JAMOCAND *cands, int count,
 
 int HMATCH_FowlerAngle(int x1, int y1, int x2, int y2);
 int MATCH_Sqrt(uint32_t v);
-int MATCH_LigarturePenalty(const KPOINTB &modelFrom, const KPOINTB &modelTo,
-                           const KPOINTB &inFrom, const KPOINTB &inTo);
+int MATCH_LigarturePenalty(const KPOINTB &modelFrom, const KPOINTB &modelTo, const KPOINTB &inFrom,
+                           const KPOINTB &inTo);
 // Elastic distance of one model stroke (n points) against one input stroke
 // (m points), both at most 40; kind is the jamo kind. `work` is the zeroed
 // work buffer of one model loop.
 struct MatchWork;
-int MATCH_Elastic_Ang_P05(MatchWork *work, const KPOINTB *model, int n, const KPOINTB *input,
-                          int m, int kind);
+int MATCH_Elastic_Ang_P05(MatchWork *work, const KPOINTB *model, int n, const KPOINTB *input, int m,
+                          int kind);
 MatchWork *MATCH_NewWork();
 void MATCH_FreeWork(MatchWork *work);
 

@@ -29,6 +29,10 @@ uint16_t confirm_g_q_8(const INKC *inkc);
 uint16_t confirm_y_7_9(const INKC *inkc);
 uint16_t confirm_t_5(const INKC *inkc);
 
+// The shape penalty of a stroke of '3' or 'B': 200 without its middle
+// bulge, 100 for a shallow one.
+int MIXPEN_Confirm_3_1stk(const STROKEFET *stroke);
+
 int is_include_code(const RCRESULT *result, uint16_t code);
 int is_include_confuse(const RCRESULT *result, uint16_t key, uint16_t letter);
 int get_10slope_in_2points(const KPOINT &p, const KPOINT &q);

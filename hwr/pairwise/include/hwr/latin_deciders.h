@@ -24,6 +24,30 @@ struct LatinStages {
 };
 extern LatinStages g_latinStages;
 extern const LatinStages kLatinStages;
+// The accent stage and the deciders the branch runs itself, each under its
+// own name, behind one table so that tests can put stand-ins in place.
+struct LatinPairDeciders {
+  void (*accentStage)(const INKC *ink, STROKEFET *fet, const VRKRC *rc);
+  int (*pair_a_from_105_1)(const STROKEFET *);
+  int (*pair_u_from_173_1)(const STROKEFET *);
+  int (*pair_f_from_142_2)(const STROKEFET *);
+  int (*pair_l_from_13c_1)(const STROKEFET *);
+  int (*pair_t_from_163_2)(const STROKEFET *);
+  int (*pair_u_from_e6_1)(const STROKEFET *);
+  int (*pair_u_from_n_1)(const VRKRC *, const STROKEFET *, int fallback);
+  int (*pair_i_from_13a_2)(const STROKEFET *);
+  int (*pair_t_from_141_2)(const STROKEFET *);
+  int (*pair_D_P_from_thorn_2)(const STROKEFET *, int code);
+  int (*confirm_thorn_circle_2)(const STROKEFET *);
+  int (*pair_D_from_thorn_1)(const STROKEFET *, int code);
+  int (*pair_b_from_thorn_1)(const STROKEFET *, int code);
+  int (*pair_p_from_thorn_1)(const STROKEFET *, int code);
+  int (*pair_ed_from_13a_1)(const STROKEFET *);
+  int (*pair_013a_from_013e)(const STROKEFET *, int code);
+  int (*pair_0139_from_013d)(const STROKEFET *, int code);
+};
+extern LatinPairDeciders g_latinPairDeciders;
+extern const LatinPairDeciders kLatinPairDeciders;
 void LatinCedillaPair(const VRKRC *rc, STROKEFET *fet);
 int HasLatinCedilla(uint16_t code);
 

@@ -49,7 +49,7 @@ int build_huffman(Huffman *h, const uint8_t *lengths, int n) {
     for (int k = 0; k < h->count[len]; ++k, ++code, ++index) {
       uint32_t r = reverse(code, len);
       for (uint32_t fill = r; fill < (1u << Huffman::kFast); fill += 1u << len)
-        h->fast[fill] = static_cast<uint16_t>((h->symbol[index] << 4) | len);
+        h->fast[fill] = static_cast<uint16_t>((h->symbol[index] << Huffman::kSym) | len);
     }
     code <<= 1;
   }
@@ -194,10 +194,10 @@ int Inflater::literals(const Huffman &lit, uint8_t first) {
   --missing;
   while (missing != 0 && nb >= Huffman::kFast) {
     const uint16_t e = lit.fast[buf & ((1u << Huffman::kFast) - 1)];
-    if (e == 0 || (e >> 4) >= 256) break;
-    buf >>= (e & 15);
-    nb -= (e & 15);
-    ring[wp++] = static_cast<uint8_t>(e >> 4);
+    if (e == 0 || (e >> Huffman::kSym) >= 256) break;
+    buf >>= (e & 63);
+    nb -= (e & 63);
+    ring[wp++] = static_cast<uint8_t>(e >> Huffman::kSym);
     --missing;
   }
   total_ += wp - wp_;
@@ -265,27 +265,146 @@ int Inflater::stored() {
   return len > 0 && !done_ ? kErr : 0;
 }
 
-int Inflater::codes(const Huffman &lit, const Huffman &dist) {
-  while (!done_) {
-    int sym = decode(lit);
+// One symbol through the careful path (any bit count, the end of the
+// input): 1 to go on, 0 at the end of the block, else a failure code.
+int Inflater::step(const Huffman &lit, const Huffman &dist) {
+  int sym = decode(lit);
+  if (sym < 0) return kErr;
+  if (sym < 256) {
+    int rc = literals(lit, static_cast<uint8_t>(sym));
+    return rc != 0 ? rc : 1;
+  }
+  if (sym == 256) return 0;
+  sym -= 257;
+  if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
+  int extra = bits(kLenExtra[sym]);
+  if (extra < 0) return kErr;
+  uint32_t len = kLenBase[sym] + static_cast<uint32_t>(extra);
+  int dsym = decode(dist);
+  if (dsym < 0 || dsym >= 30) return kErr;
+  int dextra = bits(kDistExtra[dsym]);
+  if (dextra < 0) return kErr;
+  int rc = copy(kDistBase[dsym] + static_cast<uint32_t>(dextra), len);
+  return rc != 0 ? rc : 1;
+}
+
+// Symbols while at least 8 input bytes are left, with the reader and the
+// ring position in registers. A refill leaves at least 56 bits: one below
+// 32 bits before each symbol covers its code (up to 15 bits), one below 33
+// after a length code the extra bits, the distance code and its extra bits
+// (5 + 15 + 13); the second never follows the first within one symbol, so
+// the 8 bytes it reads are there, and decode_long, which takes codes past
+// the table's 11 bits with the state put back, never needs to refill.
+// Returns as step does; 1 when fewer than 8 bytes are left.
+int Inflater::fast(const Huffman &lit, const Huffman &dist) {
+  constexpr uint32_t kMask = (1u << Huffman::kFast) - 1;
+  const uint8_t *const last = end_ - 8;
+  const uint8_t *p = p_;
+  uint64_t buf = buf_;
+  int nb = nbits_;
+  uint8_t *out = ring_ + wp_;
+  uint8_t *row_end = out + missing_;
+  auto save = [&] {
+    p_ = p;
+    buf_ = buf;
+    nbits_ = nb;
+    const uint32_t wp = static_cast<uint32_t>(out - ring_);
+    total_ += wp - wp_;
+    wp_ = wp;
+    if (wp_ > ring_end_) ring_end_ = wp_;
+    missing_ = static_cast<uint32_t>(row_end - out);
+  };
+  auto load = [&] {
+    p = p_;
+    buf = buf_;
+    nb = nbits_;
+    out = ring_ + wp_;
+    row_end = out + missing_;
+  };
+  auto take = [&](int n) {
+    const uint32_t v = static_cast<uint32_t>(buf) & ((1u << n) - 1);
+    buf >>= n;
+    nb -= n;
+    return v;
+  };
+  int rc = 0;
+  // A row that fills hands it on; false when inflating stops there.
+  auto row_full = [&] {
+    save();
+    rc = end_row();
+    if (rc != 0 || done_) return false;
+    load();
+    return true;
+  };
+  auto refill8 = [&] {
+    const uint64_t w = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+                       static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
+                       static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+                       static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
+    const int bytes = (63 - nb) >> 3;
+    buf = (buf | w << nb) & ((uint64_t{1} << (nb + 8 * bytes)) - 1);
+    p += bytes;
+    nb += 8 * bytes;
+  };
+  // A code from the table, or past its bits by the long walk; -1 for none.
+  auto symbol = [&](const Huffman &h) {
+    const uint32_t e = h.fast[buf & kMask];
+    if (e == 0) {
+      save();
+      const int sym = decode_long(h);
+      load();
+      return sym;
+    }
+    buf >>= (e & 63);
+    nb -= static_cast<int>(e & 63);
+    return static_cast<int>(e >> Huffman::kSym);
+  };
+  while (p <= last) {
+    if (nb < 32) refill8();
+    int sym = symbol(lit);
     if (sym < 0) return kErr;
     if (sym < 256) {
-      int rc = literals(lit, static_cast<uint8_t>(sym));
-      if (rc != 0) return rc;
+      *out++ = static_cast<uint8_t>(sym);
+      if (out == row_end && !row_full()) return rc;
       continue;
     }
-    if (sym == 256) return 0;
+    if (sym == 256) {
+      save();
+      return 0;
+    }
     sym -= 257;
     if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
-    int extra = bits(kLenExtra[sym]);
-    if (extra < 0) return kErr;
-    uint32_t len = kLenBase[sym] + static_cast<uint32_t>(extra);
-    int dsym = decode(dist);
+    if (nb < 33) refill8();
+    const uint32_t len = kLenBase[sym] + take(kLenExtra[sym]);
+    const int dsym = symbol(dist);
     if (dsym < 0 || dsym >= 30) return kErr;
-    int dextra = bits(kDistExtra[dsym]);
-    if (dextra < 0) return kErr;
-    int rc = copy(kDistBase[dsym] + static_cast<uint32_t>(dextra), len);
-    if (rc != 0) return rc;
+    const uint32_t d = kDistBase[dsym] + take(kDistExtra[dsym]);
+    if (d <= static_cast<uint32_t>(out - ring_) && len <= static_cast<uint32_t>(row_end - out)) {
+      // Source behind in the ring, the whole match within the row: in
+      // 8-byte pieces where they cannot overlap, else byte by byte.
+      const uint8_t *from = out - d;
+      uint8_t *const to = out + len;
+      if (d >= 8)
+        for (; to - out >= 8; out += 8, from += 8) std::memcpy(out, from, 8);
+      while (out < to) *out++ = *from++;
+      if (out == row_end && !row_full()) return rc;
+      continue;
+    }
+    save();
+    rc = copy(d, len);
+    if (rc != 0 || done_) return rc;
+    load();
+  }
+  save();
+  return 1;
+}
+
+int Inflater::codes(const Huffman &lit, const Huffman &dist) {
+  while (!done_) {
+    int rc = fast(lit, dist);
+    if (rc != 1 || done_) return rc;
+    rc = step(lit, dist);
+    if (rc != 1) return rc;
   }
   return 0;
 }

@@ -17,7 +17,9 @@ struct Huffman {
   uint16_t count[16];
   uint16_t symbol[320];
   // Codes of up to kFast bits by their next bits (least significant first):
-  // symbol << 4 | length, 0 for none.
+  // symbol << kSym | length, 0 for none. The length alone fills the low
+  // six bits, so that it shifts the bit buffer as it stands.
+  static constexpr int kSym = 6;
   static constexpr int kFast = 11;
   uint16_t fast[1 << kFast];
   // The canonical walk's first code and symbol index past kFast bits.
@@ -48,16 +50,18 @@ class Inflater {
   int decode(const Huffman &h) {
     need(Huffman::kFast);
     const uint16_t e = h.fast[buf_ & ((1u << Huffman::kFast) - 1)];
-    if (e != 0 && (e & 15) <= nbits_) {
-      buf_ >>= (e & 15);
-      nbits_ -= (e & 15);
-      return e >> 4;
+    if (e != 0 && (e & 63) <= nbits_) {
+      buf_ >>= (e & 63);
+      nbits_ -= (e & 63);
+      return e >> Huffman::kSym;
     }
     return decode_long(h);
   }
   int decode_long(const Huffman &h);
   int stored();
   int codes(const Huffman &lit, const Huffman &dist);
+  int fast(const Huffman &lit, const Huffman &dist);
+  int step(const Huffman &lit, const Huffman &dist);
   int dynamic(Huffman *lit, Huffman *dist);
   int put(uint8_t b);
   int literals(const Huffman &lit, uint8_t first);

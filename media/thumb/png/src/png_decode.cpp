@@ -4,6 +4,8 @@
 // the destination at its pitch.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "inflate.h"
 #include "png_dec.h"
@@ -37,11 +39,115 @@ struct Out {
   uint8_t *strip = nullptr;
   uint32_t strip_first = 0;
   uint32_t strip_rows = 0;
-  uint8_t colours[256 * 3];  // every index's colour, black past the palette
+  // When resizing a non-interlaced picture: the source rows the resizer
+  // reads (1) and the columns it reads; the other rows and columns are
+  // unfiltered but not expanded or placed.
+  std::vector<uint8_t> rows_read;
+  std::vector<uint32_t> cols_read;
+  std::vector<uint8_t> pass_cols;  // interlaced: 1 for each column read
+  uint8_t colours[256 * 3];        // every index's colour, black past the palette
 };
+
+// The samples the resizer reads along an axis of n source samples resized
+// to m: for output sample i, source sample ((i * step) >> 18) << shift and
+// the one 2^shift further, the shift following the ratio n / m (0 up to 2,
+// 1 up to 4, 2 up to 8, 3 up to 16, else 4) and step being
+// (((n - 1) >> shift) << 18) / m.
+std::vector<uint8_t> samples_read(uint32_t n, uint32_t m) {
+  std::vector<uint8_t> used(n, 0);
+  const uint32_t ratio = n / m;
+  int shift = 0;
+  while (shift < 4 && (2u << shift) < ratio) ++shift;
+  const uint64_t step = (static_cast<uint64_t>((n - 1) >> shift) << 18) / m;
+  const uint64_t far = step != 0 ? uint64_t{1} << shift : 0;
+  for (uint64_t i = 0, x = 0; i < m; ++i, x += step) {
+    const uint64_t s = (x >> 18) << shift;
+    if (s < n) used[s] = 1;
+    if (s + far < n) used[s + far] = 1;
+  }
+  return used;
+}
 
 uint64_t row_bytes_of(uint64_t w, const Decoder *d) {
   return d->depth < 8 ? (w * d->depth + 7) / 8 : w * d->channels;
+}
+
+// Bytes added as modulo-256 lanes of a 64-bit word (no carry between
+// lanes) where the machine has such words and loads them from any address;
+// byte by byte elsewhere (on ARMv5 an unaligned word is a library call).
+void add_bytes(uint8_t *r, const uint8_t *x, uint32_t n) {
+  uint32_t i = 0;
+  if constexpr (sizeof(void *) >= 8) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, r + i, sizeof a);
+      std::memcpy(&b, x + i, sizeof b);
+      const uint64_t sum = ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh);
+      std::memcpy(r + i, &sum, sizeof sum);
+    }
+  }
+  for (; i < n; ++i) r[i] = static_cast<uint8_t>(r[i] + x[i]);
+}
+
+int paeth(int a, int b, int c) {
+  const int pa = abs(b - c), pb = abs(a - c), pc = abs(a + b - 2 * c);
+  return (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+}
+
+// f(0), ..., f(B - 1), written out, so that per-channel values stay in
+// registers.
+template <int B, class F>
+inline void each_channel(F f) {
+  [&]<int... K>(std::integer_sequence<int, K...>) {
+    (f(K), ...);
+  }
+  (std::make_integer_sequence<int, B>{});
+}
+
+// The filters of rows of B bytes per pixel (n a multiple of B), with the
+// left (a) and upper-left (c) bytes of each channel held in registers; r
+// holds the row above and receives the reconstructed row.
+template <int B>
+void unfilter_px(uint8_t type, const uint8_t *x, uint8_t *r, uint32_t n, bool first) {
+  uint8_t a[B], c[B];
+  switch (type) {
+    case 1:
+      each_channel<B>([&](int k) { r[k] = a[k] = x[k]; });
+      for (uint32_t i = B; i < n; i += B)
+        each_channel<B>([&](int k) { r[i + k] = a[k] = static_cast<uint8_t>(a[k] + x[i + k]); });
+      break;
+    case 3:
+      each_channel<B>(
+          [&](int k) { r[k] = a[k] = static_cast<uint8_t>(x[k] + (first ? 0 : r[k] >> 1)); });
+      if (first) {
+        for (uint32_t i = B; i < n; i += B)
+          each_channel<B>(
+              [&](int k) { r[i + k] = a[k] = static_cast<uint8_t>(x[i + k] + (a[k] >> 1)); });
+      } else {
+        for (uint32_t i = B; i < n; i += B)
+          each_channel<B>([&](int k) {
+            r[i + k] = a[k] = static_cast<uint8_t>(x[i + k] + ((a[k] + r[i + k]) >> 1));
+          });
+      }
+      break;
+    case 4:
+      if (first) {  // no row above: the predictor is the left neighbour
+        unfilter_px<B>(1, x, r, n, true);
+        break;
+      }
+      each_channel<B>([&](int k) {  // no left neighbour: the upper one
+        c[k] = r[k];
+        r[k] = a[k] = static_cast<uint8_t>(x[k] + r[k]);
+      });
+      for (uint32_t i = B; i < n; i += B)
+        each_channel<B>([&](int k) {
+          const uint8_t up = r[i + k];
+          r[i + k] = a[k] = static_cast<uint8_t>(x[i + k] + paeth(a[k], up, c[k]));
+          c[k] = up;
+        });
+      break;
+  }
 }
 
 // Unfilters `src` (filter byte first) into prev, which holds the row above.
@@ -49,86 +155,58 @@ int unfilter(Out *o, const uint8_t *src, uint32_t n) {
   const uint8_t type = src[0];
   const uint8_t *x = src + 1;
   uint8_t *r = o->prev;
-  const uint32_t b = o->fbpp;
   const bool first = o->row == 0;
-  // The first bpp bytes have no left neighbour and the first row no upper
-  // one: each case handles those parts apart, so that its main loop tests
-  // nothing per byte.
-  const uint32_t lead = b < n ? b : n;
-  uint8_t *const ul = o->line;  // the row above, saved for Paeth's upper-left
-  switch (type) {
-    case 0:
-      std::memcpy(r, x, n);
-      break;
-    case 1:
-      for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
-      for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
-      break;
-    case 2:
-      if (first)
-        std::memcpy(r, x, n);
-      else
-        for (uint32_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i]);
-      break;
-    case 3:
-      if (first) {
-        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
-        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i - b] >> 1));
-      } else {
-        for (uint32_t i = 0; i < lead; ++i) r[i] = static_cast<uint8_t>(x[i] + (r[i] >> 1));
-        for (uint32_t i = lead; i < n; ++i)
-          r[i] = static_cast<uint8_t>(x[i] + ((static_cast<unsigned>(r[i - b]) + r[i]) >> 1));
-      }
-      break;
-    case 4:
-      if (first) {
-        // No row above: the predictor is the left neighbour.
-        std::memset(ul, 0, n);
-        for (uint32_t i = 0; i < lead; ++i) r[i] = x[i];
-        for (uint32_t i = lead; i < n; ++i) r[i] = static_cast<uint8_t>(x[i] + r[i - b]);
+  if (type > 4) return -10;
+  if (type == 0 || (type == 2 && first)) {
+    std::memcpy(r, x, n);
+  } else if (type == 2) {
+    add_bytes(r, x, n);
+  } else if (n > 0) {
+    switch (o->fbpp) {
+      case 1:
+        unfilter_px<1>(type, x, r, n, first);
         break;
-      }
-      // No left neighbour: the predictor is the upper one.
-      for (uint32_t i = 0; i < lead; ++i) {
-        ul[i] = r[i];
-        r[i] = static_cast<uint8_t>(x[i] + r[i]);
-      }
-      for (uint32_t i = lead; i < n; ++i) {
-        const int a = r[i - b], up = r[i], c = ul[i - b];
-        const int pa = abs(up - c), pb = abs(a - c), pc = abs(a + up - 2 * c);
-        const int pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? up : c;
-        ul[i] = static_cast<uint8_t>(up);
-        r[i] = static_cast<uint8_t>(x[i] + pred);
-      }
-      break;
-    default:
-      return -10;
+      case 2:
+        unfilter_px<2>(type, x, r, n, first);
+        break;
+      case 3:
+        unfilter_px<3>(type, x, r, n, first);
+        break;
+      default:
+        unfilter_px<4>(type, x, r, n, first);
+        break;
+    }
   }
   return 0;
 }
 
-// The reconstructed row as output pixels in line.
-void expand(Out *o, uint32_t pw) {
+// The reconstructed row as output pixels at out: every pixel, or only
+// those of the columns the resizer reads when it reads a subset.
+void expand(Out *o, uint32_t pw, uint8_t *out) {
   const Decoder *d = o->d;
   const uint8_t *r = o->prev;
-  uint8_t *out = o->line;
   if (d->depth == 8 && d->colour != 3) {
     std::memcpy(out, r, static_cast<size_t>(pw) * d->channels);
     return;
   }
+  const uint32_t *cols = o->cols_read.empty() ? nullptr : o->cols_read.data();
+  const uint32_t n = cols ? static_cast<uint32_t>(o->cols_read.size()) : pw;
   if (d->depth == 8) {  // 8-bit palette indices
     const uint8_t *const c = o->colours;
-    for (uint32_t x = 0; x < pw; ++x, out += 3) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t x = cols ? cols[i] : i;
       const uint8_t *e = c + 3 * r[x];
-      out[0] = e[0];
-      out[1] = e[1];
-      out[2] = e[2];
+      uint8_t *p = out + 3 * x;
+      p[0] = e[0];
+      p[1] = e[1];
+      p[2] = e[2];
     }
     return;
   }
   const unsigned depth = d->depth, mask = (1u << depth) - 1;
-  for (uint32_t x = 0; x < pw; ++x) {
-    unsigned v = depth == 8 ? r[x] : (r[x * depth / 8] >> (8 - depth - (x * depth) % 8)) & mask;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t x = cols ? cols[i] : i;
+    const unsigned v = (r[x * depth / 8] >> (8 - depth - (x * depth) % 8)) & mask;
     if (d->colour == 3) {
       // An index beyond the palette gives black.
       const uint8_t *e = v < d->palette_count ? d->palette + 3 * v : nullptr;
@@ -141,18 +219,31 @@ void expand(Out *o, uint32_t pw) {
   }
 }
 
-void place_row(Out *o, const uint8_t *pixels, uint32_t y) {
-  const size_t bytes = static_cast<size_t>(o->w) * o->bpp;
-  if (o->rsz == nullptr) {
-    std::memcpy(o->picture + y * o->pitch, pixels, bytes);
-    return;
-  }
-  std::memcpy(o->strip + static_cast<size_t>(o->strip_rows) * bytes, pixels, bytes);
+// Where the pixels of non-interlaced row y go: the destination row, or the
+// next row of the strip.
+uint8_t *row_out(Out *o, uint32_t y) {
+  if (o->rsz == nullptr) return o->picture + y * o->pitch;
+  return o->strip + static_cast<size_t>(o->strip_rows) * o->w * o->bpp;
+}
+
+// Row y is in place: a full strip (or the last rows) goes to the resizer.
+void row_done(Out *o, uint32_t y) {
+  if (o->rsz == nullptr) return;
   if (++o->strip_rows == kStripRows || y + 1 == o->h) {
     scmn_irsz(o->rsz, o->strip, static_cast<int>(o->strip_first), static_cast<int>(o->strip_rows));
     o->strip_first += o->strip_rows;
     o->strip_rows = 0;
   }
+}
+
+// The pixels of a pass row at their places in picture row `at` (N bytes
+// each), only in the columns the resizer reads when it reads a subset.
+template <int N>
+void place_pass_row(const Out *o, const Pass &p, const uint8_t *pixels, uint8_t *at) {
+  const uint8_t *const cols = o->pass_cols.empty() ? nullptr : o->pass_cols.data();
+  for (uint32_t x = 0, c = p.x0; x < p.w; ++x, c += p.dx)
+    if (cols == nullptr || cols[c])
+      std::memcpy(at + static_cast<size_t>(c) * N, pixels + static_cast<size_t>(x) * N, N);
 }
 
 int32_t next_row(void *ctx) {
@@ -167,22 +258,32 @@ int32_t next_row(void *ctx) {
 int on_row(void *ctx, const uint8_t *src) {
   auto *o = static_cast<Out *>(ctx);
   const Pass &p = o->passes[o->pass];
-  if (o->row == 0) std::memset(o->line, 0, static_cast<size_t>(o->w) * o->bpp);
   int rc = unfilter(o, src, p.row_bytes);
   if (rc != 0) return rc;
-  uint8_t *pixels = o->line + static_cast<size_t>(o->w) * o->bpp;  // second half of line
-  uint8_t *keep = o->line;
-  o->line = pixels;
-  expand(o, p.w);
-  o->line = keep;
   if (o->npasses == 1) {
-    place_row(o, pixels, o->row);
+    if (o->rows_read.empty() || o->rows_read[o->row]) expand(o, p.w, row_out(o, o->row));
+    row_done(o, o->row);
   } else {
     const uint32_t y = p.y0 + o->row * p.dy;
-    for (uint32_t x = 0; x < p.w; ++x)
-      std::memcpy(o->picture + static_cast<size_t>(y) * o->pitch +
-                      static_cast<size_t>(p.x0 + x * p.dx) * o->bpp,
-                  pixels + static_cast<size_t>(x) * o->bpp, o->bpp);
+    if (o->rows_read.empty() || o->rows_read[y]) {
+      uint8_t *pixels = o->line;
+      expand(o, p.w, pixels);
+      uint8_t *at = o->picture + static_cast<size_t>(y) * o->pitch;
+      switch (o->bpp) {
+        case 1:
+          place_pass_row<1>(o, p, pixels, at);
+          break;
+        case 2:
+          place_pass_row<2>(o, p, pixels, at);
+          break;
+        case 3:
+          place_pass_row<3>(o, p, pixels, at);
+          break;
+        default:
+          place_pass_row<4>(o, p, pixels, at);
+          break;
+      }
+    }
   }
   ++o->row;
   return 0;
@@ -286,8 +387,9 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
   if (ring > total) ring = total;
   auto *ring_buf = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(ring > 0 ? ring : 1)));
   o.prev = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(max_row)));
-  o.line = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(2 * line_bytes)));
-  int rc = ring_buf && o.prev && o.line ? 0 : SPNGD_ERR_MEMORY;
+  // An interlaced pass row is expanded here before its pixels are placed.
+  if (interlaced) o.line = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(line_bytes)));
+  int rc = ring_buf && o.prev && (o.line || !interlaced) ? 0 : SPNGD_ERR_MEMORY;
   ScmnIrszParam param{irsz_format(d->colour),
                       interlaced ? SCMN_IRSZ_FULL : SCMN_IRSZ_LINE,
                       static_cast<int32_t>(w),
@@ -306,6 +408,16 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
       o.picture = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(pic_bytes)));
     else
       o.strip = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(kStripRows * line_bytes)));
+    o.rows_read = samples_read(h, dh);
+    if (interlaced) {
+      o.pass_cols = samples_read(w, dw);
+    } else {
+      if (d->colour == 3 || d->depth < 8) {
+        const std::vector<uint8_t> cols = samples_read(w, dw);
+        for (uint32_t x = 0; x < w; ++x)
+          if (cols[x]) o.cols_read.push_back(x);
+      }
+    }
     if (o.rsz == nullptr || (o.picture == nullptr && o.strip == nullptr)) rc = SPNGD_ERR_MEMORY;
   } else if (rc == 0) {
     o.picture = dst->plane[0];
@@ -320,9 +432,10 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
     inf.run();  // damage keeps the rows decoded so far
     if (!interlaced) {
       // Rows the stream did not reach are black (zero).
-      std::memset(o.line, 0, static_cast<size_t>(line_bytes));
-      uint32_t y = o.pass == 0 ? o.row : h;
-      for (; y < h; ++y) place_row(&o, o.line, y);
+      for (uint32_t y = o.pass == 0 ? o.row : h; y < h; ++y) {
+        std::memset(row_out(&o, y), 0, static_cast<size_t>(line_bytes));
+        row_done(&o, y);
+      }
     } else if (resize) {
       scmn_irsz(o.rsz, o.picture, 0, static_cast<int>(h));
     }

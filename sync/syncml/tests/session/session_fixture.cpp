@@ -52,6 +52,7 @@ void SessionTest::setLastLuid(uint8_t type, uint32_t luid) {
   uint8_t word[4];
   tncPutLe32(word, luid);
   smldsFileWrite(SMLDS_FILE_MAP_TABLE_CURRENT_SIZE, (type - 1) * 8 + 4, 4, word);
+  smldsUpdateForgetMapTables();  // read again, as a process started on this store
 }
 
 uint32_t SessionTest::lastLuid(uint8_t type) {

@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <time.h>
 
+#include <algorithm>
+
 #include "server_digest.h"
 
 namespace syncml_server {
@@ -34,11 +36,39 @@ int toInt(const std::string &s) {
 
 }  // namespace
 
-size_t estimateSize(const Node &n) {
-  size_t size = 2 + (n.ns.empty() ? 0 : 4);
-  if (!n.text.empty()) size += n.text.size() + 6;  // OPAQUE or STR_I with its length
-  for (const Node &k : n.kids) size += estimateSize(k);
+namespace {
+
+// Bytes of a text token: an inline string (STR_I, the text, NUL) or opaque
+// data (OPAQUE, the length as mb_u_int32, the bytes), whichever is longer.
+// Item data goes to xml2wbxml as CDATA, each "]]>" in it starting a section
+// of its own: one more token, with room for a code page switch.
+size_t textSize(const std::string &text, bool itemData) {
+  size_t mb = 1;
+  for (size_t v = text.size() >> 7; v; v >>= 7) ++mb;
+  size_t size = 1 + text.size() + (mb > 1 ? mb : 1);
+  if (itemData)
+    for (size_t at = text.find("]]>"); at != std::string::npos; at = text.find("]]>", at + 1))
+      size += 1 + 5 + 2;
   return size;
+}
+
+// The WBXML document around the SyncML element: version, public identifier,
+// charset and a string table that holds the public identifier's text.
+constexpr size_t kEnvelope = 5 + sizeof "-//SYNCML//DTD SyncML 1.2//EN" - 1;
+
+}  // namespace
+
+size_t estimateSize(const Node &n, const std::string &parentNs) {
+  size_t size = 1;                  // the tag
+  if (n.ns != parentNs) size += 4;  // a code page switch there and back
+  if (!n.text.empty()) size += textSize(n.text, n.name == "Data");
+  for (const Node &k : n.kids) size += estimateSize(k, n.ns);
+  if (!n.text.empty() || !n.kids.empty()) size += 1;  // END
+  return size;
+}
+
+size_t estimateMessageSize(const Node &message) {
+  return kEnvelope + estimateSize(message);
 }
 
 SyncmlServer::SyncmlServer(ServerOptions options, std::unique_ptr<ServerCodec> codec)
@@ -308,8 +338,10 @@ void SyncmlServer::queueServerChanges() {
           if (!received.count(luid)) q.push_back({"Add", luid, text});
         break;
       case kTwoWay:
-      case kOneWayFromServer:
-        for (const std::string &phone : db.deleted) q.push_back({"Delete", phone, ""});
+      case kOneWayFromServer: {
+        std::vector<Outgoing> deletes;
+        for (const std::string &phone : db.deleted) deletes.push_back({"Delete", phone, ""});
+        if (!opt_.replacesBeforeDeletes) q = deletes;
         for (const std::string &luid : db.changed) {
           if (received.count(luid) || !db.items.count(luid)) continue;
           auto mapped = db.phoneLuid.find(luid);
@@ -318,7 +350,9 @@ void SyncmlServer::queueServerChanges() {
           else
             q.push_back({"Replace", mapped->second, db.items[luid]});
         }
+        if (opt_.replacesBeforeDeletes) q.insert(q.end(), deletes.begin(), deletes.end());
         break;
+      }
       default:
         break;
     }
@@ -327,10 +361,11 @@ void SyncmlServer::queueServerChanges() {
   }
 }
 
-// Fills the body with the server's Syncs up to `budget` bytes; true when
-// every change went out.
-bool SyncmlServer::fillServerSync(Node &body, size_t budget) {
-  size_t used = estimateSize(body) + 200;
+// Fills the reply's body with the server's Syncs while the message, with
+// its Final, stays within `limit` bytes; true when every change went out.
+bool SyncmlServer::fillServerSync(Node &reply, size_t limit) {
+  Node &body = reply.kids[1];
+  size_t used = estimateMessageSize(reply) + estimateSize(el("Final"));
   for (ServerDatabase &db : dbs_) {
     std::vector<Outgoing> &q = out_[db.serverUri];
     if (db.sessionCode == kRefreshFromClient || db.sessionCode == kOneWayFromClient) continue;
@@ -347,22 +382,30 @@ bool SyncmlServer::fillServerSync(Node &body, size_t budget) {
       Node meta = el("Meta", {metinf("Type", longFields ? std::string(100, 't') : db.type)});
       Node item = el("Item");
       item.add(locUri(o.cmd == "Add" ? "Source" : "Target", o.luid));
-      size_t fixed = estimateSize(cmd) + estimateSize(meta) + estimateSize(item) + 40;
-      size_t left = budget > used + fixed ? budget - used - fixed : 0;
       bool chunked = false;
       if (o.cmd != "Delete") {
         std::string rest = o.data.substr(o.sent);
-        if (rest.size() > left) {
+        size_t fixed = estimateSize(cmd) + estimateSize(meta) + estimateSize(item);
+        const size_t chunkCap = opt_.chunkBytes ? opt_.chunkBytes : limit;
+        if (used + fixed + estimateSize(el("Data", rest)) > limit || rest.size() > chunkCap) {
           // Too big for what is left: a chunk when it cannot fit a message
           // of its own, else the next message.
-          if (o.sent == 0 && o.data.size() + fixed + 600 < budget) break;
-          if (left < 256) break;
+          if (o.sent == 0 && o.data.size() <= chunkCap && o.data.size() + fixed + 600 < limit)
+            break;
           if (o.sent == 0 && !opt_.chunkWithoutSize)
             meta.add(metinf(
                 "Size", std::to_string(static_cast<long>(o.data.size()) + opt_.chunkSizeDelta)));
-          item.add(el("Data", rest.substr(0, left)));
+          fixed = estimateSize(cmd) + estimateSize(meta) + estimateSize(item) +
+                  estimateSize(el("MoreData"));
+          size_t left = limit > used + fixed ? limit - used - fixed : 0;
+          // The Data element around the chunk: its tag, token and end.
+          size_t take = left > 8 ? left - 8 : 0;
+          while (take > 0 && estimateSize(el("Data", rest.substr(0, take))) > left) --take;
+          take = std::min(take, chunkCap);
+          if (take < 256) break;
+          item.add(el("Data", rest.substr(0, take)));
           item.add(el("MoreData"));
-          o.sent += left;
+          o.sent += take;
           chunked = true;
         } else {
           if (o.sent > 0 && opt_.lastChunkOtherSource)
@@ -372,6 +415,7 @@ bool SyncmlServer::fillServerSync(Node &body, size_t budget) {
       }
       if (o.cmd != "Delete") cmd.add(meta);
       cmd.add(item);
+      if (!chunked && used + estimateSize(cmd) > limit) break;
       used += estimateSize(cmd);
       sync.add(cmd);
       if (chunked) {
@@ -400,8 +444,7 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
   if (!hdr.textAt("Source/LocURI").empty()) deviceId_ = hdr.textAt("Source/LocURI");
   std::string max = hdr.textAt("Meta/MaxMsgSize");
   if (!max.empty()) phoneMax_ = static_cast<size_t>(atol(max.c_str()));
-  size_t budget = opt_.maxMessage ? opt_.maxMessage : phoneMax_;
-  budget = budget > 1024 ? budget - 512 : budget / 2;
+  size_t limit = opt_.maxMessage ? opt_.maxMessage : phoneMax_;
   bool final = body.child("Final") != nullptr;
   bool longFields = opt_.longFields && phase_ == Phase::Init;
 
@@ -426,6 +469,7 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
     r.expectAnswer = opt_.auth == Auth::Md5 && hdr.textAt("Cred/Meta/Type") != "syncml:auth-md5";
     r.xml = reply;
     r.message = codec_->encode(reply);
+    sent_.push_back(reply);
     return r;
   }
   authenticated_ = true;
@@ -467,7 +511,7 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
     case Phase::PhoneSync:
       if (final) {
         queueServerChanges();
-        bool all = fillServerSync(rbody, budget);
+        bool all = fillServerSync(reply, limit);
         phase_ = all ? Phase::Mapping : Phase::ServerSync;
         if (all) rbody.add(el("Final"));
       } else {
@@ -476,7 +520,7 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
       r.expectAnswer = true;
       break;
     case Phase::ServerSync: {
-      bool all = fillServerSync(rbody, budget);
+      bool all = fillServerSync(reply, limit);
       if (all) {
         phase_ = Phase::Mapping;
         rbody.add(el("Final"));
@@ -493,6 +537,12 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
       error_ = "a phone message outside a session";
       return r;
   }
+  if (opt_.headerOnlyAnswerTo > 0 &&
+      phone_.size() == static_cast<size_t>(opt_.headerOnlyAnswerTo)) {
+    rbody.kids.clear();
+    rbody.add(el("Final"));
+    r.expectAnswer = false;
+  }
   // Only Statuses and Final: the phone answers nothing more.
   bool onlyStatuses = true;
   for (const Node &k : rbody.kids)
@@ -505,6 +555,13 @@ SyncmlServer::Reply SyncmlServer::answer(const Bytes &phoneMessage) {
   }
   r.xml = reply;
   r.message = codec_->encode(reply);
+  sent_.push_back(reply);
+  // A server never sends more than the phone said it takes.
+  if (r.message.size() > limit) {
+    error_ = "a server message of " + std::to_string(r.message.size()) +
+             " bytes, over the limit of " + std::to_string(limit);
+    r.message.clear();
+  }
   return r;
 }
 

@@ -60,10 +60,18 @@ struct ServerOptions {
   int refuseLogins = 0;            // md5 credentials refused with 401 even when right
   bool getDevInf = false;          // a Get of the phone's DevInf in the first answer
   size_t maxMessage = 0;           // 0: the phone's MaxMsgSize
-  // Large objects sent: Size left out, or declared this much larger.
+  // Large objects sent: at most this many bytes of data per chunk (0: what
+  // the message holds), Size left out or declared this much larger, the
+  // last chunk under another Source.
+  size_t chunkBytes = 0;
   bool chunkWithoutSize = false;
   long chunkSizeDelta = 0;
   bool lastChunkOtherSource = false;
+  // A two-way Sync lists the Replaces before the Deletes.
+  bool replacesBeforeDeletes = false;
+  // The answer to the phone's nth message (from 1) holds only the SyncHdr
+  // and Final, and ends the session on the server's side (0: never).
+  int headerOnlyAnswerTo = 0;
   // Over-long fields: the first answer's MsgID, RespURI and NextNonce, the
   // CmdID and Meta Type of the first command of the server's Sync; and a
   // Status without Data and a Get without Target in the first answer.
@@ -95,9 +103,11 @@ class SyncmlServer {
   Reply answer(const Bytes &phoneMessage);
   bool done() const { return phase_ == Phase::Done; }
 
-  // The session as seen: the phone's messages, the header codes sent, the
-  // phone's statuses for the server's commands.
+  // The session as seen: the phone's messages and the server's answers to
+  // them, the header codes sent, the phone's statuses for the server's
+  // commands.
   const std::vector<Node> &phoneMessages() const { return phone_; }
+  const std::vector<Node> &serverMessages() const { return sent_; }
   const std::vector<int> &headerCodes() const { return headerCodes_; }
   const std::vector<PhoneStatus> &phoneStatuses() const { return statuses_; }
   std::string error() const { return error_; }
@@ -124,7 +134,7 @@ class SyncmlServer {
   void takeStatus(const Node &s);
   void takeMap(const Node &map, const std::string &msgRef, Node &out);
   void queueServerChanges();
-  bool fillServerSync(Node &body, size_t budget);
+  bool fillServerSync(Node &reply, size_t limit);
   ServerDatabase *byServerUri(const std::string &uri);
   ServerDatabase *byPhoneUri(const std::string &uri);
   std::string newServerLuid() { return std::to_string(nextLuid_++); }
@@ -141,14 +151,17 @@ class SyncmlServer {
   size_t phoneMax_ = 7168;
   bool authenticated_ = false;
   bool longFieldsSent_ = false;
-  std::vector<Node> phone_;
+  std::vector<Node> phone_, sent_;
   std::vector<int> headerCodes_;
   std::vector<PhoneStatus> statuses_;
   std::string error_;
 };
 
-// The WBXML size of an element, near enough to keep messages under the
-// phone's limit.
-size_t estimateSize(const Node &n);
+// The WBXML size of an element inside a parent of namespace `parentNs`, and
+// of a whole message: never less than either back end writes (no string
+// table), and at most a few bytes more per namespace change, so that a
+// message filled up to the phone's MaxMsgSize stays within it.
+size_t estimateSize(const Node &n, const std::string &parentNs = "");
+size_t estimateMessageSize(const Node &message);
 
 }  // namespace syncml_server

@@ -137,7 +137,7 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 1511335036u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 3479552845u);
   EXPECT_EQ(TemplatesHash(MS_LATINEXA), 2597158100u);
   EXPECT_EQ(TemplatesHash(MS_GREEK), 1644529476u);
   EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 1591663900u);

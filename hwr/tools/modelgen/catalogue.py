@@ -197,6 +197,114 @@ def _digits():
     return f
 
 
+# ASCII symbols: height -12..9 like the digits, the comma's tail and the
+# low line below the base line; written out form by form.
+def _symbols():
+    f = {}
+    D = handforms.D
+    f["!"] = [
+        ("!-stick-dot", 0.85, "a downstroke, then the dot under it", [L((0, -12), (0, 4)), D(0, 8.5)]),
+        ("!-wedge-dot", 0.15, "the stem as a narrow wedge, down and back up, then the dot",
+         [L((-1.5, -12), (0, 4), (1.5, -12)), D(0, 8.5)]),
+    ]
+    f['"'] = [
+        ('"-ticks', 0.6, "two short downstrokes, the left one first",
+         [L((-3, -12), (-3, -6)), L((3, -12), (3, -6))]),
+        ('"-slanted', 0.3, "two ticks slanting down to the left, as quotes are written fast",
+         [L((-2, -12), (-3.5, -6.5)), L((4, -12), (2.5, -6.5))]),
+    ]
+    stems = [L((-2, -11), (-4, 9)), L((4, -11), (2, 9))]
+    bars = [L((-7, -4), (7, -4)), L((-8, 3), (6, 3))]
+    f["#"] = [
+        ("#-stems-bars", 0.5, "the two stems, then the two bars", stems + bars),
+        ("#-bars-stems", 0.4, "the two bars, then the two stems", bars + stems),
+    ]
+    s_curve = S((5, -8), (2, -10.5), (-2, -10.5), (-5, -8), (-4.5, -4.5), (0, -2), (4.5, 0.5),
+                (5, 4.5), (2, 7.5), (-2, 7.5), (-5.5, 5))
+    f["$"] = [
+        ("$-s-stem", 0.55, "the S, then one stem through it from the top",
+         [s_curve, L((0, -13), (0, 10))]),
+        ("$-stem-s", 0.25, "one stem, then the S over it", [L((0, -13), (0, 10)), s_curve]),
+    ]
+    top_o = ellipse(-4.5, -8.5, 2.5, 3, 90, False)
+    low_o = ellipse(4.5, 5.5, 2.5, 3, 90, False)
+    slash = L((6, -12), (-6, 9))
+    f["%"] = [
+        ("%-o-slash-o", 0.6, "the upper ring, the slash, the lower ring", [top_o, slash, low_o]),
+        ("%-slash-first", 0.4, "the slash, then the two rings", [slash, top_o, low_o]),
+    ]
+    f["&"] = [
+        ("&-from-foot", 0.7, "from the lower right up the diagonal, round the top loop, down round "
+         "the bowl and out to the right, one stroke",
+         [S((6, 9), (0, 2), (-3, -3), (-4, -7), (-2, -11), (1, -12), (3, -10), (2, -6), (-2, -2),
+            (-6, 2), (-6, 6), (-3, 9), (1, 9), (4, 6), (7, 2))]),
+    ]
+    f["'"] = [
+        ("'-tick", 0.7, "a short downstroke", [L((0, -12), (0, -6.5))]),
+        ("'-slanted", 0.3, "a short stroke slanting down to the left", [L((1.2, -12), (-0.8, -6.5))]),
+    ]
+    arc = S((3, -14), (0.5, -10), (-1.2, -3), (-1.2, 4), (0.5, 10), (3, 14))
+    f["("] = [("(-arc", 0.7, "one shallow arc from the top", [arc])]
+    f[")"] = [(")-arc", 0.7, "one shallow arc from the top", mirror_x([arc]))]
+    f["*"] = [
+        ("*-three", 0.55, "the upright, then the two diagonals",
+         [L((0, -8), (0, 4)), L((-5, -5), (5, 1)), L((5, -5), (-5, 1))]),
+        ("*-plus-x", 0.3, "a plus, then an x over it",
+         [L((0, -8), (0, 4)), L((-6, -2), (6, -2)), L((-4, -6), (4, 2)), L((4, -6), (-4, 2))]),
+        ("*-bar-x", 0.15, "the bar across, then the two diagonals",
+         [L((-6, -2), (6, -2)), L((-4, -7), (4, 3)), L((4, -7), (-4, 3))]),
+    ]
+    f[","] = [
+        (",-tail", 0.6, "a short tail down to the left", [L((1, 5), (-1.5, 10.5))]),
+        (",-hooked", 0.4, "a dot-like head turning into the tail",
+         [S((0, 5), (1.2, 5.5), (1.2, 7.5), (-1.5, 10.5))]),
+    ]
+    f["-"] = [("--bar", 0.9, "a short bar, left to right", [L((-5, 0), (5, 0))])]
+    f["_"] = [("_-bar", 0.9, "a long bar on the base line, left to right", [L((-9, 11), (9, 11))])]
+    f["."] = [(".-dot", 0.9, "a touch of the pen", [D(0, 8.5)])]
+    f["/"] = [("/-down", 0.8, "from the top right down to the bottom left", [L((6, -12), (-6, 9))])]
+    f["\\"] = [("\\-down", 0.9, "from the top left down to the bottom right", [L((-6, -12), (6, 9))])]
+    f["|"] = [("|-stick", 0.9, "one long downstroke", [L((0, -14), (0, 12))])]
+    f[":"] = [(":-dots", 0.9, "the upper dot, then the lower", [D(0, -3), D(0, 7)])]
+    f[";"] = [(";-dot-tail", 0.9, "the dot, then the comma under it", [D(0, -3), L((1, 5), (-1.5, 10.5))])]
+    f["<"] = [("<-one", 0.85, "one stroke from the upper end through the point", [L((7, -8), (-7, 0), (7, 8))])]
+    f[">"] = [(">-one", 0.85, "one stroke from the upper end through the point", [L((-7, -8), (7, 0), (-7, 8))])]
+    f["="] = [("=-bars", 0.9, "the upper bar, then the lower", [L((-7, -3), (7, -3)), L((-7, 3), (7, 3))])]
+    f["?"] = [
+        ("?-hook-dot", 0.85, "the hook from its left end round and down, then the dot",
+         [S((-5, -8), (-3, -11.5), (1, -12), (4.5, -10), (5, -7), (3, -4), (0, -2), "|", (0, 3)),
+          D(0, 8)]),
+    ]
+    f["@"] = [
+        ("@-spiral", 0.85, "the small a, then the outer ring round anticlockwise, one stroke",
+         [S((3, -3), (1, -5), (-2, -4.5), (-3.5, -1), (-2.5, 2.5), (0, 3), (2.5, 0.5), (3, -3),
+            "|", (3, 2), (5, 3.5), (7.5, 1), (8, -4), (5.5, -9), (0, -11), (-5.5, -9), (-8, -3),
+            (-7.5, 3), (-4, 7.5), (1, 8.5), (5, 7))]),
+    ]
+    f["["] = [
+        ("[-one", 0.75, "one stroke: the top bar leftwards, down, the foot bar rightwards",
+         [L((3, -14), (-2, -14), (-2, 12), (3, 12))]),
+        ("[-three", 0.2, "the upright, then the top and foot bars",
+         [L((-2, -14), (-2, 12)), L((-2, -14), (3, -14)), L((-2, 12), (3, 12))]),
+    ]
+    f["]"] = [
+        ("]-one", 0.75, "one stroke: the top bar rightwards, down, the foot bar leftwards",
+         mirror_x([L((3, -14), (-2, -14), (-2, 12), (3, 12))])),
+        ("]-three", 0.2, "the upright, then the top and foot bars",
+         mirror_x([L((-2, -14), (-2, 12)), L((-2, -14), (3, -14)), L((-2, 12), (3, 12))])),
+    ]
+    f["^"] = [("^-one", 0.85, "one stroke up to the point and down", [L((-6, -4), (0, -12), (6, -4))])]
+    f["`"] = [("`-tick", 0.85, "a short stroke down to the right", [L((-1.5, -12), (1.5, -8))])]
+    brace = S((3, -14), (0.5, -13), (0, -10), (0, -4), (-1, -1.5), "|", (-3, -1), "|", (-1, -0.5),
+              (0, 2), (0, 9), (0.5, 11.5), (3, 12.5))
+    f["{"] = [("{-one", 0.85, "one stroke from the top, the point to the left halfway", [brace])]
+    f["}"] = [("}-one", 0.85, "one stroke from the top, the point to the right halfway",
+               mirror_x([brace]))]
+    f["~"] = [("~-wave", 0.9, "one wave, left to right",
+               [S((-8, 1), (-6, -1.5), (-3, -2), (0, 0), (3, 2), (6, 1.5), (8, -1))])]
+    return f
+
+
 def _ball(cx, cy, r, start=30, ry=None):
     """A ball-and-stick round: from the upper right, anticlockwise."""
     return ellipse(cx, cy, r, ry or r, start, False, 360)
@@ -372,6 +480,51 @@ def _normalise(forms):
 
 _digit_cache = None
 _letter_cache = None
+_symbol_cache = None
+# Symbols a hand writes as the same shape as a commoner symbol (what tells
+# them apart, the size or the place, the character frame scales away): the
+# generator gives them copies of that symbol's templates, so the commoner
+# one comes first and the look-alike second; where the place decides, the
+# position rules of post-processing turn the commoner one into it.
+SAME_SHAPE = {
+    0x005F: 0x2D,  # low line: a dash in the lowest third of the area becomes it
+    0x00B7: 0x2E,  # middle dot: a dot high in the area becomes it
+    0x00AD: 0x2D,  # soft hyphen
+    0x2013: 0x2D,  # en dash: only its length differs
+    0x2014: 0x2D,  # em dash
+    0x00AF: 0x2D,  # macron: a bar written high
+    0x2022: 0x2E,  # bullet: a dot written larger
+    0x02C6: 0x5E,  # modifier circumflex: a small caret
+    0x02DC: 0x7E,  # small tilde
+    0x2032: 0x27,  # prime: a tick, as the apostrophe
+    0x201B: 0x60,  # reversed comma quote: a tick down to the right, as the grave
+    0x201C: 0x22,  # double quotes: two ticks
+    0x201D: 0x22,
+    0x201E: 0x22,  # low double quote: two ticks written low
+    0x2039: 0x3C,  # single angle quotes: a small < or >
+    0x203A: 0x3E,
+    0x00B8: 0x3E,  # cedilla: a small hook of the same turn as >
+    0x00A6: 0x7C,  # broken bar, where written in one stroke: a bar
+}
+# The weight an ASCII symbol's written-out forms take; its print face (the
+# font's strokes and order) keeps the rest.
+SYMBOL_SHARE = 0.6
+
+
+def _symbol_forms(code):
+    """Catalogued forms of an ASCII symbol: the written-out ones and the
+    print face; None for a symbol not written out here."""
+    global _symbol_cache
+    if _symbol_cache is None:
+        _symbol_cache = _symbols()
+    own = _symbol_cache.get(chr(code))
+    if own is None:
+        return None
+    own = _normalise(_named(own))
+    out = [f._replace(weight=f.weight * SYMBOL_SHARE) for f in own]
+    return out + [Form("sym-%04X" % code, 1 - SYMBOL_SHARE,
+                       "print face of the single-line font (its own stroke order)",
+                       [list(s) for s in shapes.shape(code)])]
 
 
 def _latin_forms(code):
@@ -520,6 +673,9 @@ def forms(code):
         return [Form("cyr-%04X-face" % code, 1.0, "single-line Cyrillic face", base)]
     if 0x0370 <= code <= 0x03FF:
         return _normalise(_greek(code, base))
+    written = _symbol_forms(code) if code < 128 else None
+    if written:
+        return written
     out = _reordered("sym-%04X" % code, base, "print form of the symbol", SYMBOL_ORDER)
     for v in shapes.variants(code):
         out.append(Form("sym-%04X-variant" % code, 0.2, "a common variant form", v))

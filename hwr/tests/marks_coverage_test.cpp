@@ -139,7 +139,7 @@ TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
   EXPECT_EQ(TemplatesHash(MS_ALNUM), 3479552845u);
   EXPECT_EQ(TemplatesHash(MS_LATINEXA), 2597158100u);
-  EXPECT_EQ(TemplatesHash(MS_GREEK), 1644529476u);
+  EXPECT_EQ(TemplatesHash(MS_GREEK), 3616913397u);
   EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 1591663900u);
 }
 

@@ -586,10 +586,109 @@ def _reordered(name, strokes, note, other=0.2):
     return out
 
 
+# Greek school print: the forms taught in the primary school (print
+# manuscript) that differ from the single-line print face, written out.
+# Small letters span -5..9 with descenders to 16 and ascenders to -12,
+# capitals -12..9, as the Latin letters.
+def _greek_school():
+    f = {}
+    f["α"] = [("α-one", 0.6, "school print: the loop anticlockwise from its right, on into the tail",
+               [S((4, -1), (2, -4.5), (-1, -5), (-4.5, -3), (-6, 1), (-5, 6), (-2, 9), (1, 8),
+                  (4, 3), (6, -1), "|", (7, 6), (8.5, 9))])]
+    f["β"] = [("β-from-foot", 0.5, "school print: up the stem from the descender, the two bowls "
+               "clockwise in one stroke",
+               [S((-5, 16), (-5, -6), (-3.5, -10.5), (0, -12), (3.5, -10.5), (4, -7), (1, -3.5),
+                  (-2, -3), "|", (2, -2.5), (5.5, 0.5), (5.5, 5.5), (2, 9), (-2, 8.5), (-5, 6))])]
+    f["γ"] = [("γ-one", 0.6, "school print: the left arm down into the loop of the descender and up "
+               "the right arm, one stroke",
+               [S((-7, -4), (-4, -4.5), (-1, 2), (0, 10), (-1, 15), (0.5, 16), (1.5, 12), (1, 8),
+                  (4, 0), (7, -5))])]
+    f["ε"] = [("ε-one", 0.6, "school print: the upper arc from the top right, a turn at the middle, "
+               "the lower arc, one stroke",
+               [S((5, -3.5), (2, -5), (-2, -4.5), (-4, -2), (-2.5, 1), (1, 2), "|", (-3, 2.5),
+                  (-5, 5), (-3.5, 8.5), (0.5, 9.5), (4.5, 7.5))])]
+    f["ζ"] = [("ζ-one", 0.6, "school print: the short bar, down to the left and round along the "
+               "line into the hook below, one stroke",
+               [S((-3, -12), "|", (4, -12), "|", (-2, -6), (-5, 0), (-4.5, 5.5), (0, 8.5),
+                  (3.5, 10.5), (3, 14), (0, 16))])]
+    f["η"] = [("η-one", 0.6, "school print: the short left stem, back up and over the arch into the "
+               "long right descender, one stroke",
+               [S((-5, -5), "|", (-5, 9), "|", (-5, 0), (-3, -4), (0, -5), (3.5, -3.5), (5, 0),
+                  (5, 16))])]
+    f["θ"] = [("θ-oval-bar", 0.5, "school print: the oval from the top anticlockwise, then the bar "
+               "across its middle",
+               [ellipse(0, -1.5, 5, 10.5, 90, False), L((-5, -1.5), (5, -1.5))])]
+    f["κ"] = [("κ-two", 0.5, "school print: the stem, then the arm and the leg in one stroke",
+               [L((-5, -5), (-5, 9)), L((5, -5), (-4.5, 2), (5, 9))])]
+    f["μ"] = [("μ-one", 0.5, "school print: down the long stem, back up it, round the cup and down "
+               "its right side, one stroke",
+               [S((-5, -5), "|", (-5, 16), "|", (-5, 4), (-3, 8.5), (0, 9), (3, 7.5), (5, 3),
+                  "|", (5, -5), "|", (5, 9))]),
+              ("μ-stem-first", 0.3, "the long stem, then the cup and right side",
+               [L((-5, -5), (-5, 16)), S((-5, 4), (-3, 8.5), (0, 9), (3, 7.5), (5, 3), "|",
+                                         (5, -5), "|", (5, 9))])]
+    f["ν"] = [("ν-one", 0.6, "school print: down the left side round into the right arm, one stroke",
+               [S((-6, -5), (-5, 2), (-2, 9), "|", (3, 3), (6, -5))])]
+    f["ξ"] = [("ξ-one", 0.5, "school print: the upper bow, the lower bow and the hook below, one "
+               "stroke from the top",
+               [S((4, -12), (-1, -11.5), (-3.5, -8.5), (-1, -5.5), (3, -5), "|", (-2, -4.5),
+                  (-5, -1), (-4.5, 4), (0, 7.5), (3.5, 10), (3, 14), (0, 16))])]
+    f["ο"] = [("ο-cw", 0.25, "from the top, clockwise", [ellipse(0, 2, 6, 7, 90, True)])]
+    f["π"] = [("π-bar-first", 0.3, "school print: the bar, then the two legs left to right",
+               [L((-8, -5), (8, -5)), L((-4, -5), (-5, 9)), L((4, -5), (5, 9))])]
+    f["ρ"] = [("ρ-from-tail", 0.5, "school print: up from the foot of the descender, round the bowl "
+               "clockwise",
+               [S((-5, 16), (-5, 2), (-3.5, -3.5), (0, -5), (4, -3), (5.5, 2), (4, 7), (0, 9),
+                  (-4, 7.5))])]
+    f["σ"] = [("σ-bar-last", 0.15, "the round anticlockwise from the top, then the bar to the right",
+               [ellipse(-1, 2.5, 5.5, 6.5, 90, False), L((-1, -4), (7, -5))])]
+    f["τ"] = [("τ-bar-stem", 0.6, "school print: the bar, then the stem down from its middle",
+               [L((-7, -5), (7, -5)), S((0, -5), (0, 6), (1.5, 9), (4, 8.5))])]
+    f["ψ"] = [("ψ-cup-stem", 0.5, "school print: the cup, then the long stem through it",
+               [S((-7, -5), (-6, 3), (-3, 7), (0, 8), (3, 7), (6, 3), (7, -5)), L((0, -12), (0, 16))])]
+    f["ω"] = [("ω-one", 0.6, "school print: the two bowls in one stroke from the left",
+               [S((-4, -5), (-7, 1), (-6, 7), (-3, 9), (-0.5, 6), (0, 1), "|", (0.5, 6), (3, 9),
+                  (6, 7), (7, 1), (4, -5))])]
+    # Capitals as the print manuscript of the school writes them.
+    f["Α"] = [("Α-two", 0.5, "school print: the two legs in one stroke, then the bar",
+               [L((-8, 9), (0, -12), (8, 9)), L((-5, 2), (5, 2))])]
+    f["Β"] = [("Β-two", 0.5, "school print: the stem, then the two bowls in one stroke",
+               [L((-6, -12), (-6, 9)), S((-6, -12), (2, -12), (5, -10), (5, -5), (1, -2.5), "|",
+                                        (-6, -2.5), "|", (2, -2.5), (6, 0), (6, 6), (2, 9), (-6, 9))])]
+    f["Γ"] = [("Γ-one", 0.5, "school print: the bar from the right and down the stem, one stroke",
+               [L((6, -12), (-6, -12), (-6, 9))])]
+    f["Δ"] = [("Δ-one", 0.5, "school print: the triangle in one stroke from its top",
+               [L((0, -12), (-8, 9), (8, 9), (0, -12))])]
+    f["Ζ"] = [("Ζ-one", 0.6, "school print: across, down, across in one stroke",
+               [L((-7, -12), (7, -12), (-7, 9), (7, 9))])]
+    f["Κ"] = [("Κ-two", 0.5, "school print: the stem, then the arm and the leg in one stroke",
+               [L((-6, -12), (-6, 9)), L((7, -12), (-5, -1), (7, 9))])]
+    f["Λ"] = [("Λ-one", 0.5, "school print: up and down in one stroke", [L((-8, 9), (0, -12), (8, 9))])]
+    f["Μ"] = [("Μ-one", 0.5, "school print: up, down to the middle, up, down in one stroke",
+               [L((-8, 9), (-8, -12), (0, 5), (8, -12), (8, 9))])]
+    f["Ν"] = [("Ν-one", 0.5, "school print: up, down the diagonal, up in one stroke",
+               [L((-7, 9), (-7, -12), (7, 9), (7, -12))])]
+    f["Π"] = [("Π-two", 0.5, "school print: the left stem, then the bar and the right stem in one",
+               [L((-7, -12), (-7, 9)), L((-7, -12), (7, -12), (7, 9))])]
+    f["Σ"] = [("Σ-one", 0.6, "school print: the top bar from the right, in to the middle point, out "
+               "and the base bar, one stroke",
+               [L((7, -12), (-7, -12), (1, -1.5), (-7, 9), (7, 9))])]
+    f["Τ"] = [("Τ-bar-first", 0.5, "school print: the bar, then the stem", [L((-7, -12), (7, -12)),
+                                                                          L((0, -12), (0, 9))])]
+    return f
+
+
+_greek_cache = None
+
+
 def _greek(code, base):
-    """Greek school print: the print form (the tonos last) and the other
-    order; for a letter some write with the tonos first, that order."""
-    name, note = "greek-%04X" % code, "single-line Greek school print"
+    """Greek: the print face (the tonos last) and the other order, or for a
+    letter some write with the tonos first, that order; beside them the
+    school print forms that differ from the face."""
+    global _greek_cache
+    if _greek_cache is None:
+        _greek_cache = _greek_school()
+    name, note = "greek-%04X" % code, "single-line Greek print face"
     if code in TONOS_FIRST:
         return [Form(name, 0.8, note, base),
                 Form(name + "-tonos-first", 0.2, "the tonos written before the letter",
@@ -598,7 +697,14 @@ def _greek(code, base):
     if code == 0x03B1:
         # The print alpha: its loop (an omicron), then the tail.
         out[0] = out[0]._replace(parts=1)
-    return out
+    school = _greek_cache.get(chr(code))
+    if not school:
+        return out
+    # The school forms' weights are their shares of writers; the print
+    # face and its other order keep the rest.
+    school = _named(school)
+    rest = 1 - sum(f.weight for f in school)
+    return [f._replace(weight=f.weight * rest) for f in out] + school
 
 
 def check_parts(code, forms):

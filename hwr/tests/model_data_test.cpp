@@ -190,8 +190,8 @@ TEST(BuiltinModels, CompositionVariants) {
       carried.insert({r.code, r.strokes});
     }
   }
-  for (const auto &want : std::set<std::pair<uint16_t, int>>{
-           {0x3B1, 2}, {0x389, 4}, {0x38A, 2}, {0x38E, 3}}) {
+  for (const auto &want :
+       std::set<std::pair<uint16_t, int>>{{0x3B1, 2}, {0x389, 4}, {0x38A, 2}, {0x38E, 3}}) {
     EXPECT_TRUE(carried.count(want)) << "no variant template of code " << want.first;
   }
 }

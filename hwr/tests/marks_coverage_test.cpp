@@ -137,9 +137,9 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 2483302391u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 4078472869u);
   EXPECT_EQ(TemplatesHash(MS_LATINEXA), 4823964u);
-  EXPECT_EQ(TemplatesHash(MS_GREEK), 4118103837u);
+  EXPECT_EQ(TemplatesHash(MS_GREEK), 2096172744u);
   EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 329485205u);
 }
 

@@ -117,6 +117,34 @@ TEST(BuiltinModels, Alnum) {
   }
 }
 
+// A symbol written as the same shape as a commoner one carries copies of
+// that one's templates, later in the group: the commoner symbol wins the
+// tie, and where the place on the line tells them apart the position rules
+// make it the look-alike.
+TEST(BuiltinModels, LookAlikeSymbolsFollowTheirBase) {
+  const std::vector<Parsed> records = Parse(Set(MS_ALNUM));
+  const struct {
+    uint16_t alike, base;
+  } kPairs[] = {{'_', '-'}, {0xB7, '.'}, {136, '^'}, {152, '~'}, {146, '\''}, {0xAD, '-'}};
+  for (const auto &p : kPairs) {
+    SCOPED_TRACE(testing::Message() << "code " << p.alike);
+    int copies = 0;
+    for (size_t i = 0; i < records.size(); i++) {
+      const Parsed &r = records[i];
+      if (r.code != p.alike) continue;
+      bool found = false;
+      for (size_t j = 0; j < i && !found; j++) {
+        const Parsed &b = records[j];
+        found = b.code == p.base && b.strokes == r.strokes && b.points == r.points &&
+                b.masks == r.masks;
+      }
+      EXPECT_TRUE(found) << "record " << r.number << " of " << r.strokes << " strokes";
+      copies++;
+    }
+    EXPECT_GT(copies, 0);
+  }
+}
+
 TEST(BuiltinModels, EuropeanSets) {
   struct Case {
     int set;
@@ -162,8 +190,8 @@ TEST(BuiltinModels, CompositionVariants) {
       carried.insert({r.code, r.strokes});
     }
   }
-  for (const auto &want : std::set<std::pair<uint16_t, int>>{
-           {0x3B1, 2}, {0x389, 4}, {0x38A, 2}, {0x38E, 3}}) {
+  for (const auto &want :
+       std::set<std::pair<uint16_t, int>>{{0x3B1, 2}, {0x389, 4}, {0x38A, 2}, {0x38E, 3}}) {
     EXPECT_TRUE(carried.count(want)) << "no variant template of code " << want.first;
   }
 }

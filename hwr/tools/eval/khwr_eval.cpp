@@ -7,9 +7,8 @@
 // Each ink file (named *.ink) is one source; the modes of the first are
 // named as they are, those of a further file "heldout-<source>.ink" as
 // "<source>:<mode>". With a baseline (lines "<mode> <top-1 %> <top-5 %>
-// [<case-folded top-1 %>]", as this tool writes them after "baseline",
-// and "tolerance <points>" rows for the rows after them), exits 1 when any
-// mode of any source falls below it by more than its tolerance.
+// [<case-folded top-1 %>]", as this tool writes them after "baseline"),
+// exits 1 when any mode of any source falls below it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -310,26 +309,17 @@ int main(int argc, char **argv) {
   }
   if (baseline == nullptr) return 0;
   bool regressed = false;
-  // The figures are printed to one decimal; compare as printed, less the
-  // points a "tolerance <points>" row allows the rows after it (the spread
-  // that generating the models under another seed gives on that ink).
-  double tolerance = 0.05;
   for (const std::string &line : BaselineRows(baseline)) {
     std::istringstream ls(line);
     std::string name;
     double top1 = 0, top5 = 0, folded = 0;
-    if (!(ls >> name)) continue;
-    if (name == "tolerance") {
-      double points = 0;
-      if (ls >> points) tolerance = points + 0.05;
-      continue;
-    }
-    if (!(ls >> top1 >> top5) || !all.count(name)) continue;
+    if (!(ls >> name >> top1 >> top5) || !all.count(name)) continue;
     if (!(ls >> folded)) folded = 0;
     const Score &s = *all[name];
+    // The figures are printed to one decimal; compare as printed.
     const double now1 = Percent(s.top1, s.inks), now5 = Percent(s.top5, s.inks),
                  nowf = Percent(s.folded, s.inks);
-    if (now1 + tolerance < top1 || now5 + tolerance < top5 || nowf + tolerance < folded) {
+    if (now1 + 0.05 < top1 || now5 + 0.05 < top5 || nowf + 0.05 < folded) {
       fprintf(stderr,
               "regression in %s: top-1 %.1f (was %.1f), top-5 %.1f (was %.1f), "
               "case-folded %.1f (was %.1f)\n",

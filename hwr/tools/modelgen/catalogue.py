@@ -197,6 +197,114 @@ def _digits():
     return f
 
 
+# ASCII symbols: height -12..9 like the digits, the comma's tail and the
+# low line below the base line; written out form by form.
+def _symbols():
+    f = {}
+    D = handforms.D
+    f["!"] = [
+        ("!-stick-dot", 0.85, "a downstroke, then the dot under it", [L((0, -12), (0, 4)), D(0, 8.5)]),
+        ("!-wedge-dot", 0.15, "the stem as a narrow wedge, down and back up, then the dot",
+         [L((-1.5, -12), (0, 4), (1.5, -12)), D(0, 8.5)]),
+    ]
+    f['"'] = [
+        ('"-ticks', 0.6, "two short downstrokes, the left one first",
+         [L((-3, -12), (-3, -6)), L((3, -12), (3, -6))]),
+        ('"-slanted', 0.3, "two ticks slanting down to the left, as quotes are written fast",
+         [L((-2, -12), (-3.5, -6.5)), L((4, -12), (2.5, -6.5))]),
+    ]
+    stems = [L((-2, -11), (-4, 9)), L((4, -11), (2, 9))]
+    bars = [L((-7, -4), (7, -4)), L((-8, 3), (6, 3))]
+    f["#"] = [
+        ("#-stems-bars", 0.5, "the two stems, then the two bars", stems + bars),
+        ("#-bars-stems", 0.4, "the two bars, then the two stems", bars + stems),
+    ]
+    s_curve = S((5, -8), (2, -10.5), (-2, -10.5), (-5, -8), (-4.5, -4.5), (0, -2), (4.5, 0.5),
+                (5, 4.5), (2, 7.5), (-2, 7.5), (-5.5, 5))
+    f["$"] = [
+        ("$-s-stem", 0.55, "the S, then one stem through it from the top",
+         [s_curve, L((0, -13), (0, 10))]),
+        ("$-stem-s", 0.25, "one stem, then the S over it", [L((0, -13), (0, 10)), s_curve]),
+    ]
+    top_o = ellipse(-4.5, -8.5, 2.5, 3, 90, False)
+    low_o = ellipse(4.5, 5.5, 2.5, 3, 90, False)
+    slash = L((6, -12), (-6, 9))
+    f["%"] = [
+        ("%-o-slash-o", 0.6, "the upper ring, the slash, the lower ring", [top_o, slash, low_o]),
+        ("%-slash-first", 0.4, "the slash, then the two rings", [slash, top_o, low_o]),
+    ]
+    f["&"] = [
+        ("&-from-foot", 0.7, "from the lower right up the diagonal, round the top loop, down round "
+         "the bowl and out to the right, one stroke",
+         [S((6, 9), (0, 2), (-3, -3), (-4, -7), (-2, -11), (1, -12), (3, -10), (2, -6), (-2, -2),
+            (-6, 2), (-6, 6), (-3, 9), (1, 9), (4, 6), (7, 2))]),
+    ]
+    f["'"] = [
+        ("'-tick", 0.7, "a short downstroke", [L((0, -12), (0, -6.5))]),
+        ("'-slanted", 0.3, "a short stroke slanting down to the left", [L((1.2, -12), (-0.8, -6.5))]),
+    ]
+    arc = S((3, -14), (0.5, -10), (-1.2, -3), (-1.2, 4), (0.5, 10), (3, 14))
+    f["("] = [("(-arc", 0.7, "one shallow arc from the top", [arc])]
+    f[")"] = [(")-arc", 0.7, "one shallow arc from the top", mirror_x([arc]))]
+    f["*"] = [
+        ("*-three", 0.55, "the upright, then the two diagonals",
+         [L((0, -8), (0, 4)), L((-5, -5), (5, 1)), L((5, -5), (-5, 1))]),
+        ("*-plus-x", 0.3, "a plus, then an x over it",
+         [L((0, -8), (0, 4)), L((-6, -2), (6, -2)), L((-4, -6), (4, 2)), L((4, -6), (-4, 2))]),
+        ("*-bar-x", 0.15, "the bar across, then the two diagonals",
+         [L((-6, -2), (6, -2)), L((-4, -7), (4, 3)), L((4, -7), (-4, 3))]),
+    ]
+    f[","] = [
+        (",-tail", 0.6, "a short tail down to the left", [L((1, 5), (-1.5, 10.5))]),
+        (",-hooked", 0.4, "a dot-like head turning into the tail",
+         [S((0, 5), (1.2, 5.5), (1.2, 7.5), (-1.5, 10.5))]),
+    ]
+    f["-"] = [("--bar", 0.9, "a short bar, left to right", [L((-5, 0), (5, 0))])]
+    f["_"] = [("_-bar", 0.9, "a long bar on the base line, left to right", [L((-9, 11), (9, 11))])]
+    f["."] = [(".-dot", 0.9, "a touch of the pen", [D(0, 8.5)])]
+    f["/"] = [("/-down", 0.8, "from the top right down to the bottom left", [L((6, -12), (-6, 9))])]
+    f["\\"] = [("\\-down", 0.9, "from the top left down to the bottom right", [L((-6, -12), (6, 9))])]
+    f["|"] = [("|-stick", 0.9, "one long downstroke", [L((0, -14), (0, 12))])]
+    f[":"] = [(":-dots", 0.9, "the upper dot, then the lower", [D(0, -3), D(0, 7)])]
+    f[";"] = [(";-dot-tail", 0.9, "the dot, then the comma under it", [D(0, -3), L((1, 5), (-1.5, 10.5))])]
+    f["<"] = [("<-one", 0.85, "one stroke from the upper end through the point", [L((7, -8), (-7, 0), (7, 8))])]
+    f[">"] = [(">-one", 0.85, "one stroke from the upper end through the point", [L((-7, -8), (7, 0), (-7, 8))])]
+    f["="] = [("=-bars", 0.9, "the upper bar, then the lower", [L((-7, -3), (7, -3)), L((-7, 3), (7, 3))])]
+    f["?"] = [
+        ("?-hook-dot", 0.85, "the hook from its left end round and down, then the dot",
+         [S((-5, -8), (-3, -11.5), (1, -12), (4.5, -10), (5, -7), (3, -4), (0, -2), "|", (0, 3)),
+          D(0, 8)]),
+    ]
+    f["@"] = [
+        ("@-spiral", 0.85, "the small a, then the outer ring round anticlockwise, one stroke",
+         [S((3, -3), (1, -5), (-2, -4.5), (-3.5, -1), (-2.5, 2.5), (0, 3), (2.5, 0.5), (3, -3),
+            "|", (3, 2), (5, 3.5), (7.5, 1), (8, -4), (5.5, -9), (0, -11), (-5.5, -9), (-8, -3),
+            (-7.5, 3), (-4, 7.5), (1, 8.5), (5, 7))]),
+    ]
+    f["["] = [
+        ("[-one", 0.75, "one stroke: the top bar leftwards, down, the foot bar rightwards",
+         [L((3, -14), (-2, -14), (-2, 12), (3, 12))]),
+        ("[-three", 0.2, "the upright, then the top and foot bars",
+         [L((-2, -14), (-2, 12)), L((-2, -14), (3, -14)), L((-2, 12), (3, 12))]),
+    ]
+    f["]"] = [
+        ("]-one", 0.75, "one stroke: the top bar rightwards, down, the foot bar leftwards",
+         mirror_x([L((3, -14), (-2, -14), (-2, 12), (3, 12))])),
+        ("]-three", 0.2, "the upright, then the top and foot bars",
+         mirror_x([L((-2, -14), (-2, 12)), L((-2, -14), (3, -14)), L((-2, 12), (3, 12))])),
+    ]
+    f["^"] = [("^-one", 0.85, "one stroke up to the point and down", [L((-6, -4), (0, -12), (6, -4))])]
+    f["`"] = [("`-tick", 0.85, "a short stroke down to the right", [L((-1.5, -12), (1.5, -8))])]
+    brace = S((3, -14), (0.5, -13), (0, -10), (0, -4), (-1, -1.5), "|", (-3, -1), "|", (-1, -0.5),
+              (0, 2), (0, 9), (0.5, 11.5), (3, 12.5))
+    f["{"] = [("{-one", 0.85, "one stroke from the top, the point to the left halfway", [brace])]
+    f["}"] = [("}-one", 0.85, "one stroke from the top, the point to the right halfway",
+               mirror_x([brace]))]
+    f["~"] = [("~-wave", 0.9, "one wave, left to right",
+               [S((-8, 1), (-6, -1.5), (-3, -2), (0, 0), (3, 2), (6, 1.5), (8, -1))])]
+    return f
+
+
 def _ball(cx, cy, r, start=30, ry=None):
     """A ball-and-stick round: from the upper right, anticlockwise."""
     return ellipse(cx, cy, r, ry or r, start, False, 360)
@@ -372,6 +480,51 @@ def _normalise(forms):
 
 _digit_cache = None
 _letter_cache = None
+_symbol_cache = None
+# Symbols a hand writes as the same shape as a commoner symbol (what tells
+# them apart, the size or the place, the character frame scales away): the
+# generator gives them copies of that symbol's templates, so the commoner
+# one comes first and the look-alike second; where the place decides, the
+# position rules of post-processing turn the commoner one into it.
+SAME_SHAPE = {
+    0x005F: 0x2D,  # low line: a dash in the lowest third of the area becomes it
+    0x00B7: 0x2E,  # middle dot: a dot high in the area becomes it
+    0x00AD: 0x2D,  # soft hyphen
+    0x2013: 0x2D,  # en dash: only its length differs
+    0x2014: 0x2D,  # em dash
+    0x00AF: 0x2D,  # macron: a bar written high
+    0x2022: 0x2E,  # bullet: a dot written larger
+    0x02C6: 0x5E,  # modifier circumflex: a small caret
+    0x02DC: 0x7E,  # small tilde
+    0x2032: 0x27,  # prime: a tick, as the apostrophe
+    0x201B: 0x60,  # reversed comma quote: a tick down to the right, as the grave
+    0x201C: 0x22,  # double quotes: two ticks
+    0x201D: 0x22,
+    0x201E: 0x22,  # low double quote: two ticks written low
+    0x2039: 0x3C,  # single angle quotes: a small < or >
+    0x203A: 0x3E,
+    0x00B8: 0x3E,  # cedilla: a small hook of the same turn as >
+    0x00A6: 0x7C,  # broken bar, where written in one stroke: a bar
+}
+# The weight an ASCII symbol's written-out forms take; its print face (the
+# font's strokes and order) keeps the rest.
+SYMBOL_SHARE = 0.6
+
+
+def _symbol_forms(code):
+    """Catalogued forms of an ASCII symbol: the written-out ones and the
+    print face; None for a symbol not written out here."""
+    global _symbol_cache
+    if _symbol_cache is None:
+        _symbol_cache = _symbols()
+    own = _symbol_cache.get(chr(code))
+    if own is None:
+        return None
+    own = _normalise(_named(own))
+    out = [f._replace(weight=f.weight * SYMBOL_SHARE) for f in own]
+    return out + [Form("sym-%04X" % code, 1 - SYMBOL_SHARE,
+                       "print face of the single-line font (its own stroke order)",
+                       [list(s) for s in shapes.shape(code)])]
 
 
 def _latin_forms(code):
@@ -433,10 +586,109 @@ def _reordered(name, strokes, note, other=0.2):
     return out
 
 
+# Greek school print: the forms taught in the primary school (print
+# manuscript) that differ from the single-line print face, written out.
+# Small letters span -5..9 with descenders to 16 and ascenders to -12,
+# capitals -12..9, as the Latin letters.
+def _greek_school():
+    f = {}
+    f["α"] = [("α-one", 0.6, "school print: the loop anticlockwise from its right, on into the tail",
+               [S((4, -1), (2, -4.5), (-1, -5), (-4.5, -3), (-6, 1), (-5, 6), (-2, 9), (1, 8),
+                  (4, 3), (6, -1), "|", (7, 6), (8.5, 9))])]
+    f["β"] = [("β-from-foot", 0.5, "school print: up the stem from the descender, the two bowls "
+               "clockwise in one stroke",
+               [S((-5, 16), (-5, -6), (-3.5, -10.5), (0, -12), (3.5, -10.5), (4, -7), (1, -3.5),
+                  (-2, -3), "|", (2, -2.5), (5.5, 0.5), (5.5, 5.5), (2, 9), (-2, 8.5), (-5, 6))])]
+    f["γ"] = [("γ-one", 0.6, "school print: the left arm down into the loop of the descender and up "
+               "the right arm, one stroke",
+               [S((-7, -4), (-4, -4.5), (-1, 2), (0, 10), (-1, 15), (0.5, 16), (1.5, 12), (1, 8),
+                  (4, 0), (7, -5))])]
+    f["ε"] = [("ε-one", 0.6, "school print: the upper arc from the top right, a turn at the middle, "
+               "the lower arc, one stroke",
+               [S((5, -3.5), (2, -5), (-2, -4.5), (-4, -2), (-2.5, 1), (1, 2), "|", (-3, 2.5),
+                  (-5, 5), (-3.5, 8.5), (0.5, 9.5), (4.5, 7.5))])]
+    f["ζ"] = [("ζ-one", 0.6, "school print: the short bar, down to the left and round along the "
+               "line into the hook below, one stroke",
+               [S((-3, -12), "|", (4, -12), "|", (-2, -6), (-5, 0), (-4.5, 5.5), (0, 8.5),
+                  (3.5, 10.5), (3, 14), (0, 16))])]
+    f["η"] = [("η-one", 0.6, "school print: the short left stem, back up and over the arch into the "
+               "long right descender, one stroke",
+               [S((-5, -5), "|", (-5, 9), "|", (-5, 0), (-3, -4), (0, -5), (3.5, -3.5), (5, 0),
+                  (5, 16))])]
+    f["θ"] = [("θ-oval-bar", 0.5, "school print: the oval from the top anticlockwise, then the bar "
+               "across its middle",
+               [ellipse(0, -1.5, 5, 10.5, 90, False), L((-5, -1.5), (5, -1.5))])]
+    f["κ"] = [("κ-two", 0.5, "school print: the stem, then the arm and the leg in one stroke",
+               [L((-5, -5), (-5, 9)), L((5, -5), (-4.5, 2), (5, 9))])]
+    f["μ"] = [("μ-one", 0.5, "school print: down the long stem, back up it, round the cup and down "
+               "its right side, one stroke",
+               [S((-5, -5), "|", (-5, 16), "|", (-5, 4), (-3, 8.5), (0, 9), (3, 7.5), (5, 3),
+                  "|", (5, -5), "|", (5, 9))]),
+              ("μ-stem-first", 0.3, "the long stem, then the cup and right side",
+               [L((-5, -5), (-5, 16)), S((-5, 4), (-3, 8.5), (0, 9), (3, 7.5), (5, 3), "|",
+                                         (5, -5), "|", (5, 9))])]
+    f["ν"] = [("ν-one", 0.6, "school print: down the left side round into the right arm, one stroke",
+               [S((-6, -5), (-5, 2), (-2, 9), "|", (3, 3), (6, -5))])]
+    f["ξ"] = [("ξ-one", 0.5, "school print: the upper bow, the lower bow and the hook below, one "
+               "stroke from the top",
+               [S((4, -12), (-1, -11.5), (-3.5, -8.5), (-1, -5.5), (3, -5), "|", (-2, -4.5),
+                  (-5, -1), (-4.5, 4), (0, 7.5), (3.5, 10), (3, 14), (0, 16))])]
+    f["ο"] = [("ο-cw", 0.25, "from the top, clockwise", [ellipse(0, 2, 6, 7, 90, True)])]
+    f["π"] = [("π-bar-first", 0.3, "school print: the bar, then the two legs left to right",
+               [L((-8, -5), (8, -5)), L((-4, -5), (-5, 9)), L((4, -5), (5, 9))])]
+    f["ρ"] = [("ρ-from-tail", 0.5, "school print: up from the foot of the descender, round the bowl "
+               "clockwise",
+               [S((-5, 16), (-5, 2), (-3.5, -3.5), (0, -5), (4, -3), (5.5, 2), (4, 7), (0, 9),
+                  (-4, 7.5))])]
+    f["σ"] = [("σ-bar-last", 0.15, "the round anticlockwise from the top, then the bar to the right",
+               [ellipse(-1, 2.5, 5.5, 6.5, 90, False), L((-1, -4), (7, -5))])]
+    f["τ"] = [("τ-bar-stem", 0.6, "school print: the bar, then the stem down from its middle",
+               [L((-7, -5), (7, -5)), S((0, -5), (0, 6), (1.5, 9), (4, 8.5))])]
+    f["ψ"] = [("ψ-cup-stem", 0.5, "school print: the cup, then the long stem through it",
+               [S((-7, -5), (-6, 3), (-3, 7), (0, 8), (3, 7), (6, 3), (7, -5)), L((0, -12), (0, 16))])]
+    f["ω"] = [("ω-one", 0.6, "school print: the two bowls in one stroke from the left",
+               [S((-4, -5), (-7, 1), (-6, 7), (-3, 9), (-0.5, 6), (0, 1), "|", (0.5, 6), (3, 9),
+                  (6, 7), (7, 1), (4, -5))])]
+    # Capitals as the print manuscript of the school writes them.
+    f["Α"] = [("Α-two", 0.5, "school print: the two legs in one stroke, then the bar",
+               [L((-8, 9), (0, -12), (8, 9)), L((-5, 2), (5, 2))])]
+    f["Β"] = [("Β-two", 0.5, "school print: the stem, then the two bowls in one stroke",
+               [L((-6, -12), (-6, 9)), S((-6, -12), (2, -12), (5, -10), (5, -5), (1, -2.5), "|",
+                                        (-6, -2.5), "|", (2, -2.5), (6, 0), (6, 6), (2, 9), (-6, 9))])]
+    f["Γ"] = [("Γ-one", 0.5, "school print: the bar from the right and down the stem, one stroke",
+               [L((6, -12), (-6, -12), (-6, 9))])]
+    f["Δ"] = [("Δ-one", 0.5, "school print: the triangle in one stroke from its top",
+               [L((0, -12), (-8, 9), (8, 9), (0, -12))])]
+    f["Ζ"] = [("Ζ-one", 0.6, "school print: across, down, across in one stroke",
+               [L((-7, -12), (7, -12), (-7, 9), (7, 9))])]
+    f["Κ"] = [("Κ-two", 0.5, "school print: the stem, then the arm and the leg in one stroke",
+               [L((-6, -12), (-6, 9)), L((7, -12), (-5, -1), (7, 9))])]
+    f["Λ"] = [("Λ-one", 0.5, "school print: up and down in one stroke", [L((-8, 9), (0, -12), (8, 9))])]
+    f["Μ"] = [("Μ-one", 0.5, "school print: up, down to the middle, up, down in one stroke",
+               [L((-8, 9), (-8, -12), (0, 5), (8, -12), (8, 9))])]
+    f["Ν"] = [("Ν-one", 0.5, "school print: up, down the diagonal, up in one stroke",
+               [L((-7, 9), (-7, -12), (7, 9), (7, -12))])]
+    f["Π"] = [("Π-two", 0.5, "school print: the left stem, then the bar and the right stem in one",
+               [L((-7, -12), (-7, 9)), L((-7, -12), (7, -12), (7, 9))])]
+    f["Σ"] = [("Σ-one", 0.6, "school print: the top bar from the right, in to the middle point, out "
+               "and the base bar, one stroke",
+               [L((7, -12), (-7, -12), (1, -1.5), (-7, 9), (7, 9))])]
+    f["Τ"] = [("Τ-bar-first", 0.5, "school print: the bar, then the stem", [L((-7, -12), (7, -12)),
+                                                                          L((0, -12), (0, 9))])]
+    return f
+
+
+_greek_cache = None
+
+
 def _greek(code, base):
-    """Greek school print: the print form (the tonos last) and the other
-    order; for a letter some write with the tonos first, that order."""
-    name, note = "greek-%04X" % code, "single-line Greek school print"
+    """Greek: the print face (the tonos last) and the other order, or for a
+    letter some write with the tonos first, that order; beside them the
+    school print forms that differ from the face."""
+    global _greek_cache
+    if _greek_cache is None:
+        _greek_cache = _greek_school()
+    name, note = "greek-%04X" % code, "single-line Greek print face"
     if code in TONOS_FIRST:
         return [Form(name, 0.8, note, base),
                 Form(name + "-tonos-first", 0.2, "the tonos written before the letter",
@@ -445,7 +697,14 @@ def _greek(code, base):
     if code == 0x03B1:
         # The print alpha: its loop (an omicron), then the tail.
         out[0] = out[0]._replace(parts=1)
-    return out
+    school = _greek_cache.get(chr(code))
+    if not school:
+        return out
+    # The school forms' weights are their shares of writers; the print
+    # face and its other order keep the rest.
+    school = _named(school)
+    rest = 1 - sum(f.weight for f in school)
+    return [f._replace(weight=f.weight * rest) for f in out] + school
 
 
 def check_parts(code, forms):
@@ -520,6 +779,9 @@ def forms(code):
         return [Form("cyr-%04X-face" % code, 1.0, "single-line Cyrillic face", base)]
     if 0x0370 <= code <= 0x03FF:
         return _normalise(_greek(code, base))
+    written = _symbol_forms(code) if code < 128 else None
+    if written:
+        return written
     out = _reordered("sym-%04X" % code, base, "print form of the symbol", SYMBOL_ORDER)
     for v in shapes.variants(code):
         out.append(Form("sym-%04X-variant" % code, 0.2, "a common variant form", v))

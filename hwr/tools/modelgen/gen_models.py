@@ -242,8 +242,8 @@ def allocate(plans, wide, budget, chosen=None):
         costs = plans[key][2]
         k = chosen[key]
         if k < len(costs):
-            heapq.heappush(heap, (-(costs[k - 1] - costs[k]) * gain_weight(key[1]) /
-                                  record_bytes(key[0], wide), key))
+            gain = (costs[k - 1] - costs[k]) * gain_weight(key[1]) * code_weight(key[1])
+            heapq.heappush(heap, (-gain / record_bytes(key[0], wide), key))
 
     for key in sorted(plans):
         push(key)
@@ -273,6 +273,16 @@ def mode_of(code):
     return 0 if not 128 <= code < 160 and chr(code).isalnum() else 1
 
 
+# What the room spends on a symbol beyond ASCII (the Latin-1 signs and the
+# typographic marks of the internal codes) counts this much of what it
+# spends on a letter, digit or ASCII symbol: they are written far less.
+RARE_SYMBOL_WEIGHT = 0.1
+
+
+def code_weight(code):
+    return RARE_SYMBOL_WEIGHT if mode_of(code) == 1 and not 33 <= code < 127 else 1.0
+
+
 class StrokeCountInks:
     """The training inks of one stroke count against the templates chosen
     so far: each ink's distance to the nearest template of its own code and
@@ -285,7 +295,7 @@ class StrokeCountInks:
         arrays = [numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
                   for k in keys]
         self.keys, self.plans = keys, plans
-        self.weight = numpy.array([gain_weight(k[1]) for k in keys])
+        self.group_weight = numpy.array([gain_weight(k[1]) for k in keys])
         self.starts = numpy.cumsum([0] + [len(a) for a in arrays])
         self.pts = numpy.concatenate(arrays)
         owner = numpy.concatenate([numpy.full(len(a), i) for i, a in enumerate(arrays)])
@@ -294,6 +304,7 @@ class StrokeCountInks:
         offered = mode[owner][None, :] == mode[:, None]
         self.mine = (cls[owner][None, :] == cls[:, None]) & offered
         self.others = (cls[owner][None, :] != cls[:, None]) & offered
+        self.weight = numpy.array([code_weight(k[1]) for k in keys])[owner]
         self.own = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
         self.other = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
         self.split = numpy.full(len(self.pts), 1 << 30, dtype=numpy.int64)
@@ -325,10 +336,11 @@ class StrokeCountInks:
     def best(self):
         """(inks righted less inks taken, group) of the best next prototype."""
         right = (self.own < self.other) & (self.own < self.split)
-        fixes = ((self.next < numpy.minimum(self.other, self.split)[None, :]) & ~right[None, :] &
-                 self.mine).sum(axis=1)
-        breaks = ((self.next <= self.own[None, :]) & right[None, :] & self.others).sum(axis=1)
-        gain = (fixes - breaks) * self.weight
+        fixes = (((self.next < numpy.minimum(self.other, self.split)[None, :]) & ~right[None, :] &
+                  self.mine) * self.weight[None, :]).sum(axis=1)
+        breaks = (((self.next <= self.own[None, :]) & right[None, :] & self.others) *
+                  self.weight[None, :]).sum(axis=1)
+        gain = (fixes - breaks) * self.group_weight
         g = int(gain.argmax())
         return gain[g], g
 
@@ -573,6 +585,18 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
                 not seeds[(strokes, code)]:
             continue
         kept[(strokes, code)] = group
+    # A symbol written as the same shape as a commoner one takes a copy of
+    # that one's first template of the stroke count, written after it: the
+    # commoner code wins the tie and the look-alike stands second.
+    shape_of = dict(codes)
+    model_of = {v: k for k, v in codes}
+    copies = {}
+    for strokes, code in list(kept):
+        base = model_of.get(catalogue.SAME_SHAPE.get(shape_of[code]))
+        if base is not None and (strokes, base) in kept:
+            copies[(strokes, code)] = base
+            del kept[(strokes, code)]
+    budget -= sum(record_bytes(strokes, wide) for strokes, _ in copies)
     plans = {key: build_order(group, seeds[key]) for key, group in kept.items()}
     floor = {key: max(1, plans[key][3]) for key in kept}
     if name == "Gesture":
@@ -619,6 +643,9 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
                 if wide and len(form.strokes) == strokes:
                     info |= form.parts << 8
             models[strokes].append((code, info, list(spread), [p for _, p in group[centre]]))
+    for (strokes, code), base in sorted(copies.items()):
+        _, _, masks, pts = next(m for m in models[strokes] if m[0] == base)
+        models[strokes].append((code, 0, list(masks), pts))
     return models
 
 

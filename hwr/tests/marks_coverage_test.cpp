@@ -137,10 +137,10 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 2482074507u);
-  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 2890176627u);
-  EXPECT_EQ(TemplatesHash(MS_GREEK), 1528984793u);
-  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 1484192289u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 4078472869u);
+  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 4823964u);
+  EXPECT_EQ(TemplatesHash(MS_GREEK), 2096172744u);
+  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 329485205u);
 }
 
 }  // namespace

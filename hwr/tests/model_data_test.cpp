@@ -117,6 +117,34 @@ TEST(BuiltinModels, Alnum) {
   }
 }
 
+// A symbol written as the same shape as a commoner one carries copies of
+// that one's templates, later in the group: the commoner symbol wins the
+// tie, and where the place on the line tells them apart the position rules
+// make it the look-alike.
+TEST(BuiltinModels, LookAlikeSymbolsFollowTheirBase) {
+  const std::vector<Parsed> records = Parse(Set(MS_ALNUM));
+  const struct {
+    uint16_t alike, base;
+  } kPairs[] = {{'_', '-'}, {0xB7, '.'}, {136, '^'}, {152, '~'}, {146, '\''}, {0xAD, '-'}};
+  for (const auto &p : kPairs) {
+    SCOPED_TRACE(testing::Message() << "code " << p.alike);
+    int copies = 0;
+    for (size_t i = 0; i < records.size(); i++) {
+      const Parsed &r = records[i];
+      if (r.code != p.alike) continue;
+      bool found = false;
+      for (size_t j = 0; j < i && !found; j++) {
+        const Parsed &b = records[j];
+        found = b.code == p.base && b.strokes == r.strokes && b.points == r.points &&
+                b.masks == r.masks;
+      }
+      EXPECT_TRUE(found) << "record " << r.number << " of " << r.strokes << " strokes";
+      copies++;
+    }
+    EXPECT_GT(copies, 0);
+  }
+}
+
 TEST(BuiltinModels, EuropeanSets) {
   struct Case {
     int set;
@@ -144,7 +172,8 @@ TEST(BuiltinModels, EuropeanSets) {
 // Bits 8-11 of a wide template's information name the composition variant
 // its strokes are written in: one the word recognisers' composition records
 // know for its code, with as many strokes as the record's two parts. The
-// print alpha (loop, then tail) carries its variant.
+// print alpha (loop, then tail) and the Greek letters written tonos first
+// carry theirs.
 TEST(BuiltinModels, CompositionVariants) {
   std::set<std::pair<uint16_t, int>> carried;
   for (int set : {MS_LATINEXA, MS_GREEK, MS_CYRILLIC}) {
@@ -161,7 +190,10 @@ TEST(BuiltinModels, CompositionVariants) {
       carried.insert({r.code, r.strokes});
     }
   }
-  EXPECT_TRUE(carried.count({0x3B1, 2})) << "the two-stroke alpha carries no variant";
+  for (const auto &want :
+       std::set<std::pair<uint16_t, int>>{{0x3B1, 2}, {0x389, 4}, {0x38A, 2}, {0x38E, 3}}) {
+    EXPECT_TRUE(carried.count(want)) << "no variant template of code " << want.first;
+  }
 }
 
 TEST(BuiltinModels, Gestures) {

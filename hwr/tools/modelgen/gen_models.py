@@ -19,19 +19,21 @@ import sys
 
 import numpy
 
-import shapes
+import catalogue
 import variation
 
 SEED = 20261221
 # Most prototypes of one code and stroke count, and the stream bytes a set
-# may fill: the group bases are 16-bit counts of 16-bit units.
+# may fill: the group bases are 16-bit counts of 16-bit units, so the six
+# stroke groups must start within 131,070 bytes (stream() refuses a base
+# past 0xFFFF); a set's six-stroke group may be empty.
 MAX_PER_GROUP = 24
-STREAM_BUDGET = 130000
+STREAM_BUDGET = 131000
 # A stroke count that fewer than one ink in RARE of a code has is noise.
 RARE = 40
 # The share of a set's room given to the prototypes that bring the inks of
 # their code closest; the rest goes where prototypes right the most inks.
-BY_COST = 0.6
+BY_COST = 0.8
 LATIN1_SYMBOL = [0x20AC, 0x203B, 0x00B8, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
                  0x0160, 0x2039, 0x0152, 0x20B4, 0x2116, 0x0020, 0x0020, 0x201B, 0x2032, 0x201C,
                  0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020,
@@ -170,13 +172,29 @@ def template_distances(pts, t):
     return numpy.minimum(stroke_cost(pts - t[None]).sum(axis=1), 5000)
 
 
-def build_order(group):
+def build_order(group, seeds=()):
     """Medoids in the order a greedy build adds them, with the group's cost
-    (the sum of every ink's distance to its nearest medoid) after each."""
+    (the sum of every ink's distance to its nearest medoid) after each. The
+    seeds (lists of inks, one per form that keeps a template) come first,
+    each as the medoid of its own inks, unless the seeds before it already
+    bring its inks nearly as close as its own medoid would (a form that
+    loses nothing when dropped). Also returns the number of seeds taken."""
     d = distances(group)
-    first = int(d.sum(axis=1).argmin())
-    order, near = [first], d[first].copy()
-    costs = [int(near.sum())]
+    order, near = [], None
+    for members in seeds:
+        m = numpy.array(members)
+        c = int(m[d[numpy.ix_(m, m)].sum(axis=1).argmin()])
+        if near is not None:
+            before = near[m].sum()
+            if c in order or numpy.minimum(near[m], d[c, m]).sum() > (1 - SEED_GAIN) * before:
+                continue
+        order.append(c)
+        near = d[c].copy() if near is None else numpy.minimum(near, d[c])
+    if not order:
+        order = [int(d.sum(axis=1).argmin())]
+        near = d[order[0]].copy()
+    seeded = len(order) if seeds else 0
+    costs = [0] * (len(order) - 1) + [int(near.sum())]
     while len(order) < min(len(group), MAX_PER_GROUP):
         gains = numpy.maximum(near[None, :] - d, 0).sum(axis=1)
         c = int(gains.argmax())
@@ -185,7 +203,7 @@ def build_order(group):
         order.append(c)
         near = numpy.minimum(near, d[c])
         costs.append(int(near.sum()))
-    return d, order, costs
+    return d, order, costs, seeded
 
 
 def record_bytes(strokes, wide):
@@ -197,6 +215,22 @@ def stream_bytes(chosen, wide):
     return 12 + sum(record_bytes(key[0], wide) * n for key, n in chosen.items())
 
 
+# What a template of a word letter (an ASCII letter or digit) gains counts
+# this many times what one of another code gains, when the room is placed:
+# words are written in them, beside the accented letters and the symbols
+# that share their set.
+WORD_GAIN = 6.0
+
+
+def word_letter(code):
+    """Codes the run-on search reads in words: ASCII letters and digits."""
+    return code < 128 and chr(code).isalnum()
+
+
+def gain_weight(code):
+    return WORD_GAIN if word_letter(code) else 1.0
+
+
 def allocate(plans, wide, budget, chosen=None):
     """Templates per group: one each (or as chosen), then always the one
     that lowers the cost most per stream byte, until the stream is full."""
@@ -205,10 +239,11 @@ def allocate(plans, wide, budget, chosen=None):
     heap = []
 
     def push(key):
-        _, _, costs = plans[key]
+        costs = plans[key][2]
         k = chosen[key]
         if k < len(costs):
-            heapq.heappush(heap, (-(costs[k - 1] - costs[k]) / record_bytes(key[0], wide), key))
+            gain = (costs[k - 1] - costs[k]) * gain_weight(key[1]) * code_weight(key[1])
+            heapq.heappush(heap, (-gain / record_bytes(key[0], wide), key))
 
     for key in sorted(plans):
         push(key)
@@ -238,16 +273,29 @@ def mode_of(code):
     return 0 if not 128 <= code < 160 and chr(code).isalnum() else 1
 
 
+# What the room spends on a symbol beyond ASCII (the Latin-1 signs and the
+# typographic marks of the internal codes) counts this much of what it
+# spends on a letter, digit or ASCII symbol: they are written far less.
+RARE_SYMBOL_WEIGHT = 0.1
+
+
+def code_weight(code):
+    return RARE_SYMBOL_WEIGHT if mode_of(code) == 1 and not 33 <= code < 127 else 1.0
+
+
 class StrokeCountInks:
     """The training inks of one stroke count against the templates chosen
     so far: each ink's distance to the nearest template of its own code and
     to the nearest of another code offered with it, and the distances of
-    every group's next prototype."""
+    every group's next prototype. An ink is read right when its own code's
+    template is nearer than the others' and than its split (the cost of its
+    strokes read as several letters, when given)."""
 
-    def __init__(self, kept, plans, keys, chosen):
+    def __init__(self, kept, plans, keys, chosen, split=None):
         arrays = [numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
                   for k in keys]
         self.keys, self.plans = keys, plans
+        self.group_weight = numpy.array([gain_weight(k[1]) for k in keys])
         self.starts = numpy.cumsum([0] + [len(a) for a in arrays])
         self.pts = numpy.concatenate(arrays)
         owner = numpy.concatenate([numpy.full(len(a), i) for i, a in enumerate(arrays)])
@@ -256,8 +304,13 @@ class StrokeCountInks:
         offered = mode[owner][None, :] == mode[:, None]
         self.mine = (cls[owner][None, :] == cls[:, None]) & offered
         self.others = (cls[owner][None, :] != cls[:, None]) & offered
+        self.weight = numpy.array([code_weight(k[1]) for k in keys])[owner]
         self.own = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
         self.other = numpy.full(len(self.pts), 5001, dtype=numpy.int64)
+        self.split = numpy.full(len(self.pts), 1 << 30, dtype=numpy.int64)
+        for g, k in enumerate(keys):
+            if split and k in split:
+                self.split[self.starts[g]:self.starts[g + 1]] = split[k]
         for g, k in enumerate(keys):
             for j in range(chosen[k]):
                 self.take(g, self.row(g, j))
@@ -282,26 +335,28 @@ class StrokeCountInks:
 
     def best(self):
         """(inks righted less inks taken, group) of the best next prototype."""
-        right = self.own < self.other
-        fixes = ((self.next < self.other[None, :]) & ~right[None, :] & self.mine).sum(axis=1)
-        breaks = ((self.next <= self.own[None, :]) & right[None, :] & self.others).sum(axis=1)
-        gain = fixes - breaks
+        right = (self.own < self.other) & (self.own < self.split)
+        fixes = (((self.next < numpy.minimum(self.other, self.split)[None, :]) & ~right[None, :] &
+                  self.mine) * self.weight[None, :]).sum(axis=1)
+        breaks = (((self.next <= self.own[None, :]) & right[None, :] & self.others) *
+                  self.weight[None, :]).sum(axis=1)
+        gain = (fixes - breaks) * self.group_weight
         g = int(gain.argmax())
         return gain[g], g
 
 
-def allocate_by_errors(kept, plans, wide, budget):
+def allocate_by_errors(kept, plans, wide, budget, floor, split=None):
     """Templates per group: the share BY_COST of the room by cost, then
     always the one that makes the most more training inks nearest to a
     template of their own code (less those it takes from other codes) per
     stream byte, and what is left by cost again."""
-    chosen = allocate(plans, wide, int(budget * BY_COST))
+    chosen = allocate(plans, wide, int(budget * BY_COST), floor)
     used = stream_bytes(chosen, wide)
     states = {}
     for strokes in range(1, 7):
         keys = sorted(k for k in kept if k[0] == strokes)
         if keys:
-            states[strokes] = StrokeCountInks(kept, plans, keys, chosen)
+            states[strokes] = StrokeCountInks(kept, plans, keys, chosen, split)
 
     def rate(strokes):
         gain, g = states[strokes].best()
@@ -324,9 +379,88 @@ def allocate_by_errors(kept, plans, wide, budget):
     return allocate(plans, wide, budget, chosen)
 
 
-def refine(d, centres):
+# The run-on word search reads a run of strokes as one letter at the
+# distance its recogniser gives, except that a one-stroke letter's distance
+# of SPLIT_FLOOR or less counts as SPLIT_DOT: a letter written in several
+# strokes loses to its strokes read as shorter letters when its distance
+# passes the sum of theirs.
+SPLIT_FLOOR = 64
+SPLIT_DOT = 99
+
+
+def split_costs(tool, inks, kept, members, plans, chosen):
+    """For every training ink of a word letter written in several strokes,
+    the least cost of its strokes read as runs of one or two strokes against
+    the chosen templates of the letters and digits: {group: [cost per ink]}
+    (no split for an ink whose strokes the features joined)."""
+    keys = [k for k in kept if k[0] >= 2 and word_letter(k[1])]
+    runs, subs = [], []
+    for k in keys:
+        for m, i in enumerate(members[k]):
+            if len(inks[i]) != k[0]:
+                continue
+            for a in range(k[0]):
+                for b in (a + 1, a + 2):
+                    if b <= k[0] and b - a < k[0]:
+                        runs.append((k, m, a, b))
+                        subs.append(inks[i][a:b])
+    if not subs:
+        return {}
+    fets = features(tool, subs)
+    cost = {}
+    for n in (1, 2):
+        tmpl = [kept[k][plans[k][1][j]] for k in kept if k[0] == n and mode_of(k[1]) == 0
+                for j in range(chosen[k])]
+        at = [r for r, f in enumerate(fets) if len(f) == n]
+        if not at or not tmpl:
+            continue
+        pts = numpy.array([[p for _, p in fets[r]] for r in at], dtype=numpy.int32)
+        best = numpy.full(len(at), 5000, dtype=numpy.int64)
+        for t in tmpl:
+            best = numpy.minimum(best, template_distances(pts, numpy.array([p for _, p in t],
+                                                                              dtype=numpy.int32)))
+        if n == 1:
+            best = numpy.where(best <= SPLIT_FLOOR, SPLIT_DOT, best)
+        cost.update(zip(at, best.tolist()))
+    part = {}
+    for r, (k, m, a, b) in enumerate(runs):
+        part[(k, m, a, b)] = cost.get(r, 5000)
+    out = {}
+    for k in keys:
+        costs = []
+        for m, i in enumerate(members[k]):
+            if len(inks[i]) != k[0]:
+                costs.append(1 << 30)
+                continue
+            best = [0] + [1 << 30] * k[0]
+            for b in range(1, k[0] + 1):
+                for a in (b - 1, b - 2):
+                    if a >= 0 and (k, m, a, b) in part:
+                        best[b] = min(best[b], best[a] + part[(k, m, a, b)])
+            costs.append(best[k[0]])
+        out[k] = costs
+    return out
+
+
+def split_losses(kept, plans, chosen, split):
+    """(inks, inks nearer their split than their own code's templates) of
+    the word letters written in several strokes."""
+    total = lost = 0
+    for k, costs in split.items():
+        pts = numpy.array([[p for _, p in f] for f in kept[k]], dtype=numpy.int32)
+        own = numpy.full(len(pts), 5000, dtype=numpy.int64)
+        for j in range(chosen[k]):
+            own = numpy.minimum(own, template_distances(pts, pts[plans[k][1][j]]))
+        c = numpy.array(costs)
+        total += int((c < (1 << 30)).sum())
+        lost += int(((own >= c) & (c < (1 << 30))).sum())
+    return total, lost
+
+
+def refine(d, centres, fixed=0):
     """A few rounds of assigning every ink to its nearest medoid and moving
-    each medoid to the middle of its cluster."""
+    each medoid to the middle of its cluster; the first `fixed` (the medoids
+    of the forms that keep a template) stay."""
     centres = list(centres)
     for _ in range(6):
         near = d[:, centres].argmin(axis=1)
@@ -334,84 +468,105 @@ def refine(d, centres):
         for j, c in enumerate(centres):
             members = numpy.flatnonzero(near == j)
             new.append(int(members[d[numpy.ix_(members, members)].sum(axis=1).argmin()])
-                       if len(members) else c)
+                       if len(members) and j >= fixed else c)
         if new == centres:
             break
         centres = new
     return list(dict.fromkeys(centres))
 
 
+# A kept form's own medoid becomes a template only when it brings the
+# form's inks at least this much closer than the templates before it.
+SEED_GAIN = 0.45
+# Inks per catalogued form: its share of a code's samples by weight, but
+# never fewer than this for a form that keeps a template of its own.
+MIN_FORM_INKS = 24
+
+
+def form_counts(forms, samples):
+    """The number of inks of each form: samples shared by the forms' shares."""
+    counts = [int(round(samples * (f.weight if f.share is None else f.share))) for f in forms]
+    return [max(n, MIN_FORM_INKS if f.weight >= catalogue.KEEP_WEIGHT else 2)
+            for n, f in zip(counts, forms)]
+
+
+def code_forms(shape_code):
+    """The catalogued forms of a model code's shape, or a gesture's path."""
+    if shape_code < 0:
+        path = [[(x * 0.21 - 10.5, y * 0.21 - 12) for x, y in GESTURES[-shape_code]]]
+        return [catalogue.Form("gesture-%d" % -shape_code, 1.0, "gesture path", path)]
+    forms = catalogue.forms(shape_code)
+    if forms is None:
+        raise SystemExit("no shape for U+%04X" % shape_code)
+    catalogue.check_parts(shape_code, forms)
+    return forms
+
+
 def training_inks(codes, samples, rng):
-    """The generated inks of a set's codes and the model code of each."""
-    inks, owners = [], []
+    """The generated inks of a set's codes, the model code of each and the
+    catalogued form it was written from."""
+    inks, owners, forms = [], [], []
     for model_code, shape_code in codes:
-        if shape_code < 0:
-            base = [[(x * 0.21 - 10.5, y * 0.21 - 12) for x, y in GESTURES[-shape_code]]]
-            gesture = True
-        else:
-            base = shapes.shape(shape_code)
-            gesture = False
-        if base is None:
-            raise SystemExit("no shape for U+%04X" % shape_code)
-        forms = [base] + ([] if gesture else shapes.variants(shape_code))
-        for n in range(samples):
-            # The main shape keeps half the samples when variants exist.
-            form = forms[0] if n % 2 == 0 or len(forms) == 1 else forms[1 + (n // 2) % (len(forms) - 1)]
-            inks.append(variation.vary(form, rng, gesture))
-            owners.append(model_code)
-    return inks, owners
-
-
-# The composition variants the word recognisers know a letter's strokes by
-# (how many first strokes make its left part, how many last strokes its
-# right part), and the forms of a code written in one: code -> {form index
-# (0 the code's own shape, then its variants in order): variant}. A
-# template drawn from an ink of such a form that kept the form's strokes
-# apart carries the variant in bits 8-11 of its information (the wide sets).
-PARTS = {
-    0x0428: {1: (1, 1), 2: (1, 1)},
-    0x0430: {1: (1, 1)},
-    0x0448: {1: (1, 1), 2: (1, 1)},
-    0x0389: {1: (1, 3)},
-    0x038A: {1: (1, 1)},
-    0x038E: {1: (1, 2)},
-    0x03B1: {1: (1, 1)},
-}
-COMPOSED_FORMS = {
-    0x03B1: {0: 1},  # the print alpha: its loop (an omicron), then the tail
-}
-
-
-def form_variants(codes, samples):
-    """For every training ink (in training_inks' order) the composition
-    variant of the form it is written from and that form's stroke count."""
-    out = []
-    for _, shape_code in codes:
-        forms = [shapes.shape(shape_code)] + shapes.variants(shape_code) if shape_code >= 0 else [[]]
-        chosen = COMPOSED_FORMS.get(shape_code, {})
-        for i, v in chosen.items():
-            left, right = PARTS[shape_code][v]
-            if left + right != len(forms[i]):
-                raise SystemExit("U+%04X: form %d is not written in %d + %d strokes"
-                                 % (shape_code, i, left, right))
-        for n in range(samples):
-            i = 0 if n % 2 == 0 or len(forms) == 1 else 1 + (n // 2) % (len(forms) - 1)
-            out.append((chosen.get(i, 0), len(forms[i])))
-    return out
+        gesture = shape_code < 0
+        catalogued = code_forms(shape_code)
+        for form, n in zip(catalogued, form_counts(catalogued, samples)):
+            for _ in range(n):
+                inks.append(variation.vary(form.strokes, rng, gesture))
+                owners.append(model_code)
+                forms.append(form)
+    return inks, owners, forms
 
 
 def set_rng(name):
     return random.Random("%d-%s" % (SEED, name))
 
 
+def kept_forms(forms, strokes):
+    """The inks (indices into a group) of each catalogued form written with
+    this many strokes whose weight keeps it a template, heaviest first."""
+    members = {}
+    for i, f in enumerate(forms):
+        if f.weight >= catalogue.KEEP_WEIGHT and len(f.strokes) == strokes:
+            members.setdefault(f.name, (f.weight, []))[1].append(i)
+    return [m for _, (_, m) in sorted(members.items(), key=lambda kv: -kv[1][0]) if len(m) >= 2]
+
+
+def report_room(name, kept, plans, chosen, floor, seeds, wide):
+    """Where the room binds: per stroke-count group the templates, the
+    bytes, the kept forms' floor and the cost gain per byte of the best
+    template the room left out."""
+    if name == "Gesture":
+        return
+    used = stream_bytes(chosen, wide)
+    lines = ["%s: %d of %d bytes" % (name, used, STREAM_BUDGET)]
+    for strokes in range(1, 7):
+        keys = [k for k in kept if k[0] == strokes]
+        if not keys:
+            continue
+        n = sum(chosen[k] for k in keys)
+        f = sum(plans[k][3] for k in keys)
+        dropped = sum(len(seeds[k]) for k in keys) - f
+        left = []
+        for k in keys:
+            costs = plans[k][2]
+            if chosen[k] < len(costs):
+                left.append((costs[chosen[k] - 1] - costs[chosen[k]]) / record_bytes(strokes, wide))
+        lines.append("  %d strokes: %d templates (%d of kept forms, %d more forms covered by them), "
+                     "%d bytes, best left out %.2f per byte"
+                     % (strokes, n, f, dropped, n * record_bytes(strokes, wide),
+                        max(left) if left else 0))
+    sys.stderr.write("\n".join(lines) + "\n")
+
+
 def build_set(tool, name, wide, codes, samples, rng, budget):
-    inks, owners = training_inks(codes, samples, rng)
+    inks, owners, ink_forms = training_inks(codes, samples, rng)
     fets = features(tool, inks)
-    groups, group_variants = {}, {}
-    for code, f, (variant, written) in zip(owners, fets, form_variants(codes, samples)):
+    groups, group_forms, members = {}, {}, {}
+    for i, (code, f, form) in enumerate(zip(owners, fets, ink_forms)):
         if 1 <= len(f) <= 6:
             groups.setdefault((len(f), code), []).append(f)
-            group_variants.setdefault((len(f), code), []).append(variant if written == len(f) else 0)
+            group_forms.setdefault((len(f), code), []).append(form)
+            members.setdefault((len(f), code), []).append(i)
     models = {k: [] for k in range(1, 7)}
     # Each code keeps at least its most common stroke count.
     commonest = {}
@@ -422,17 +577,47 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
     if missing:
         raise SystemExit("%s: no template for %s" % (name, " ".join("%d" % c for c in missing)))
     kept = {}
+    seeds = {key: kept_forms(group_forms[key], key[0]) for key in groups}
     for (strokes, code), group in sorted(groups.items()):
-        # Rare stroke counts of a code are noise of the variation.
-        if len(group) < max(2, samples // RARE) and commonest[code] != strokes:
+        # Rare stroke counts of a code are noise of the variation, unless a
+        # catalogued form is written with that many strokes.
+        if len(group) < max(2, samples // RARE) and commonest[code] != strokes and \
+                not seeds[(strokes, code)]:
             continue
         kept[(strokes, code)] = group
-    plans = {key: build_order(group) for key, group in kept.items()}
-    chosen = allocate(plans, wide, budget) if name == "Gesture" else \
-        allocate_by_errors(kept, plans, wide, budget)
+    # A symbol written as the same shape as a commoner one takes a copy of
+    # that one's first template of the stroke count, written after it: the
+    # commoner code wins the tie and the look-alike stands second.
+    shape_of = dict(codes)
+    model_of = {v: k for k, v in codes}
+    copies = {}
+    for strokes, code in list(kept):
+        base = model_of.get(catalogue.SAME_SHAPE.get(shape_of[code]))
+        if base is not None and (strokes, base) in kept:
+            copies[(strokes, code)] = base
+            del kept[(strokes, code)]
+    budget -= sum(record_bytes(strokes, wide) for strokes, _ in copies)
+    plans = {key: build_order(group, seeds[key]) for key, group in kept.items()}
+    floor = {key: max(1, plans[key][3]) for key in kept}
+    if name == "Gesture":
+        chosen = allocate(plans, wide, budget, floor)
+    else:
+        # Placed once, then again with the split costs the first placing
+        # gives, so the letters words hold in several strokes stay nearer
+        # their own templates than their strokes read as other letters.
+        chosen = allocate_by_errors(kept, plans, wide, budget, floor)
+        split = split_costs(tool, inks, kept, members, plans, chosen)
+        if split:
+            before = split_losses(kept, plans, chosen, split)
+            chosen = allocate_by_errors(kept, plans, wide, budget, floor, split)
+            after = split_losses(kept, plans, chosen, split)
+            sys.stderr.write("%s: %d inks of word letters in several strokes, %d nearer their "
+                             "split than their own templates (%d before)\n"
+                             % (name, after[0], after[1], before[1]))
+    report_room(name, kept, plans, chosen, floor, seeds, wide)
     for (strokes, code), group in kept.items():
-        d, order, _ = plans[(strokes, code)]
-        clusters = refine(d, order[:chosen[(strokes, code)]])
+        d, order, _, fixed = plans[(strokes, code)]
+        clusters = refine(d, order[:chosen[(strokes, code)]], fixed)
         # Every template admits the masks of all the code's inks of this
         # stroke count: the clusters split the shapes finely, but an unseen
         # hand must not be refused for a mask its nearest cluster missed.
@@ -451,9 +636,16 @@ def build_set(tool, name, wide, codes, samples, rng, budget):
                 info = 0
                 if code in SHARED:
                     info |= 0x80
-                if wide:
-                    info |= group_variants[(strokes, code)][centre] << 8
+                # Bits 8-11: the composition variant of the form the
+                # template was drawn from, when the ink kept the form's
+                # strokes apart (the wide sets only).
+                form = group_forms[(strokes, code)][centre]
+                if wide and len(form.strokes) == strokes:
+                    info |= form.parts << 8
             models[strokes].append((code, info, list(spread), [p for _, p in group[centre]]))
+    for (strokes, code), base in sorted(copies.items()):
+        _, _, masks, pts = next(m for m in models[strokes] if m[0] == base)
+        models[strokes].append((code, 0, list(masks), pts))
     return models
 
 
@@ -480,6 +672,8 @@ def stream(models, wide):
     for strokes in range(1, 7):
         group = models[strokes]
         bases.append(len(data) // 2)
+        if bases[-1] > 0xFFFF:
+            raise ValueError("group %d starts past what a 16-bit base counts" % strokes)
         counts.append(len(group))
         data += len(group).to_bytes(2, "little")
         for number, (code, info, masks, pts) in enumerate(group):

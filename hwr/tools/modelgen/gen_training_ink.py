@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the inks a model set is trained on, as the generator makes them
 (same seed, same order), in the ink format of the evaluation tools, for
-khwr_marks. Each ink names the source of its form (its face): "main" for
-the code's own shape, "variant" for the common other forms, "hand" for the
-hand-drawn forms and the font name for the traced ones, so that a mark can
-be held to gain on every face.
+khwr_marks. Each ink names the source of its catalogued form (its face):
+"main" for the code's print face, "written" for the written-out school and
+order forms of the catalogue, "variant" for the other print variants,
+"hand" for the joined-script forms and the font name for the traced ones,
+so that a mark can be held to gain on more than one face.
 
 usage: gen_training_ink.py <output ink file> [set name] [samples per code]
 """
@@ -12,7 +13,6 @@ import sys
 
 import fontstrokes
 import gen_models
-import handforms
 import shapes
 
 
@@ -30,31 +30,30 @@ def mode_of(code):
     return "letters" if 0xC0 <= code <= 0xFF and code not in (0xD7, 0xF7) else "symbols"
 
 
-def faces_of(shape_code):
-    """The face of each form of a code, in the order of its forms."""
+def _traced_font(shape_code, index):
+    """The font of a letter's index-th traced form (accented letters take
+    their base letter's)."""
+    d = shapes._decompose(chr(shape_code)) if shape_code >= 0xC0 else None
+    base = ord(d[0]) if d else shape_code
+    form = fontstrokes.forms(base)[index]
+    return next(f for f in fontstrokes.MODEL_FONTS if form in fontstrokes.forms(base, (f,)))
+
+
+def face_of(shape_code, form):
+    """The face a catalogued form comes from, by its name."""
+    name = form.name
     if shape_code < 0:
-        return ["main"]
-    names = ["main"] + ["variant"] * len(shapes.variants(shape_code))
-    if chr(shape_code).isascii() and chr(shape_code).isalpha():
-        by_font = {f: fontstrokes.forms(shape_code, (f,)) for f in fontstrokes.MODEL_FONTS}
-        traced = [next(f for f, fs in by_font.items() if form in fs)
-                  for form in fontstrokes.forms(shape_code)]
-        hand = len(handforms.forms(shape_code))
-        start = len(names) - len(traced) - hand
-        names[start:] = ["hand"] * hand + traced
-    return names
-
-
-def sample_faces(codes, samples):
-    """The face of every training ink, by the generator's choice of form
-    (the main shape for even samples, the variants in turn for odd ones)."""
-    out = []
-    for _, shape_code in codes:
-        names = faces_of(shape_code)
-        for n in range(samples):
-            out.append(names[0] if n % 2 == 0 or len(names) == 1
-                       else names[1 + (n // 2) % (len(names) - 1)])
-    return out
+        return "main"
+    if name.startswith(("greek-", "sym-", "cyr-")):
+        return "main" if name.count("-") == 1 or name.endswith("-face") else "variant"
+    if "-face" in name:
+        return "main"
+    tail = name.split("-", 1)[1]
+    if tail.startswith("script"):
+        return "hand"
+    if tail.startswith("traced"):
+        return _traced_font(shape_code, int(tail[len("traced"):].split("-")[0]) - 1)
+    return "written"
 
 
 def main():
@@ -62,13 +61,14 @@ def main():
     name = sys.argv[2] if len(sys.argv) > 2 else "Alnum"
     samples = int(sys.argv[3]) if len(sys.argv) > 3 else 400
     codes = [c for n, _, c in gen_models.set_codes() if n == name][0]
-    inks, owners = gen_models.training_inks(codes, samples, gen_models.set_rng(name))
-    faces = sample_faces(codes, samples)
+    inks, owners, forms = gen_models.training_inks(codes, samples, gen_models.set_rng(name))
+    shape_of = dict(codes)
     with open(path, "w") as out:
         out.write("# Training ink of the %s model set (synthetic); made by gen_training_ink.py.\n"
                   % name)
-        for ink, code, face in zip(inks, owners, faces):
-            out.write("char %s %d %d %s\n" % (mode_of(code), code, len(ink), face))
+        for ink, code, form in zip(inks, owners, forms):
+            out.write("char %s %d %d %s\n" % (mode_of(code), code, len(ink),
+                                              face_of(shape_of[code], form)))
             for s in ink:
                 out.write(" ".join("%d %d" % p for p in s) + "\n")
 

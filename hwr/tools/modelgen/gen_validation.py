@@ -11,6 +11,12 @@ ink and its faces are never used here; only the held-out figures decide
 what the engine is worth.
 
 usage: gen_validation.py <output ink file> [samples per code] [strength] [joined] [jitter]
+       gen_validation.py --forms <output ink file> [inks per form] [strength] [joined] [jitter]
+
+The inks of a code are shared among its catalogued forms by weight; with
+--forms, every form that keeps a template of its own (digits, letters and
+symbols) is written the given number of times instead, for its own figure.
+Each ink's face names its form ("form:<name>").
 
 A strength above 1 widens every distortion by that factor; joined is how
 often a stroke runs on into the next one, as a quick hand writes; jitter
@@ -20,8 +26,8 @@ import math
 import random
 import sys
 
+import catalogue
 import gen_models
-import shapes
 import variation
 
 SEED = 4410917
@@ -115,7 +121,23 @@ def write(strokes, rng):
     return ink
 
 
+def by_weight(forms, samples):
+    """The form of each of a code's samples: the weights' intervals cut
+    into samples equal steps."""
+    out, edge, k = [], 0.0, 0
+    for n in range(samples):
+        t = (n + 0.5) / samples
+        while k < len(forms) - 1 and edge + forms[k].weight < t:
+            edge += forms[k].weight
+            k += 1
+        out.append(forms[k])
+    return out
+
+
 def main():
+    per_form = len(sys.argv) > 1 and sys.argv[1] == "--forms"
+    if per_form:
+        del sys.argv[1]
     path = sys.argv[1]
     samples = int(sys.argv[2]) if len(sys.argv) > 2 else 6
     global HARD
@@ -129,15 +151,21 @@ def main():
         out.write("# Validation ink of the handwriting engine (synthetic); "
                   "made by gen_validation.py.\n")
         for mode, code in codes():
-            forms = [shapes.shape(code)] + shapes.variants(code)
-            for n in range(samples):
-                ink = write(forms[n % len(forms)], rng)
+            forms = catalogue.forms(code)
+            if per_form:
+                if mode not in ("letters", "digits", "symbols"):
+                    continue
+                chosen = [f for f in forms if f.weight >= catalogue.KEEP_WEIGHT for _ in range(samples)]
+            else:
+                chosen = by_weight(forms, samples)
+            for form in chosen:
+                ink = write(form.strokes, rng)
                 if len(ink) > 6:
                     continue
-                out.write("char %s %d %d\n" % (mode, code, len(ink)))
+                out.write("char %s %d %d form:%s\n" % (mode, code, len(ink), form.name))
                 for s in ink:
                     out.write(" ".join("%d %d" % p for p in s) + "\n")
-        for code, path in sorted(gen_models.GESTURES.items()):
+        for code, path in sorted(gen_models.GESTURES.items()) if not per_form else []:
             if code == 11:
                 continue  # never reported
             base = [[(x / 5.0 - 10, y / 5.0 - 10) for x, y in path]]

@@ -338,7 +338,9 @@ int main(int argc, char **argv) {
     }
     const char *slash = strrchr(argv[i], '/');
     for (size_t k = first; k < inks.size(); k++) {
-      if (inks[k].face.empty()) inks[k].face = slash != nullptr ? slash + 1 : argv[i];
+      // A validation file names each ink's form, not its face: the file is one face.
+      if (inks[k].face.empty() || inks[k].face.rfind("form:", 0) == 0)
+        inks[k].face = slash != nullptr ? slash + 1 : argv[i];
     }
   }
   static VariantSets sets;

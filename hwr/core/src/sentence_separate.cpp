@@ -135,12 +135,16 @@ int GetLineSeparate(const VRKRC *ctx, const VRKINK *ink, const KRECT *rects, int
       }
     }
   }
+  // A start not above the last one kept goes, so that the list rises and
+  // no stroke is read in two lines. (Removing in one pass without looking
+  // again at the entry moved into place would keep a cleared start that
+  // follows another, and the line from it would re-read the ink.)
+  int kept = 1;
   for (int i = 1; i < count; i++) {
-    if (list[i - 1] >= list[i]) {
-      for (int m = i; m < count; m++) list[m] = list[m + 1];
-      count--;
-    }
+    if (list[i] > list[kept - 1]) list[kept++] = list[i];
   }
+  list[kept] = list[count];
+  count = kept;
   vrkFree(starts);
   *lines = list;
   return count;

@@ -2,7 +2,8 @@
 // 5, 10 and 20 strokes and a 10-letter word, each beside the summed
 // one-character time of the same letters; the longest line the engine
 // takes (99 strokes, 2,500 points); and the base line of a 20-letter word
-// whose every letter is ambiguous in size.
+// whose every letter is ambiguous in size; the line and word separators on
+// a written line and on marks spread across the whole coordinate range.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -11,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "hwr/alloc.h"
 #include "hwr/baseline.h"
 #include "hwr/nbest.h"
+#include "hwr/sentence.h"
+#include "hwr/word_seg.h"
 #include "khwr.h"
 
 namespace {
@@ -213,6 +217,55 @@ void BM_AmbiguousBaseLine(benchmark::State &state) {
   WORD_FreeBSEGMENT(last);
 }
 BENCHMARK(BM_AmbiguousBaseLine)->Unit(benchmark::kMillisecond);
+
+// The separators of one ink: the line split, then the word split of the
+// whole ink. Argument 0: a written line of 60 letters; 1: the same number
+// of strokes as small marks on 20 rows across the whole coordinate range,
+// whose projections span 16,384 bins each way.
+void BM_Separators(benchmark::State &state) {
+  using namespace hwr;
+  std::vector<std::vector<std::pair<int, int>>> strokes;
+  for (const Ink &letter : Layout("the quick brown fox jumps over the lazy dog, twice: "
+                                  "THE QUICK BROWN FOX",
+                                  0)) {
+    for (const auto &s : letter) strokes.push_back(s);
+  }
+  strokes.resize(std::min<size_t>(strokes.size(), 99));
+  if (state.range(0) == 1) {
+    for (size_t k = 0; k < strokes.size(); k++) {
+      const int x0 = static_cast<int>(k % 2) * 32700, y0 = static_cast<int>(k % 20) * 1600;
+      for (auto &[x, y] : strokes[k]) x = x % 60 + x0, y = y % 60 + y0;
+    }
+  }
+  VRKINK ink{};
+  int n = 0;
+  for (size_t k = 0; k < strokes.size(); k++) {
+    ink.strokeStart[k] = static_cast<int16_t>(n);
+    for (auto [x, y] : strokes[k]) {
+      if (n < kMaxInkPoints) ink.points[n++] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    }
+  }
+  ink.nStroke = static_cast<int16_t>(strokes.size());
+  ink.nPoint = static_cast<int16_t>(n);
+  ink.strokeStart[ink.nStroke] = static_cast<int16_t>(n);
+  VRKINK work{};
+  WORD_Preprocessing(&ink, &work);
+  KRECT rects[kMaxWordStrokes];
+  int16_t maxW = 0, maxH = 0;
+  WORD_CharSizeEstimation(rects, &work, &maxW, &maxH);
+  VRKRC ctx{};
+  ctx.recMode = 0xC00000;
+  for (auto _ : state) {
+    int16_t *lines = nullptr, *words = nullptr;
+    benchmark::DoNotOptimize(GetLineSeparate(&ctx, &work, rects, &lines, (maxW + maxH) / 2));
+    benchmark::DoNotOptimize(
+        GetSpaceSeparate(&work, 0, work.nStroke, rects, (maxW + maxH) / 2, &words));
+    vrkFree(lines);
+    vrkFree(words);
+  }
+  state.SetLabel(state.range(0) == 0 ? "a written line" : "marks across the whole range");
+}
+BENCHMARK(BM_Separators)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 """Seeds of khwr_api_fuzz for the Hangul recognisers: syllables and lone
 jamo of the test fixtures, written through the interface with each Hangul,
-lone-jamo and mixed attribute list, and a line of them in sentence mode.
+lone-jamo and mixed attribute list, a line of them in sentence mode, and
+marks spread over the whole coordinate range on many rows, recognised
+three times as a mixed line (the separators' widest projections).
 
     gen_hangul_seeds.py <corpus folder>
 """
@@ -57,6 +59,10 @@ def main():
     for selector in (9, 10, 11, 12):
         with open(os.path.join(folder, 'hangul_line_%d' % selector), 'wb') as f:
             f.write(seed(line, selector, 7))
+    marks = [[(x0, y0), (x0 + 30, y0 + 40), (x0 + 5, y0 + 80)]
+             for y0 in range(100, 30000, 1500) for x0 in (100, 32600)]
+    with open(os.path.join(folder, 'hangul_wide_marks'), 'wb') as f:
+        f.write(seed(marks, 11, 7) + bytes([5, 5]))
 
 
 if __name__ == '__main__':

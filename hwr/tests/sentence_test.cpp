@@ -308,6 +308,33 @@ TEST(SentenceSeparators, BoundariesWithoutStrokesAreRemoved) {
   vrkFree(lines);
 }
 
+TEST(SentenceSeparators, ClearedLineStartsLeaveARisingList) {
+  // Six rows give lines from the second row on; the last stroke of each of
+  // the last two lines gets a box reaching above its cut, which clears
+  // both lines' starts. The list keeps rising: the lines' strokes join
+  // the line before, and no line starts again at stroke 0.
+  std::vector<Stroke> rows;
+  for (int r = 0; r < 6; r++) {
+    for (const Stroke &s : Row({3}, 0, 100 * r)) rows.push_back(s);
+  }
+  VRKINK ink = MakeInk(rows);
+  KRECT rects[kMaxWordStrokes] = {};
+  WORD_CharSizeEstimation(rects, &ink, nullptr, nullptr);
+  VRKRC ctx{};
+  ctx.recMode = kLines;
+  int16_t *lines = nullptr;
+  const int before = GetLineSeparate(&ctx, &ink, rects, &lines, 34);
+  ASSERT_GE(before, 4);
+  std::vector<int16_t> whole(lines, lines + before + 1);
+  vrkFree(lines);
+  for (int l : {before - 2, before - 1}) rects[whole[l + 1] - 1].top = 0;
+  const int n = GetLineSeparate(&ctx, &ink, rects, &lines, 34);
+  std::vector<int16_t> want(whole.begin(), whole.end() - 3);
+  want.push_back(ink.nStroke);
+  EXPECT_EQ(std::vector<int16_t>(lines, lines + n + 1), want);
+  vrkFree(lines);
+}
+
 TEST(SentenceSeparators, InkRangesAndEmptyWordLists) {
   VRKINK src = MakeInk({Line(0, 0, 1, 0, 3), Line(10, 0, 1, 0, 4), Line(20, 0, 1, 0, 2)});
   VRKINK dst = MakeInk({Line(5, 5, 1, 1, 7)});

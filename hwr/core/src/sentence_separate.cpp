@@ -1,7 +1,10 @@
 // Line and word separation by projection histograms: the ink is split into
 // lines at valleys of the vertical projection and a line into words at
-// blank runs of the horizontal one, both smoothed by a median filter.
+// blank runs of the horizontal one, both smoothed by a median filter and
+// read as runs of equal counts (`BinProfile`).
 #include "hwr/alloc.h"
+#include "hwr/bin_profile.h"
+#include "hwr/int_minmax.h"
 #include "hwr/klib.h"
 #include "hwr/preprocess.h"
 #include "hwr/sentence.h"
@@ -11,7 +14,6 @@ namespace hwr {
 namespace {
 
 constexpr uint32_t kLineMode = 0x800000;
-constexpr int kWindow = 5;
 constexpr int kMinLineRun = 4;
 
 int16_t *AllocList(int entries) {
@@ -30,43 +32,21 @@ int16_t *OneRange(int first, int end) {
   return p;
 }
 
-// The projection of strokes [first, end) on one axis into 2-unit bins from
-// `origin`, smoothed; `filtered` gets the result. Every value a segment
-// between two points passes adds one to its bin; the counts are summed
-// from the segments' ends, so a long segment costs no more than a short
-// one (no bin can pass 2 x 2499). Returns false when memory runs out.
-bool Projection(const VRKINK *ink, int first, int end, bool onY, int origin, int bins,
-                int16_t *filtered) {
-  int16_t *hist = AllocList(bins + 1);
-  if (hist == nullptr) return false;
-  const int top = origin + 2 * bins - 1;
-  for (int s = first; s < end; s++) {
-    for (int i = ink->strokeStart[s]; i + 1 < ink->strokeStart[s + 1]; i++) {
-      const int a = onY ? ink->points[i].y : ink->points[i].x;
-      const int b = onY ? ink->points[i + 1].y : ink->points[i + 1].x;
-      const int lo = (a < b ? a : b) < origin ? origin : (a < b ? a : b);
-      const int hi = (a < b ? b : a) > top ? top : (a < b ? b : a);
-      if (lo > hi) continue;
-      const int bl = (lo - origin) / 2, bh = (hi - origin) / 2;
-      // Two values per bin from bl to bh, less the value before lo in bin
-      // bl and the one after hi in bin bh.
-      hist[bl] = static_cast<int16_t>(hist[bl] + 2);
-      hist[bh + 1] = static_cast<int16_t>(hist[bh + 1] - 2);
-      if ((lo - origin) % 2 == 1) {
-        hist[bl]--;
-        hist[bl + 1]++;
-      }
-      if ((hi - origin) % 2 == 0) {
-        hist[bh]--;
-        hist[bh + 1]++;
-      }
-    }
+// The first bin of [lo, hi) above every earlier one (from `floor`, bin 0
+// when none is), or below every earlier one (from `floor`) when `lowest`.
+int FirstExtreme(const BinProfile &p, int lo, int hi, int floor, bool lowest) {
+  int best = floor, at = 0;
+  if (lo >= hi) return 0;
+  for (int r = BinRunAt(p, lo); r < p.count && p.runs[r].start < hi; r++) {
+    const int v = p.runs[r].value;
+    if (lowest ? v < best : v > best) best = v, at = Max(p.runs[r].start, lo);
   }
-  for (int k = 1; k < bins; k++) hist[k] = static_cast<int16_t>(hist[k] + hist[k - 1]);
-  KLIB_memcpy(filtered, hist, static_cast<uint32_t>(sizeof(int16_t) * static_cast<size_t>(bins)));
-  median_filter_buff(filtered, hist, bins, kWindow);
-  vrkFree(hist);
-  return true;
+  return at;
+}
+
+// Room for the bins a profile's dips can record, or null.
+int *DipRoom(const BinProfile &p) {
+  return static_cast<int *>(vrkAlloc(sizeof(int) * static_cast<size_t>(p.count + 1)));
 }
 
 int Middle(const KRECT &r) {
@@ -118,50 +98,26 @@ int GetLineSeparate(const VRKRC *ctx, const VRKINK *ink, const KRECT *rects, int
   PREP_GetBoundingRectangle(ink->points, 0, ink->nPoint, &box);
   const int n = (box.bottom + 1 - box.top) / 2 + 1;
   int count = 1;
-  int16_t *starts = nullptr;
-  int16_t *filtered = nullptr;
+  int *starts = nullptr;
+  BinProfile profile;
   if ((ctx->recMode & kLineMode) && n >= charSize && n > 0) {
-    filtered = AllocList(n);
-    starts = AllocList(n);
-    if (filtered == nullptr || starts == nullptr ||
-        !Projection(ink, 0, strokes, true, box.top, n, filtered)) {
-      vrkFree(filtered);
-      vrkFree(starts);
+    if (!BuildBinProfile(ink, 0, strokes, true, box.top, n, &profile) ||
+        (starts = DipRoom(profile)) == nullptr) {
       return 0;
     }
     const int half = n / 2;
-    int peak1 = 0, peak2 = 0, top1 = 0, top2 = 0;
-    for (int i = 0; i < half; i++) {
-      if (filtered[i] > top1) top1 = filtered[i], peak1 = i;
-    }
-    for (int i = half; i < n; i++) {
-      if (filtered[i] > top2) top2 = filtered[i], peak2 = i;
-    }
-    int valley = 0, low = n;
-    const int from = peak1 < peak2 ? peak1 : peak2, to = peak1 < peak2 ? peak2 : peak1;
-    for (int i = from; i < to; i++) {
-      if (filtered[i] < low) low = filtered[i], valley = i;
-    }
+    const int peak1 = FirstExtreme(profile, 0, half, 0, false);
+    const int peak2 = FirstExtreme(profile, half, n, 0, false);
+    const int valley = FirstExtreme(profile, Min(peak1, peak2), Max(peak1, peak2), n, true);
     const int a = n / 5, b = n - n / 5;
     if (peak1 != 0 && peak2 != 0 && valley != 0 && a < b) {
-      const int threshold = filtered[valley] + 2;
-      for (int j = a; j < b;) {
-        if (j >= 1 && filtered[j - 1] >= threshold && filtered[j] < threshold) {
-          int i = j + 1;
-          while (i < n && filtered[i] < threshold) i++;
-          if (i >= n) break;
-          if (i - j >= kMinLineRun) starts[count++ - 1] = static_cast<int16_t>(box.top + 2 * i);
-          j = i + 1;
-        } else {
-          j++;
-        }
-      }
+      count += BinDipEnds(profile, a, b, BinValue(profile, valley) + 2, kMinLineRun, starts);
+      for (int k = 0; k + 1 < count; k++) starts[k] = box.top + 2 * starts[k];
     }
   }
   // Zero-filled, so that entries no stroke wrote are removed below.
   int16_t *list = AllocList(count + 1);
   if (list == nullptr) {
-    vrkFree(filtered);
     vrkFree(starts);
     return 0;
   }
@@ -179,13 +135,16 @@ int GetLineSeparate(const VRKRC *ctx, const VRKINK *ink, const KRECT *rects, int
       }
     }
   }
+  // A start not above the last one kept goes, so that the list rises and
+  // no stroke is read in two lines. (Removing in one pass without looking
+  // again at the entry moved into place would keep a cleared start that
+  // follows another, and the line from it would re-read the ink.)
+  int kept = 1;
   for (int i = 1; i < count; i++) {
-    if (list[i - 1] >= list[i]) {
-      for (int m = i; m < count; m++) list[m] = list[m + 1];
-      count--;
-    }
+    if (list[i] > list[kept - 1]) list[kept++] = list[i];
   }
-  vrkFree(filtered);
+  list[kept] = list[count];
+  count = kept;
   vrkFree(starts);
   *lines = list;
   return count;
@@ -202,38 +161,30 @@ int GetSpaceSeparate(const VRKINK *ink, int first, int end, const KRECT *rects, 
   KRECT box;
   PREP_GetBoundingRectangle(ink->points, ink->strokeStart[first], ink->strokeStart[end], &box);
   const int n = box.right >= box.left ? (box.right - box.left) / 2 + 1 : 1;
-  int16_t *filtered = AllocList(n);
-  int16_t *starts = AllocList(n);
-  if (filtered == nullptr || starts == nullptr ||
-      !Projection(ink, first, end, false, box.left, n, filtered)) {
-    vrkFree(filtered);
-    vrkFree(starts);
+  BinProfile profile;
+  int *starts = nullptr;
+  if (!BuildBinProfile(ink, first, end, false, box.left, n, &profile) ||
+      (starts = DipRoom(profile)) == nullptr) {
     return 0;
   }
   int count = 1;
   const int a = n / 5, b = n - n / 5;
+  // The gate: the first maximum of bins [a, b) and, from it on, the first
+  // minimum; within a run only its first bin can set either.
   int peak = 0, top = 0, valley = 0, low = n;
-  for (int i = a; i < b; i++) {
-    if (filtered[i] > top) top = filtered[i], peak = i;
-    if (peak != 0 && filtered[i] < low) low = filtered[i], valley = i;
+  for (int r = a < b ? BinRunAt(profile, a) : profile.count;
+       r < profile.count && profile.runs[r].start < b; r++) {
+    const int i = Max(profile.runs[r].start, a), v = profile.runs[r].value;
+    if (v > top) top = v, peak = i;
+    if (peak != 0 && v < low) low = v, valley = i;
   }
   if (a < b && peak != 0 && valley != 0 && n > 1) {
     const int minGap = ((charSize / 2) * 7) / 5;
-    for (int i = 1; i < n;) {
-      if (filtered[i - 1] > 0 && filtered[i] <= 0) {
-        int j = i + 1;
-        while (j < n && filtered[j] <= 0) j++;
-        if (j >= n) break;
-        if (j - i >= minGap) starts[count++ - 1] = static_cast<int16_t>(box.left + 2 * j);
-        i = j + 1;
-      } else {
-        i++;
-      }
-    }
+    count += BinDipEnds(profile, 1, n, 1, minGap, starts);
+    for (int k = 0; k + 1 < count; k++) starts[k] = box.left + 2 * starts[k];
   }
   int16_t *list = AllocList(count + 1);
   if (list == nullptr) {
-    vrkFree(filtered);
     vrkFree(starts);
     return 0;
   }
@@ -246,7 +197,6 @@ int GetSpaceSeparate(const VRKINK *ink, int first, int end, const KRECT *rects, 
   // names a stroke of this line.
   count = k;
   list[count] = static_cast<int16_t>(end);
-  vrkFree(filtered);
   vrkFree(starts);
   *words = list;
   return count;

@@ -99,25 +99,28 @@ def latin_strokes(face, word, size, x, top, rng):
 
 
 def line(words, faces, rng):
-    """Strokes of one line of words; Latin words are those in ASCII."""
+    """Strokes of one line of words and each word's stroke count; Latin
+    words are those in ASCII."""
     size = rng.uniform(50, 80)
     lean = rng.uniform(-0.15, 0.1)
     rise = rng.uniform(-0.03, 0.03)
     x, top = 20.0, 40.0
-    strokes = []
+    strokes, counts = [], []
     for wi, w in enumerate(words):
         if wi > 0:
             x += size * rng.uniform(1.0, 1.6)
+        first = len(strokes)
         if w.isascii():
             ws = latin_strokes(rng.choice(faces), w, size, x, top, rng)
             strokes += ws
             x = max(px for s in ws for px, _ in s)
-            continue
-        for ch in w:
-            syl = place(hand.syllable(ch, rng, 0.15), size, x, top, lean, rise, rng)
-            strokes += syl
-            x = max(px for s in syl for px, _ in s) + size * rng.uniform(-0.03, 0.2)
-    return digitise(strokes, rng)
+        else:
+            for ch in w:
+                syl = place(hand.syllable(ch, rng, 0.15), size, x, top, lean, rise, rng)
+                strokes += syl
+                x = max(px for s in syl for px, _ in s) + size * rng.uniform(-0.03, 0.2)
+        counts.append(len(strokes) - first)
+    return digitise(strokes, rng), counts
 
 
 def main():
@@ -129,7 +132,8 @@ def main():
     with open(out_path, "w", encoding="utf-8") as out:
         out.write("# Held-out Hangul and mixed lines (synthetic); made by gen_heldout_hangul_lines.py\n")
         out.write("# from a sample of Debian's hunspell-ko (see HANGUL-WORDS-NOTICE).\n")
-        out.write("# line <hangul|mixed> <strokes> <text>, then one line of \"x y ...\" per stroke.\n")
+        out.write("# line <hangul|mixed> <strokes> <strokes per word> <text>, then one line of\n")
+        out.write("# \"x y ...\" per stroke.\n")
         for kind, count in (("hangul", HANGUL_LINES), ("mixed", MIXED_LINES)):
             made = 0
             while made < count:
@@ -140,12 +144,13 @@ def main():
                     nl = rng.randint(1, n - 1)
                     words = rng.sample(korean, n - nl) + rng.sample(english, nl)
                     rng.shuffle(words)
-                ink = line(words, faces, rng)
+                ink, counts = line(words, faces, rng)
                 if len(ink) > MAX_STROKES or sum(len(s) for s in ink) > MAX_POINTS:
                     continue
                 if min(y for s in ink for _, y in s) < 0 or min(x for s in ink for x, _ in s) < 0:
                     continue
-                out.write("line %s %d %s\n" % (kind, len(ink), " ".join(words)))
+                out.write("line %s %d %s %s\n" % (kind, len(ink), ",".join(map(str, counts)),
+                                                 " ".join(words)))
                 for s in ink:
                     out.write(" ".join("%d %d" % p for p in s) + "\n")
                 made += 1

@@ -1,8 +1,9 @@
 // Accuracy of the Hangul sentence recogniser on held-out lines through the
 // public interface in sentence mode: Hangul lines (syllable error rate,
 // word accuracy) and lines of Hangul and Latin words (the script chosen
-// for each word, word accuracy), with the time per line. Every figure is
-// of synthetic ink.
+// for each word, word accuracy, and the script chosen for each word's ink
+// recognised alone, which leaves the word separator out), with the time
+// per line. Every figure is of synthetic ink.
 //
 //   khwr_hangul_lines_eval <ink file> [<baseline>]
 // With a baseline (lines "<figure> <value>" after "baseline"), exits 1 when
@@ -28,6 +29,7 @@ namespace {
 struct Line {
   std::string kind;
   std::vector<std::u16string> words;
+  std::vector<int> counts;  // strokes per word
   std::vector<std::vector<std::pair<int, int>>> strokes;
 };
 
@@ -68,11 +70,18 @@ bool Load(const char *path, std::vector<Line> *lines) {
   while (std::getline(in, text)) {
     if (text.empty() || text[0] == '#') continue;
     std::istringstream hs(text);
-    std::string tag, word;
+    std::string tag, counts, word;
     Line l;
     int n = 0;
-    if (!(hs >> tag >> l.kind >> n) || tag != "line" || n < 1 || n > 99) return false;
+    if (!(hs >> tag >> l.kind >> n >> counts) || tag != "line" || n < 1 || n > 99) return false;
+    std::istringstream cs(counts);
+    int total = 0;
+    for (std::string c; std::getline(cs, c, ',');) {
+      l.counts.push_back(atoi(c.c_str()));
+      total += l.counts.back();
+    }
     while (hs >> word) l.words.push_back(Utf16(word));
+    if (total != n || l.counts.size() != l.words.size()) return false;
     if (!ReadStrokes(in, n, &l.strokes)) return false;
     lines->push_back(l);
   }
@@ -118,7 +127,7 @@ bool IsHangul(const std::u16string &w) {
 
 struct Tally {
   int lines = 0, empty = 0, syllables = 0, errors = 0, words = 0, wordsRight = 0, scripts = 0,
-      scriptsRight = 0;
+      scriptsRight = 0, aloneRight = 0;
   double seconds = 0;
 };
 
@@ -173,6 +182,16 @@ int main(int argc, char **argv) {
             i < got.size() && !got[i].empty() && IsHangul(got[i]) == IsHangul(l.words[i]);
       }
     }
+    if (l.kind != "mixed") continue;
+    for (size_t i = 0, first = 0; i < l.words.size(); first += l.counts[i++]) {
+      const Line word{l.kind,
+                      {l.words[i]},
+                      {l.counts[i]},
+                      {l.strokes.begin() + first, l.strokes.begin() + first + l.counts[i]}};
+      const std::vector<std::u16string> alone = Recognise(word, attrs);
+      t.aloneRight +=
+          !alone.empty() && !alone[0].empty() && IsHangul(alone[0]) == IsHangul(l.words[i]);
+    }
   }
   KHWRClose();
   std::map<std::string, double> figures;
@@ -183,15 +202,21 @@ int main(int argc, char **argv) {
   figures["hangul_lines_empty"] = Pct(h.empty, h.lines);
   figures["mixed_script"] = Pct(m.scriptsRight, m.scripts);
   figures["mixed_words"] = Pct(m.wordsRight, m.words);
+  // The script of each mixed word recognised alone: the word arbitration
+  // without the word separator.
+  figures["mixed_script_words_alone"] = Pct(m.aloneRight, m.scripts);
   const char *base = strrchr(argv[1], '/');
   printf("# Hangul lines on %s (synthetic ink), through the interface in sentence mode\n",
          base ? base + 1 : argv[1]);
   printf(
-      "# set     lines  syllables  syllable errors %%  words  word acc %%  script %%  ms/line\n");
+      "# set     lines  syllables  syllable errors %%  words  word acc %%  script %%  script alone "
+      "%%"
+      "  ms/line\n");
   for (auto &[name, t] : sets) {
-    printf("%-8s %5d  %9d  %17.1f  %5d  %10.1f  %8.1f  %7.2f\n", name.c_str(), t.lines, t.syllables,
-           Pct(t.errors, t.syllables), t.words, Pct(t.wordsRight, t.words),
+    printf("%-8s %5d  %9d  %17.1f  %5d  %10.1f  %8.1f  %14.1f  %7.2f\n", name.c_str(), t.lines,
+           t.syllables, Pct(t.errors, t.syllables), t.words, Pct(t.wordsRight, t.words),
            t.scripts ? Pct(t.scriptsRight, t.scripts) : 0.0,
+           t.scripts ? Pct(t.aloneRight, t.scripts) : 0.0,
            t.lines ? 1000.0 * t.seconds / t.lines : 0.0);
   }
   printf("baseline\n");

@@ -334,10 +334,31 @@ constexpr int kExtraLiterals = kWide ? 2 : 0;
 // 8-byte pieces where the two cannot overlap, else byte by byte.
 inline uint8_t *copy_exact(uint8_t *out, const uint8_t *from, uint32_t n, uint32_t d) {
   uint8_t *const to = out + n;
-  if (d >= 8)
+  if (kWide && d >= 8)
     for (; to - out >= 8; out += 8, from += 8) std::memcpy(out, from, 8);
   while (out < to) *out++ = *from++;
   return out;
+}
+
+// n bytes from `from` to `out`. With 64-bit registers in 8-byte pieces,
+// writing up to 7 bytes past the end: right where source and destination lie
+// 8 or more bytes apart, or where the n bytes taken all lie before the
+// destination. Elsewhere (where an unaligned 8-byte move is a library call)
+// byte by byte.
+inline uint8_t *copy_ahead(uint8_t *out, const uint8_t *from, uint32_t n) {
+  uint8_t *const to = out + n;
+  if constexpr (kWide) {
+    do {
+      uint64_t w;
+      std::memcpy(&w, from, 8);
+      std::memcpy(out, &w, 8);
+      out += 8;
+      from += 8;
+    } while (out < to);
+  } else {
+    while (out < to) *out++ = *from++;
+  }
+  return to;
 }
 
 }  // namespace
@@ -466,23 +487,23 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
     const uint32_t wp = static_cast<uint32_t>(out - ring_);
     const uint32_t room = static_cast<uint32_t>(row_end - out);
     if (d <= wp && len + 7 <= room && (d >= 8 || len <= d)) {
-      // Source behind in the ring, in 8-byte pieces that never overlap.
-      const uint8_t *from = out - d;
-      uint8_t *const to = out + len;
-      do {
-        std::memcpy(out, from, 8);
-        out += 8;
-        from += 8;
-      } while (out < to);
-      out = to;
+      // Source behind in the ring: 8-byte pieces, each read whole before
+      // it is written.
+      out = copy_ahead(out, out - d, len);
     } else if (d <= wp && len <= room) {
       out = copy_exact(out, out - d, len, d);
     } else if (wp < used_end && d <= used_end && len <= room) {
       // The source starts before the ring's start, at the end of its used
       // part, and may go on from the start.
-      const uint32_t first = d - wp < len ? d - wp : len;
-      out = copy_exact(out, ring_ + used_end - (d - wp), first, d);
-      out = copy_exact(out, ring_, len - first, d);
+      const uint32_t back = d - wp;
+      const uint8_t *const from = ring_ + used_end - back;
+      if (back >= len + 7 && len + 7 <= room && used_end - d >= 8) {
+        out = copy_ahead(out, from, len);
+      } else {
+        const uint32_t first = back < len ? back : len;
+        out = copy_exact(out, from, first, d);
+        out = copy_exact(out, ring_, len - first, d);
+      }
     } else {
       save();
       rc = copy(d, len);

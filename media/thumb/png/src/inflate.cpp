@@ -161,10 +161,10 @@ uint32_t Inflater::decode_long(const Huffman &h) {
   if (need(15)) {
     // No code in the table starts here (decode saw to that): the walk
     // resumes after its bits, taken in code order.
-    uint64_t b = buf_;
-    int code = 0;
-    for (uint32_t i = 0; i < h.bits; ++i, b >>= 1) code = (code << 1) | static_cast<int>(b & 1);
-    code <<= 1;
+    int code =
+        static_cast<int>(reverse(static_cast<uint32_t>(buf_) & h.mask, static_cast<int>(h.bits)))
+        << 1;
+    uint64_t b = buf_ >> h.bits;
     int first = h.long_first, index = h.long_index;
     for (int len = static_cast<int>(h.bits) + 1; len < 16; ++len, b >>= 1) {
       code |= static_cast<int>(b & 1);

@@ -438,6 +438,15 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
   };
   if (kWide || nb < 32) refill();
   uint32_t e = next();
+  // Back from the careful path: the state in registers again, topped up, and
+  // the next entry; false when fewer than 8 input bytes are left.
+  auto resume = [&] {
+    load();
+    if (p > last) return false;
+    if (kWide || nb < 32) refill();
+    e = next();
+    return true;
+  };
   for (;;) {
     if (e & kLiteral) {
       drop(e);
@@ -458,10 +467,7 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
       save();
       rc = step(lit, dist);
       if (rc != 1 || done_) return rc;
-      load();
-      if (p > last) break;
-      if (kWide || nb < 32) refill();
-      e = next();
+      if (!resume()) break;
       continue;
     }
     if (e & kEndOfBlock) {
@@ -508,10 +514,7 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
       save();
       rc = copy(d, len);
       if (rc != 0 || done_) return rc;
-      load();
-      if (p > last) break;
-      if (kWide || nb < 32) refill();
-      e = next();
+      if (!resume()) break;
       continue;
     }
     if (kWide) e = next();

@@ -47,7 +47,11 @@ void ours(benchmark::State &state, const char *name) {
   if (file.empty()) return state.SkipWithError("no picture: run compare_png.py");
   std::vector<uint8_t> copy, px;
   for (auto _ : state) {
-    copy = file;  // the decoder works in its source
+    // The decoder works in its source: a fresh copy each time, outside the
+    // timing, as libpng's side reads the same bytes without one.
+    state.PauseTiming();
+    copy = file;
+    state.ResumeTiming();
     spng_init();
     sthmb_still_src src{};
     src.picture.data = copy.data();

@@ -108,6 +108,18 @@ TEST(PngDecode, InterlacedPassRowsNeverOverrunTheRing) {
   }
 }
 
+// Windows of 512 and 1024 bytes: the ring wraps every few rows, matches
+// reach back across its start, and (near_w9) a match's source lies just past
+// the end of the match before it.
+TEST(PngDecode, MatchesAcrossTheRingsStartInSmallWindows) {
+  for (const char *name : {"png/wrap_w9", "png/wrap_w10", "png/near_w9"}) {
+    SCOPED_TRACE(name);
+    Decoded d = decode(read_fixture(std::string(name) + ".png"));
+    ASSERT_EQ(d.rc, 0);
+    EXPECT_EQ(d.px, read_fixture(std::string(name) + ".raw"));
+  }
+}
+
 TEST(PngDecode, ImageDataAroundAnotherChunkIsOneStream) {
   Decoded d = decode(read_fixture("png/rgb_text.png"));
   ASSERT_EQ(d.rc, 0);

@@ -19,22 +19,52 @@ constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5, 
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
+// The low len bits of code in the opposite order.
 uint32_t reverse(uint32_t code, int len) {
-  uint32_t r = 0;
-  for (int i = 0; i < len; ++i, code >>= 1) r = (r << 1) | (code & 1);
-  return r;
+  code = ((code & 0x5555) << 1) | ((code >> 1) & 0x5555);
+  code = ((code & 0x3333) << 2) | ((code >> 2) & 0x3333);
+  code = ((code & 0x0F0F) << 4) | ((code >> 4) & 0x0F0F);
+  code = ((code & 0x00FF) << 8) | ((code >> 8) & 0x00FF);
+  return code >> (16 - len);
+}
+
+// The table entry of symbol sym with a code of len bits.
+uint32_t entry(Alphabet alphabet, uint32_t sym, uint32_t len) {
+  uint32_t value = sym, extra = 0, flags = 0;
+  if (alphabet == Alphabet::kLiteralLength) {
+    if (sym < 256) {
+      flags = kLiteral;
+    } else if (sym == 256) {
+      flags = kEndOfBlock;
+      value = 0;
+    } else {
+      const uint32_t s = sym - 257 > 28 ? 28 : sym - 257;  // 286 and 287 as 285: length 258
+      value = kLenBase[s];
+      extra = kLenExtra[s];
+    }
+  } else if (alphabet == Alphabet::kDistance) {
+    if (sym < 30) {
+      value = kDistBase[sym];
+      extra = kDistExtra[sym];
+    } else {
+      flags = kBadSymbol;
+      value = 0;
+    }
+  }
+  return flags | value << 16 | extra << 12 | len << 8 | (len + extra);
 }
 
 }  // namespace
 
-int build_huffman(Huffman *h, const uint8_t *lengths, int n) {
-  std::memset(h, 0, sizeof(*h));
+int build_huffman(Huffman *h, const uint8_t *lengths, int n, Alphabet alphabet) {
+  std::memset(h->count, 0, sizeof h->count);
   for (int i = 0; i < n; ++i) h->count[lengths[i]]++;
   h->count[0] = 0;
-  int left = 1;
+  int left = 1, longest = 0;
   for (int len = 1; len < 16; ++len) {
     left = (left << 1) - h->count[len];
     if (left < 0) return -1;
+    if (h->count[len] != 0) longest = len;
   }
   uint16_t offs[16];
   offs[1] = 0;
@@ -42,20 +72,25 @@ int build_huffman(Huffman *h, const uint8_t *lengths, int n) {
     offs[len + 1] = static_cast<uint16_t>(offs[len] + h->count[len]);
   for (int i = 0; i < n; ++i)
     if (lengths[i] != 0) h->symbol[offs[lengths[i]]++] = static_cast<uint16_t>(i);
-  // Short codes straight from the table.
+  const int bits = longest < 1 ? 1 : longest > Huffman::kFast ? Huffman::kFast : longest;
+  h->bits = static_cast<uint32_t>(bits);
+  h->mask = (1u << bits) - 1;
+  h->alphabet = alphabet;
+  // Codes of up to `bits` bits straight from the table; the rest stays 0.
+  std::memset(h->fast, 0, sizeof(h->fast[0]) << bits);
   uint32_t code = 0;
   int index = 0;
-  for (int len = 1; len <= Huffman::kFast; ++len) {
+  for (int len = 1; len <= bits; ++len) {
     for (int k = 0; k < h->count[len]; ++k, ++code, ++index) {
-      uint32_t r = reverse(code, len);
-      for (uint32_t fill = r; fill < (1u << Huffman::kFast); fill += 1u << len)
-        h->fast[fill] = static_cast<uint16_t>((h->symbol[index] << Huffman::kSym) | len);
+      const uint32_t e = entry(alphabet, h->symbol[index], static_cast<uint32_t>(len));
+      for (uint32_t fill = reverse(code, len); fill < (1u << bits); fill += 1u << len)
+        h->fast[fill] = e;
     }
     code <<= 1;
   }
-  // Where the canonical walk stands after kFast bits, for the longer codes.
+  // Where the canonical walk stands after those bits, for the longer codes.
   int first = 0, index2 = 0;
-  for (int len = 1; len <= Huffman::kFast; ++len) {
+  for (int len = 1; len <= bits; ++len) {
     index2 += h->count[len];
     first = (first + h->count[len]) << 1;
   }
@@ -122,42 +157,43 @@ int Inflater::header() {
   return 0;
 }
 
-int Inflater::decode_long(const Huffman &h) {
+uint32_t Inflater::decode_long(const Huffman &h) {
   if (need(15)) {
-    // No code of up to kFast bits starts here (decode saw to that): the walk
-    // resumes after them, with their bits in code order.
-    uint64_t b = buf_;
-    int code = 0;
-    for (int i = 0; i < Huffman::kFast; ++i, b >>= 1) code = (code << 1) | static_cast<int>(b & 1);
-    code <<= 1;
+    // No code in the table starts here (decode saw to that): the walk
+    // resumes after its bits, taken in code order.
+    int code =
+        static_cast<int>(reverse(static_cast<uint32_t>(buf_) & h.mask, static_cast<int>(h.bits)))
+        << 1;
+    uint64_t b = buf_ >> h.bits;
     int first = h.long_first, index = h.long_index;
-    for (int len = Huffman::kFast + 1; len < 16; ++len, b >>= 1) {
+    for (int len = static_cast<int>(h.bits) + 1; len < 16; ++len, b >>= 1) {
       code |= static_cast<int>(b & 1);
       const int count = h.count[len];
       if (code - count < first) {
         buf_ >>= len;
         nbits_ -= len;
-        return h.symbol[index + (code - first)];
+        return entry(h.alphabet, h.symbol[index + (code - first)], static_cast<uint32_t>(len));
       }
       index += count;
       first = (first + count) << 1;
       code <<= 1;
     }
-    return -1;
+    return 0;
   }
   // Near the end of the input: bit by bit, in code order.
   int code = 0, first = 0, index = 0;
   for (int len = 1; len < 16; ++len) {
     const int bit = bits(1);
-    if (bit < 0) return -1;
+    if (bit < 0) return 0;
     code |= bit;
     const int count = h.count[len];
-    if (code - count < first) return h.symbol[index + (code - first)];
+    if (code - count < first)
+      return entry(h.alphabet, h.symbol[index + (code - first)], static_cast<uint32_t>(len));
     index += count;
     first = (first + count) << 1;
     code <<= 1;
   }
-  return -1;
+  return 0;
 }
 
 int Inflater::end_row() {
@@ -192,12 +228,12 @@ int Inflater::literals(const Huffman &lit, uint8_t first) {
   int nb = nbits_;
   ring[wp++] = first;
   --missing;
-  while (missing != 0 && nb >= Huffman::kFast) {
-    const uint16_t e = lit.fast[buf & ((1u << Huffman::kFast) - 1)];
-    if (e == 0 || (e >> Huffman::kSym) >= 256) break;
+  while (missing != 0 && nb >= static_cast<int>(lit.bits)) {
+    const uint32_t e = lit.fast[buf & lit.mask];
+    if ((e & kLiteral) == 0) break;
     buf >>= (e & 63);
-    nb -= (e & 63);
-    ring[wp++] = static_cast<uint8_t>(e >> Huffman::kSym);
+    nb -= static_cast<int>(e & 63);
+    ring[wp++] = static_cast<uint8_t>(code_value(e));
     --missing;
   }
   total_ += wp - wp_;
@@ -268,42 +304,89 @@ int Inflater::stored() {
 // One symbol through the careful path (any bit count, the end of the
 // input): 1 to go on, 0 at the end of the block, else a failure code.
 int Inflater::step(const Huffman &lit, const Huffman &dist) {
-  int sym = decode(lit);
-  if (sym < 0) return kErr;
-  if (sym < 256) {
-    int rc = literals(lit, static_cast<uint8_t>(sym));
+  const uint32_t e = decode(lit);
+  if (e == 0) return kErr;
+  if (e & kLiteral) {
+    const int rc = literals(lit, static_cast<uint8_t>(code_value(e)));
     return rc != 0 ? rc : 1;
   }
-  if (sym == 256) return 0;
-  sym -= 257;
-  if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
-  int extra = bits(kLenExtra[sym]);
+  if (e & kEndOfBlock) return 0;
+  const int extra = bits(static_cast<int>(extra_bits(e)));
   if (extra < 0) return kErr;
-  uint32_t len = kLenBase[sym] + static_cast<uint32_t>(extra);
-  int dsym = decode(dist);
-  if (dsym < 0 || dsym >= 30) return kErr;
-  int dextra = bits(kDistExtra[dsym]);
+  const uint32_t len = code_value(e) + static_cast<uint32_t>(extra);
+  const uint32_t de = decode(dist);
+  if (de == 0 || (de & kBadSymbol)) return kErr;
+  const int dextra = bits(static_cast<int>(extra_bits(de)));
   if (dextra < 0) return kErr;
-  int rc = copy(kDistBase[dsym] + static_cast<uint32_t>(dextra), len);
+  const int rc = copy(code_value(de) + static_cast<uint32_t>(dextra), len);
   return rc != 0 ? rc : 1;
 }
 
+namespace {
+
+// Where registers are 64 bits wide the bit buffer is topped up after every
+// symbol without a test, and up to three literals come from one top-up;
+// elsewhere it is topped up only when it runs low.
+constexpr bool kWide = sizeof(void *) >= 8;
+constexpr int kExtraLiterals = kWide ? 2 : 0;
+
+// n bytes of a match from `from` to `out`, d bytes back in the stream: in
+// 8-byte pieces where the two cannot overlap, else byte by byte.
+inline uint8_t *copy_exact(uint8_t *out, const uint8_t *from, uint32_t n, uint32_t d) {
+  uint8_t *const to = out + n;
+  if (kWide && d >= 8)
+    for (; to - out >= 8; out += 8, from += 8) std::memcpy(out, from, 8);
+  while (out < to) *out++ = *from++;
+  return out;
+}
+
+// n bytes from `from` to `out`. With 64-bit registers in 8-byte pieces,
+// writing up to 7 bytes past the end: right where source and destination lie
+// 8 or more bytes apart, or where the n bytes taken all lie before the
+// destination. Elsewhere (where an unaligned 8-byte move is a library call)
+// byte by byte.
+inline uint8_t *copy_ahead(uint8_t *out, const uint8_t *from, uint32_t n) {
+  uint8_t *const to = out + n;
+  if constexpr (kWide) {
+    do {
+      uint64_t w;
+      std::memcpy(&w, from, 8);
+      std::memcpy(out, &w, 8);
+      out += 8;
+      from += 8;
+    } while (out < to);
+  } else {
+    while (out < to) *out++ = *from++;
+  }
+  return to;
+}
+
+}  // namespace
+
 // Symbols while at least 8 input bytes are left, with the reader and the
-// ring position in registers. A refill leaves at least 56 bits: one below
-// 32 bits before each symbol covers its code (up to 15 bits), one below 33
-// after a length code the extra bits, the distance code and its extra bits
-// (5 + 15 + 13); the second never follows the first within one symbol, so
-// the 8 bytes it reads are there, and decode_long, which takes codes past
-// the table's 11 bits with the state put back, never needs to refill.
-// Returns as step does; 1 when fewer than 8 bytes are left.
+// ring position in registers, and the table entry of the next code looked
+// up before the bit buffer is topped up (which leaves the bits it indexes
+// as they are). A top-up leaves at least 56 bits: after every symbol that
+// covers up to three literals (11 bits each in the table), or a length code
+// with its extra bits (up to 16) and a distance code with its extra bits
+// (up to 24). Where the top-up waits until fewer than 32 bits are left, a
+// second one below 24 before the distance covers it; the second never
+// follows the first within one symbol, so the 8 bytes it reads are there.
+// Codes past the table's bits go the careful way with the state put back.
+// A match within the row may write up to 7 bytes past its end, inside the
+// row: the ring's slack keeps the bytes there out of the window. Returns as
+// step does; 1 when fewer than 8 bytes are left.
 int Inflater::fast(const Huffman &lit, const Huffman &dist) {
-  constexpr uint32_t kMask = (1u << Huffman::kFast) - 1;
   const uint8_t *const last = end_ - 8;
+  if (p_ > last) return 1;
+  const uint32_t *const ltab = lit.fast, *const dtab = dist.fast;
+  const uint32_t lmask = lit.mask, dmask = dist.mask;
   const uint8_t *p = p_;
   uint64_t buf = buf_;
   int nb = nbits_;
   uint8_t *out = ring_ + wp_;
   uint8_t *row_end = out + missing_;
+  uint32_t used_end = ring_end_;
   auto save = [&] {
     p_ = p;
     buf_ = buf;
@@ -320,13 +403,30 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
     nb = nbits_;
     out = ring_ + wp_;
     row_end = out + missing_;
+    used_end = ring_end_;
   };
-  auto take = [&](int n) {
-    const uint32_t v = static_cast<uint32_t>(buf) & ((1u << n) - 1);
-    buf >>= n;
-    nb -= n;
-    return v;
+  auto drop = [&](uint32_t e) {
+    buf >>= (e & 63);
+    nb -= static_cast<int>(e & 63);
   };
+  // Drops the bits of entry e and returns its value plus its extra bits.
+  auto take = [&](uint32_t e) {
+    const uint32_t v = static_cast<uint32_t>(buf) & ((1u << (e & 63)) - 1);
+    drop(e);
+    return code_value(e) + (v >> code_length(e));
+  };
+  auto refill = [&] {
+    const uint64_t w = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+                       static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
+                       static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+                       static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
+    // The bits above the valid ones are 0 or the input's own next bits, so
+    // the new ones go in with an OR.
+    buf |= w << nb;
+    p += (63 - nb) >> 3;
+    nb |= 56;
+  };
+  auto next = [&] { return ltab[buf & lmask]; };
   int rc = 0;
   // A row that fills hands it on; false when inflating stops there.
   auto row_full = [&] {
@@ -336,64 +436,92 @@ int Inflater::fast(const Huffman &lit, const Huffman &dist) {
     load();
     return true;
   };
-  auto refill8 = [&] {
-    const uint64_t w = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
-                       static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
-                       static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
-                       static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
-    const int bytes = (63 - nb) >> 3;
-    buf = (buf | w << nb) & ((uint64_t{1} << (nb + 8 * bytes)) - 1);
-    p += bytes;
-    nb += 8 * bytes;
+  if (kWide || nb < 32) refill();
+  uint32_t e = next();
+  // Back from the careful path: the state in registers again, topped up, and
+  // the next entry; false when fewer than 8 input bytes are left.
+  auto resume = [&] {
+    load();
+    if (p > last) return false;
+    if (kWide || nb < 32) refill();
+    e = next();
+    return true;
   };
-  // A code from the table, or past its bits by the long walk; -1 for none.
-  auto symbol = [&](const Huffman &h) {
-    const uint32_t e = h.fast[buf & kMask];
-    if (e == 0) {
-      save();
-      const int sym = decode_long(h);
-      load();
-      return sym;
-    }
-    buf >>= (e & 63);
-    nb -= static_cast<int>(e & 63);
-    return static_cast<int>(e >> Huffman::kSym);
-  };
-  while (p <= last) {
-    if (nb < 32) refill8();
-    int sym = symbol(lit);
-    if (sym < 0) return kErr;
-    if (sym < 256) {
-      *out++ = static_cast<uint8_t>(sym);
+  for (;;) {
+    if (e & kLiteral) {
+      drop(e);
+      *out++ = static_cast<uint8_t>(code_value(e));
+      e = next();
       if (out == row_end && !row_full()) return rc;
+      for (int k = 0; k < kExtraLiterals && (e & kLiteral); ++k) {
+        drop(e);
+        *out++ = static_cast<uint8_t>(code_value(e));
+        e = next();
+        if (out == row_end && !row_full()) return rc;
+      }
+      if (p > last) break;
+      if (kWide || nb < 32) refill();
       continue;
     }
-    if (sym == 256) {
+    if (e == 0) {  // a code longer than the table's bits
+      save();
+      rc = step(lit, dist);
+      if (rc != 1 || done_) return rc;
+      if (!resume()) break;
+      continue;
+    }
+    if (e & kEndOfBlock) {
+      drop(e);
       save();
       return 0;
     }
-    sym -= 257;
-    if (sym > 28) sym = 28;  // 286 and 287 as 285: length 258
-    if (nb < 33) refill8();
-    const uint32_t len = kLenBase[sym] + take(kLenExtra[sym]);
-    const int dsym = symbol(dist);
-    if (dsym < 0 || dsym >= 30) return kErr;
-    const uint32_t d = kDistBase[dsym] + take(kDistExtra[dsym]);
-    if (d <= static_cast<uint32_t>(out - ring_) && len <= static_cast<uint32_t>(row_end - out)) {
-      // Source behind in the ring, the whole match within the row: in
-      // 8-byte pieces where they cannot overlap, else byte by byte.
-      const uint8_t *from = out - d;
-      uint8_t *const to = out + len;
-      if (d >= 8)
-        for (; to - out >= 8; out += 8, from += 8) std::memcpy(out, from, 8);
-      while (out < to) *out++ = *from++;
-      if (out == row_end && !row_full()) return rc;
+    const uint32_t len = take(e);
+    if (!kWide && nb < 24) refill();
+    uint32_t d;
+    const uint32_t de = dtab[buf & dmask];
+    if (de != 0 && (de & kBadSymbol) == 0) {
+      d = take(de);
+    } else {
+      if (de != 0) return kErr;
+      save();
+      const uint32_t lde = decode_long(dist);
+      const int extra = lde != 0 ? bits(static_cast<int>(extra_bits(lde))) : -1;
+      if (lde == 0 || (lde & kBadSymbol) || extra < 0) return kErr;
+      load();
+      d = code_value(lde) + static_cast<uint32_t>(extra);
+    }
+    const uint32_t wp = static_cast<uint32_t>(out - ring_);
+    const uint32_t room = static_cast<uint32_t>(row_end - out);
+    if (d <= wp && len + 7 <= room && (d >= 8 || len <= d)) {
+      // Source behind in the ring: 8-byte pieces, each read whole before
+      // it is written.
+      out = copy_ahead(out, out - d, len);
+    } else if (d <= wp && len <= room) {
+      out = copy_exact(out, out - d, len, d);
+    } else if (wp < used_end && d <= used_end && len <= room) {
+      // The source starts before the ring's start, at the end of its used
+      // part, and may go on from the start.
+      const uint32_t back = d - wp;
+      const uint8_t *const from = ring_ + used_end - back;
+      if (back >= len + 7 && len + 7 <= room && used_end - d >= 8) {
+        out = copy_ahead(out, from, len);
+      } else {
+        const uint32_t first = back < len ? back : len;
+        out = copy_exact(out, from, first, d);
+        out = copy_exact(out, ring_, len - first, d);
+      }
+    } else {
+      save();
+      rc = copy(d, len);
+      if (rc != 0 || done_) return rc;
+      if (!resume()) break;
       continue;
     }
-    save();
-    rc = copy(d, len);
-    if (rc != 0 || done_) return rc;
-    load();
+    if (kWide) e = next();
+    if (out == row_end && !row_full()) return rc;
+    if (p > last) break;
+    if (kWide || nb < 32) refill();
+    if (!kWide) e = next();
   }
   save();
   return 1;
@@ -420,12 +548,13 @@ int Inflater::dynamic(Huffman *lit, Huffman *dist) {
     lengths[kOrder[i]] = static_cast<uint8_t>(v);
   }
   Huffman cl;
-  if (build_huffman(&cl, lengths, 19) != 0) return kErr;
+  if (build_huffman(&cl, lengths, 19, Alphabet::kCodeLengths) != 0) return kErr;
   std::memset(lengths, 0, sizeof lengths);
   int i = 0;
   while (i < nlit + ndist) {
-    int sym = decode(cl);
-    if (sym < 0) return kErr;
+    const uint32_t e = decode(cl);
+    if (e == 0) return kErr;
+    const int sym = static_cast<int>(code_value(e));
     if (sym < 16) {
       lengths[i++] = static_cast<uint8_t>(sym);
       continue;
@@ -444,7 +573,8 @@ int Inflater::dynamic(Huffman *lit, Huffman *dist) {
     while (rep-- > 0) lengths[i++] = static_cast<uint8_t>(value);
   }
   if (lengths[256] == 0) return kErr;
-  if (build_huffman(lit, lengths, nlit) != 0 || build_huffman(dist, lengths + nlit, ndist) != 0)
+  if (build_huffman(lit, lengths, nlit, Alphabet::kLiteralLength) != 0 ||
+      build_huffman(dist, lengths + nlit, ndist, Alphabet::kDistance) != 0)
     return kErr;
   return codes(*lit, *dist);
 }
@@ -454,10 +584,10 @@ int Inflater::run() {
   static bool fixed_ready = [] {
     uint8_t l[288];
     for (int i = 0; i < 288; ++i) l[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    build_huffman(&fixed_lit, l, 288);
+    build_huffman(&fixed_lit, l, 288, Alphabet::kLiteralLength);
     uint8_t d[30];
     std::memset(d, 5, sizeof d);
-    build_huffman(&fixed_dist, d, 30);
+    build_huffman(&fixed_dist, d, 30, Alphabet::kDistance);
     return true;
   }();
   (void)fixed_ready;

@@ -383,7 +383,7 @@ int decode(Decoder *d, int index, sthmbc_dbuf *dst, sthmb_still_result *result) 
       [](void *) -> int32_t { return 0; });
   if (probe.header() != 0) return SPNGD_ERR_FORMAT;
   // The ring holds one window and one row, or the whole stream when smaller.
-  uint64_t ring = probe.window() + max_row;
+  uint64_t ring = probe.window() + max_row + spng::kRingSlack;
   if (ring > total) ring = total;
   auto *ring_buf = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(ring > 0 ? ring : 1)));
   o.prev = static_cast<uint8_t *>(std::calloc(1, static_cast<size_t>(max_row)));
@@ -469,7 +469,7 @@ extern "C" STHMB_API int32_t spngd_inflate(const uint8_t *in, int32_t in_len, ui
                                            int32_t capacity) {
   if (in == nullptr || in_len < 0 || out == nullptr || capacity < 0) return -4;
   Collect c{out, capacity, 0};
-  const uint32_t ring = 32768 + kChunk;
+  const uint32_t ring = 32768 + kChunk + spng::kRingSlack;
   auto *buf = static_cast<uint8_t *>(std::malloc(ring));
   if (buf == nullptr) return -1;
   spng::Inflater inf(

@@ -99,7 +99,9 @@ std::optional<Store> decodeBackupFile(uint32_t kind, const std::string &bytes) {
     last = id;
   }
   if (at != end) return std::nullopt;
-  if (next > 0x7FFFFFFFu) return std::nullopt;
+  // The store gives the next item a larger identifier than every one it
+  // holds: a file whose last item has the largest leaves it none.
+  if (next > 0x7FFFFFFFu || last == 0x7FFFFFFFu) return std::nullopt;
   store.nextId = static_cast<int32_t>(next > last ? next : last + 1);
   return store;
 }

@@ -79,6 +79,8 @@ TEST(BackupFile, InconsistentFilesAreRefused) {
       {"a repeated identifier", file(head(8, 1, 2), record(5, "a") + record(5, "b")), false},
       {"bytes after the records", file(head(8, 1, 1), record(1, "a") + "z"), false},
       {"next identifier negative", file(head(8, 0x80000000u, 0), ""), false},
+      {"the largest identifier leaves no next one", file(head(8, 2, 1), record(0x7FFFFFFF, "a")),
+       false},
       {"wrong CRC", head(8, 1, 0) + be32(0), false},
   };
   for (const Case &c : cases) {

@@ -60,10 +60,6 @@ def L(*pts):
     return [tuple(map(float, p)) for p in pts]
 
 
-def rev(stroke):
-    return list(reversed(stroke))
-
-
 def mirror_x(strokes):
     return [[(-x, y) for x, y in s] for s in strokes]
 

@@ -456,7 +456,10 @@ def _letters():
     f["T"] = [("T-bar-first", 0.45, "print manuscript: the bar, then the stem",
                [L((-7, -12), (7, -12)), L((0, -12), (0, 9))])]
     f["M"] = [("M-one", 0.4, "one stroke up, down to the middle, up, down",
-               [L((-8, 9), (-8, -12), (0, 5), (8, -12), (8, 9))])]
+               [L((-8, 9), (-8, -12), (0, 5), (8, -12), (8, 9))]),
+              ("M-arches", 0.1, "rounded print: the stem, then two arches down to the line, as a large m",
+               [L((-8, -12), (-8, 9)), S((-8, -7), (-6, -11), (-3, -12), (-1, -11), (0, -7), (0, 9)),
+                S((0, -7), (2, -11), (5, -12), (7, -11), (8, -7), (8, 9))])]
     f["N"] = [("N-one", 0.45, "one stroke up, down the diagonal, up",
                [L((-7, 9), (-7, -12), (7, 9), (7, -12))])]
     f["u"] = [("u-stick", 0.35, "ball-and-stick: the cup, then the stick",

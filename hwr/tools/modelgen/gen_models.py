@@ -23,6 +23,10 @@ import catalogue
 import variation
 
 SEED = 20261221
+# Training inks written of each code, shared among its forms by weight:
+# enough that a code's rarer stroke counts and forms are not left to a few
+# lucky draws.
+SAMPLES = 600
 # Most prototypes of one code and stroke count, and the stream bytes a set
 # may fill: the group bases are 16-bit counts of 16-bit units, so the six
 # stroke groups must start within 131,070 bytes (stream() refuses a base
@@ -502,13 +506,16 @@ def code_forms(shape_code):
     return forms
 
 
-def training_inks(codes, samples, rng):
+def training_inks(name, codes, samples):
     """The generated inks of a set's codes, the model code of each and the
     catalogued form it was written from."""
     inks, owners, forms = [], [], []
     for model_code, shape_code in codes:
         gesture = shape_code < 0
         catalogued = code_forms(shape_code)
+        # Each code's inks come from a seed of its own, so a form added to
+        # one code leaves the inks of every other code as they were.
+        rng = code_rng(name, model_code)
         for form, n in zip(catalogued, form_counts(catalogued, samples)):
             for _ in range(n):
                 inks.append(variation.vary(form.strokes, rng, gesture))
@@ -517,8 +524,8 @@ def training_inks(codes, samples, rng):
     return inks, owners, forms
 
 
-def set_rng(name):
-    return random.Random("%d-%s" % (SEED, name))
+def code_rng(name, code):
+    return random.Random("%d-%s-%d" % (SEED, name, code))
 
 
 def kept_forms(forms, strokes):
@@ -558,8 +565,8 @@ def report_room(name, kept, plans, chosen, floor, seeds, wide):
     sys.stderr.write("\n".join(lines) + "\n")
 
 
-def build_set(tool, name, wide, codes, samples, rng, budget):
-    inks, owners, ink_forms = training_inks(codes, samples, rng)
+def build_set(tool, name, wide, codes, samples, budget):
+    inks, owners, ink_forms = training_inks(name, codes, samples)
     fets = features(tool, inks)
     groups, group_forms, members = {}, {}, {}
     for i, (code, f, form) in enumerate(zip(owners, fets, ink_forms)):
@@ -706,8 +713,7 @@ def write_set(path, name, data, bases, counts):
 
 def make_set(job):
     tool, name, wide, codes, samples = job
-    rng = set_rng(name)
-    models = build_set(tool, name, wide, codes, samples, rng, STREAM_BUDGET)
+    models = build_set(tool, name, wide, codes, samples, STREAM_BUDGET)
     if name == "Gesture":
         models = {k: (models[k] if k == 1 else []) for k in range(1, 7)}
     fixed_records(name, models)
@@ -716,7 +722,7 @@ def make_set(job):
 
 def main():
     tool, outdir = sys.argv[1], sys.argv[2]
-    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 400
+    samples = int(sys.argv[3]) if len(sys.argv) > 3 else SAMPLES
     jobs = [(tool, name, wide, codes, samples) for name, wide, codes in set_codes()]
     # Each set has its own seed, so building them side by side changes nothing.
     with multiprocessing.Pool(len(jobs)) as pool:

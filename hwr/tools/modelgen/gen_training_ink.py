@@ -59,9 +59,9 @@ def face_of(shape_code, form):
 def main():
     path = sys.argv[1]
     name = sys.argv[2] if len(sys.argv) > 2 else "Alnum"
-    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 400
+    samples = int(sys.argv[3]) if len(sys.argv) > 3 else gen_models.SAMPLES
     codes = [c for n, _, c in gen_models.set_codes() if n == name][0]
-    inks, owners, forms = gen_models.training_inks(codes, samples, gen_models.set_rng(name))
+    inks, owners, forms = gen_models.training_inks(name, codes, samples)
     shape_of = dict(codes)
     with open(path, "w") as out:
         out.write("# Training ink of the %s model set (synthetic); made by gen_training_ink.py.\n"

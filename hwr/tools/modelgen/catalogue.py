@@ -152,9 +152,13 @@ def _digits():
           ellipse(0, 4, 6, 5.5, 180, False)]),
     ]
     f["7"] = [
-        ("7-print", 0.6, "print manuscript: the bar, then the diagonal, one stroke",
+        ("7-narrow", 0.32, "print manuscript written narrow: a short bar, the diagonal back to "
+         "below its start, one stroke", [L((-4.5, -12), (4.5, -12), (-4, 9))]),
+        ("7-print", 0.2, "print manuscript: the bar, then the diagonal, one stroke",
          [L((-7, -12), (7, -12), (-2, 9))]),
-        ("7-crossed", 0.25, "continental 7 with a cross bar",
+        ("7-long-diagonal", 0.13, "the diagonal run back to below the start of a long bar",
+         [L((-7, -12), (6, -12), (-6.5, 9))]),
+        ("7-crossed", 0.2, "continental 7 with a cross bar",
          [L((-7, -12), (7, -12), (-2, 9)), L((-3, -1), (5, -1))]),
         ("7-tick", 0.1, "a tick down at the start of the bar",
          [L((-7, -9), (-7, -12), (7, -12), (-2, 9))]),
@@ -208,6 +212,8 @@ def _symbols():
          [L((-3, -12), (-3, -6)), L((3, -12), (3, -6))]),
         ('"-slanted', 0.3, "two ticks slanting down to the left, as quotes are written fast",
          [L((-2, -12), (-3.5, -6.5)), L((4, -12), (2.5, -6.5))]),
+        ('"-close', 0.25, "two ticks close together, longer than their gap",
+         [L((-2, -12), (-2, -4.5)), L((2, -12), (2, -4.5))]),
     ]
     stems = [L((-2, -11), (-4, 9)), L((4, -11), (2, 9))]
     bars = [L((-7, -4), (7, -4)), L((-8, 3), (6, 3))]
@@ -290,12 +296,26 @@ def _symbols():
          mirror_x([L((-2, -14), (-2, 12)), L((-2, -14), (3, -14)), L((-2, 12), (3, 12))])),
     ]
     f["^"] = [("^-one", 0.85, "one stroke up to the point and down", [L((-6, -4), (0, -12), (6, -4))])]
-    f["`"] = [("`-tick", 0.85, "a short stroke down to the right", [L((-1.5, -12), (1.5, -8))])]
+    f["`"] = [
+        ("`-tick", 0.55, "a short stroke down to the right", [L((-1.5, -12), (1.5, -8))]),
+        ("`-steep", 0.3, "a short steep stroke down to the right", [L((-1, -12), (1, -6.5))]),
+    ]
     brace = S((3, -14), (0.5, -13), (0, -10), (0, -4), (-1, -1.5), "|", (-3, -1), "|", (-1, -0.5),
               (0, 2), (0, 9), (0.5, 11.5), (3, 12.5))
-    f["{"] = [("{-one", 0.85, "one stroke from the top, the point to the left halfway", [brace])]
-    f["}"] = [("}-one", 0.85, "one stroke from the top, the point to the right halfway",
-               mirror_x([brace]))]
+    round_brace = S((4, -14), (1, -13.5), (-0.5, -11), (-0.5, -4), (-1.5, -1.5), "|", (-4, -0.5),
+                    "|", (-1.5, 0.5), (-0.5, 3), (-0.5, 10), (1, 12.5), (4, 13))
+    angled_brace = S((3, -14), (1, -13.2), (0.3, -10.5), "|", (-2.5, -1), "|", (0.3, 8.5), (1, 12),
+                     (3, 13))
+    f["{"] = [
+        ("{-one", 0.5, "one stroke from the top, the point to the left halfway", [brace]),
+        ("{-angled", 0.35, "the arms running straight in to the point, short curls at the ends",
+         [angled_brace]),
+    ]
+    f["}"] = [
+        ("}-one", 0.55, "one stroke from the top, the point to the right halfway", mirror_x([brace])),
+        ("}-round", 0.3, "the same with rounder, wider ends and a short point",
+         mirror_x([round_brace])),
+    ]
     f["~"] = [("~-wave", 0.9, "one wave, left to right",
                [S((-8, 1), (-6, -1.5), (-3, -2), (0, 0), (3, 2), (6, 1.5), (8, -1))])]
     return f

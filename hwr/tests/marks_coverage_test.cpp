@@ -137,8 +137,8 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 650281524u);
-  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 3526001802u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 4168928661u);
+  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 1222569863u);
   EXPECT_EQ(TemplatesHash(MS_GREEK), 3043069485u);
   EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 2466535764u);
 }

@@ -330,9 +330,22 @@ def _ball(cx, cy, r, start=30, ry=None):
 # forms that differ from the print face; print and cursive come after.
 def _letters():
     f = {}
+    # The bowl of a one-stroke a or q: from the top right round anticlockwise
+    # and up to the top of the stem, which the pen then runs down.
+    bowl_up = ((4, -3.5), (1.5, -5), (-2, -4.5), (-5, -1.5), (-5.5, 3), (-4, 7.5), (-1, 9), (2, 8),
+               (4.5, 4), (5, -5))
+    # Both arches of an m after its stem, the middle stem run down and back up.
+    arches = ((-8, -1), (-6.5, -4), (-4, -5), (-1.5, -4), (-0.5, -1), (-0.5, 9), "|", (-0.5, -1),
+              (1.5, -4), (4, -5), (6.5, -4), (7.5, -1), (7.5, 9))
     f["a"] = [
         ("a-ball", 0.3, "ball-and-stick: the ball anticlockwise, then the stick",
          [_ball(-1, 2, 5.5, 30, 7), L((5, -5), (5, 9))]),
+        ("a-one", 0.35, "print manuscript in one stroke: the bowl from the top right, up to the "
+         "top and down the stem",
+         [S(*bowl_up, "|", (5, 9))]),
+        ("a-double", 0.15, "the double-storey a of type: the hook and stem, then the lower bowl",
+         [S((-4, -3.5), (-2, -5), (1.5, -5.2), (4, -3.5), (5, -0.5), "|", (5, 7), (6.5, 9)),
+          S((5, 0.5), (0, 1), (-4, 2.5), (-5.5, 5.5), (-4, 8.5), (-0.5, 9), (3, 7.5), (5, 5))]),
     ]
     f["b"] = [
         ("b-ball", 0.3, "ball-and-stick: the stick, then the ball",
@@ -355,6 +368,9 @@ def _letters():
          [_ball(-1, 2, 5.5, 30, 7), L((5, -5), (5, 16))]),
         ("q-ball-flick", 0.1, "the stick ending in a flick to the right (distinct from g)",
          [_ball(-1, 2, 5.5, 30, 7), L((5, -5), (5, 16), (8, 13.5))]),
+        ("q-one", 0.2, "print manuscript in one stroke: the bowl, up to the top and down the "
+         "straight descender",
+         [S(*bowl_up, "|", (5, 16))]),
     ]
     f["o"] = [
         ("o-ccw", 0.55, "from the top, anticlockwise", [ellipse(0, 2, 6, 7, 90, False)]),
@@ -466,6 +482,8 @@ def _letters():
     f["z"] = [
         ("z-print", 0.6, "print manuscript: one stroke across, down, across", [L((-5, -5), (5, -5), (-5, 9), (5, 9))]),
         ("z-crossed", 0.2, "continental z with a cross bar", [L((-5, -5), (5, -5), (-5, 9), (5, 9)), L((-3, 2), (3, 2))]),
+        ("z-short-top", 0.2, "a quick z: the top bar short and set in, the base long",
+         [L((-2.5, -5), (5, -5), (-6, 9), (6, 9))]),
     ]
     f["Z"] = [
         ("Z-print", 0.6, "print manuscript: one stroke across, down, across", [L((-7, -12), (7, -12), (-7, 9), (7, 9))]),
@@ -482,6 +500,17 @@ def _letters():
                 S((0, -7), (2, -11), (5, -12), (7, -11), (8, -7), (8, 9))])]
     f["N"] = [("N-one", 0.45, "one stroke up, down the diagonal, up",
                [L((-7, 9), (-7, -12), (7, 9), (7, -12))])]
+    f["h"] = [("h-one", 0.3, "one stroke: down the stem, back up it and over the arch",
+               [S((-5, -12), (-5, 9), "|", (-5, 0), (-3, -3.5), (0, -5), (3, -4), (5, -1),
+                  (5, 9))])]
+    f["m"] = [("m-one", 0.4, "print manuscript in one stroke: down the stem, back up, over both "
+               "arches, the middle stem retraced",
+               [S((-8, -5), (-8, 9), "|", *arches)]),
+              ("m-stem-arches", 0.25, "the stem, then both arches in one stroke, the middle "
+               "stem retraced",
+               [L((-8, -5), (-8, 9)), S(*arches)])]
+    f["f"] = [("f-bar-first", 0.12, "the cross bar first, then the hooked stem from the top",
+               [L((-4, -5), (4, -5)), S((5, -10), (3, -12), (0, -11.5), (-1, -8), (-1, 9))])]
     f["u"] = [("u-stick", 0.35, "ball-and-stick: the cup, then the stick",
                [S((-5, -5), (-5, 4), (-3, 8), (0, 9), (3, 8), (5, 4), (5, -5)), L((5, -5), (5, 9))])]
     return f

@@ -340,12 +340,6 @@ def _letters():
     f["a"] = [
         ("a-ball", 0.3, "ball-and-stick: the ball anticlockwise, then the stick",
          [_ball(-1, 2, 5.5, 30, 7), L((5, -5), (5, 9))]),
-        ("a-one", 0.35, "print manuscript in one stroke: the bowl from the top right, up to the "
-         "top and down the stem",
-         [S(*bowl_up, "|", (5, 9))]),
-        ("a-double", 0.15, "the double-storey a of type: the hook and stem, then the lower bowl",
-         [S((-4, -3.5), (-2, -5), (1.5, -5.2), (4, -3.5), (5, -0.5), "|", (5, 7), (6.5, 9)),
-          S((5, 0.5), (0, 1), (-4, 2.5), (-5.5, 5.5), (-4, 8.5), (-0.5, 9), (3, 7.5), (5, 5))]),
     ]
     f["b"] = [
         ("b-ball", 0.3, "ball-and-stick: the stick, then the ball",

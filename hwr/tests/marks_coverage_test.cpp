@@ -140,7 +140,7 @@ TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   EXPECT_EQ(TemplatesHash(MS_ALNUM), 650281524u);
   EXPECT_EQ(TemplatesHash(MS_LATINEXA), 3526001802u);
   EXPECT_EQ(TemplatesHash(MS_GREEK), 3043069485u);
-  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 535240502u);
+  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 3360885458u);
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ def greek(ch):
     return font("greek")[ch if ch in "abcdefghijklmnopqrstuvwxyz" else _GREEK.get(ch, ch)]
 
 
-_CYR = dict(zip("АБЭДЙФГЖИЧКЛМНОПШРСТЮВЩХУЗЕЪЯЬЦЫ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`#"))
-_CYR.update(zip("абэдйфгжичклмнопшрстювщхузеъяьцы", "abcdefghijklmnopqrstuvwxyz{|}~$%"))
+_CYR = dict(zip("АБЭДЙФГЖИЧКЛМНОПШРСТЮВЩХУЗЕЪЯЬЦЫ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`$"))
+_CYR.update(zip("абэдйфгжичклмнопшрстювщхузеъяьцы", "abcdefghijklmnopqrstuvwxyz{|}~%&"))
 
 
 # Cyrillic letters written as their Latin look-alikes.

@@ -140,7 +140,7 @@ TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   EXPECT_EQ(TemplatesHash(MS_ALNUM), 4168928661u);
   EXPECT_EQ(TemplatesHash(MS_LATINEXA), 1222569863u);
   EXPECT_EQ(TemplatesHash(MS_GREEK), 3043069485u);
-  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 2466535764u);
+  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 3360885458u);
 }
 
 }  // namespace

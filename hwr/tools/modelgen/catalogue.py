@@ -749,6 +749,192 @@ def _greek(code, base):
     return [f._replace(weight=f.weight * rest) for f in out] + school
 
 
+# Cyrillic school print: the forms of the print manuscript taught in the
+# primary school, and the common hand-printed orders, that differ from the
+# single-line print. Capitals -12..9; the small letters are the same
+# shapes at x-height (-5..9) unless written out, the descenders of д, ц, щ
+# reaching 13.
+def _x_height(strokes):
+    """A capital's strokes as its small letter: at x-height, a little
+    narrower, the descenders kept shorter."""
+    def at(p):
+        x, y = p
+        return (x * 0.8, -5 + (y + 12) * 14 / 21 if y <= 9 else 9 + (y - 9) * 0.8)
+    return [[at(p) for p in st] for st in strokes]
+
+
+# Letters written as their Latin look-alikes, whose written-out Latin forms
+# they share (the look-alikes' own forms; the rounded M is a Latin hand's).
+_CYR_LATIN_FORMS = {"А": "A", "Е": "E", "К": "K", "М": "M", "О": "O", "Т": "T", "Х": "X",
+                    "а": "a", "о": "o", "у": "y", "х": "x"}
+_CYR_LATIN_SKIP = ("M-arches",)
+# Small letters written as their capital's Latin look-alike at x-height.
+_CYR_SMALL_LATIN = "км"
+
+
+def _cyrillic_school():
+    f = {}
+    stem = L((-6, -12), (-6, 9))
+    bowls = S((-6, -12), (2, -12), (5, -10), (5, -5), (1, -2.5), "|", (-6, -2.5), "|", (2, -2.5),
+              (6, 0), (6, 6), (2, 9), (-6, 9))
+    f["Б"] = [("Б-bar-first", 0.3, "school print: the top bar, then the stem and the bowl in one "
+               "stroke",
+               [L((-6, -12), (6, -12)),
+                S((-6, -12), "|", (-6, 9), "|", (2, 9), (5.5, 7), (6, 3.5), (4.5, 0), (1, -2),
+                  (-6, -2))])]
+    f["б"] = [("б-flag-last", 0.2, "the round body as a 6 from the top, then the flag",
+               [S((3, -10), (-1, -9), (-4.5, -5), (-6, 1), (-5, 6.5), (-1.5, 9), (2.5, 8.5),
+                  (5, 5), (4.5, 0.5), (1, -1.5), (-3, -1), (-5.5, 2)),
+                L((3, -10), (7, -12))])]
+    f["В"] = [("В-two", 0.45, "school print: the stem, then the two bowls in one stroke",
+               [stem, bowls]),
+              ("В-one", 0.15, "down the stem and back up it into the two bowls, one stroke",
+               [L((-6, -12), (-6, 9), (-6, -12))[:-1] + bowls])]
+    f["Г"] = [("Г-two", 0.35, "school print: the stem, then the bar from its top to the right",
+               [stem, L((-6, -12), (7, -12))]),
+              ("Г-one-up", 0.2, "up the stem from its foot and along the bar, one stroke",
+               [L((-6, 9), (-6, -12), (7, -12))])]
+    feet = L((-9, 12.5), (-9, 9), (9, 9), (9, 12.5))
+    f["Д"] = [("Д-roof-base", 0.45, "school print: the roof in one stroke (up the left leg, the "
+               "top, down the right side), then the base with its two descenders",
+               [S((-7, 9), (-5.5, 2), (-5, -12), "|", (6, -12), "|", (6, 9)), feet]),
+              ("Д-delta", 0.15, "a triangle in one stroke from its top, then the base with its "
+               "descenders", [L((0, -12), (-7, 9), (7, 9), (0, -12)), feet])]
+    f["Ж"] = [("Ж-stem-first", 0.3, "the stem, then the left and the right halves",
+               [L((0, -12), (0, 9)), L((-9, -12), (0, -2), (-9, 9)), L((9, -12), (0, -2), (9, 9))]),
+              ("Ж-x-stem", 0.15, "two crossing diagonals, then the stem through them",
+               [L((-9, -12), (9, 9)), L((9, -12), (-9, 9)), L((0, -12), (0, 9))])]
+    f["И"] = [("И-two", 0.3, "school print: the left stem, then the diagonal up and the right "
+               "stem down in one stroke",
+               [L((-7, -12), (-7, 9)), L((-7, 9), (7, -12), (7, 9))]),
+              ("И-three", 0.15, "the two stems, then the diagonal from the top right",
+               [L((-7, -12), (-7, 9)), L((7, -12), (7, 9)), L((7, -12), (-7, 9))])]
+    breve = S((-3, -16.5), (-1.5, -14.5), (0, -14), (1.5, -14.5), (3, -16.5))
+    f["Й"] = [(n.replace("И", "Й"), w, note + ", then the breve", st + [breve])
+              for n, w, note, st in f["И"]]
+    f["Л"] = [("Л-two", 0.25, "the left leg down from the top to its hooked foot, then the top "
+               "and the right stem",
+               [S((-5, -12), (-5.5, 2), (-6.5, 7), (-8.5, 9)), L((-5, -12), (7, -12), (7, 9))]),
+              ("Л-lambda", 0.2, "up and down as a lambda, one stroke", [L((-8, 9), (0, -12), (8, 9))])]
+    f["Н"] = [("Н-stem-bar-stem", 0.35, "the left stem, the bar, the right stem",
+               [L((-7, -12), (-7, 9)), L((-7, -1.5), (7, -1.5)), L((7, -12), (7, 9))])]
+    f["П"] = [("П-two", 0.35, "school print: the left stem, then the bar and the right stem in one",
+               [L((-7, -12), (-7, 9)), L((-7, -12), (7, -12), (7, 9))]),
+              ("П-three", 0.15, "the two stems, then the bar",
+               [L((-7, -12), (-7, 9)), L((7, -12), (7, 9)), L((-7, -12), (7, -12))])]
+    f["Р"] = [("Р-one", 0.25, "up the stem from its foot and round the bowl, one stroke",
+               [S((-6, 9), "|", (-6, -12), "|", (2, -12), (5.5, -10), (6, -6), (5, -3), (1, -1.5),
+                  (-6, -1.5))])]
+    f["У"] = [("У-two", 0.4, "school print: the short left arm, then the long right arm",
+               [L((-7, -12), (0, 0)), L((7, -12), (-3, 9))]),
+              ("У-one", 0.2, "down the left arm, back up to the right and down the long arm, one "
+               "stroke", [L((-7, -12), (0, 0), (7, -12), (-3, 9))])]
+    oval = ellipse(0, -3, 8, 6.5, 90, False)
+    f["Ф"] = [("Ф-oval-stem", 0.35, "school print: the oval from the top anticlockwise, then the "
+               "stem through it", [oval, L((0, -12), (0, 9))]),
+              ("Ф-stem-oval", 0.3, "the stem, then the oval", [L((0, -12), (0, 9)), oval])]
+    f["Ц"] = [("Ц-cup-tail", 0.3, "down the left stem, along the base, up the right stem, then "
+               "the tail", [L((-7, -12), (-7, 9), (7, 9), (7, -12)), L((7, 9), (8.5, 13))]),
+              ("Ц-stems-base", 0.2, "the two stems, then the base and its tail in one stroke",
+               [L((-7, -12), (-7, 9)), L((7, -12), (7, 9)), L((-7, 9), (7, 9), (8.5, 13))])]
+    f["Ч"] = [("Ч-one", 0.3, "down the left side and round, up to the top of the stem and down "
+               "it, one stroke",
+               [S((-6, -12), (-6, -5), (-4, -2), (0, -1), (6, -2), "|", (6, -12), "|", (6, 9))])]
+    f["Ш"] = [("Ш-one", 0.2, "down, along, up the middle stem and down it again, along, up: one "
+               "stroke", [L((-8, -12), (-8, 9), (0, 9), (0, -12), (0, 9), (8, 9), (8, -12))]),
+              ("Ш-stems-base", 0.2, "the three stems, then the base",
+               [L((-8, -12), (-8, 9)), L((0, -12), (0, 9)), L((8, -12), (8, 9)),
+                L((-8, 9), (8, 9))])]
+    f["Щ"] = [(n.replace("Ш", "Щ"), w, note + ", then the tail", st + [L((8, 9), (9.5, 13))])
+              for n, w, note, st in f["Ш"]]
+    f["Ю"] = [("Ю-two", 0.35, "the stem, then the bar running on round the oval",
+               [L((-8, -12), (-8, 9)),
+                L((-8, -1.5), (-3, -1.5))[:-1] + ellipse(3, -1.5, 6, 10.5, 180, True)])]
+    f["Я"] = [("Я-bowl-stem-leg", 0.3, "the bowl from the top of the stem round to it, the stem, "
+               "then the leg",
+               [S((6, -12), "|", (-2, -12), (-5.5, -10), (-6, -6), (-4, -3), (-1, -2), "|", (6, -2)),
+                L((6, -12), (6, 9)), L((0, -2), (-6, 9))])]
+    # The small letters: the capitals' forms at x-height, and the forms of
+    # their own.
+    for big in "ВГДЖИЙЛНПЦЧШЩЮЯ":
+        if big.lower() not in f:
+            f[big.lower()] = [(n.replace(big, big.lower()), w, note, _x_height(st))
+                              for n, w, note, st in f[big]]
+    f["р"] = [("р-one", 0.25, "up the long stem from its foot and round the bowl, one stroke",
+               [S((-5, 16), "|", (-5, -5), "|", (1, -5), (4.5, -3), (5, 2), (3.5, 7), (0, 9),
+                  (-5, 8.5))])]
+    f["т"] = [("т-bar-first", 0.35, "school print: the bar, then the stem from its middle",
+               [L((-6, -5), (6, -5)), L((0, -5), (0, 9))]),
+              ("т-m", 0.15, "the taught joined т: three arches like an m, kept in print",
+               [S((-7, 9), "|", (-7, -5), "|", (-7, -2), (-5.5, -4.5), (-3.5, -5), (-2, -4),
+                  (-1.5, -1), "|", (-1.5, 9), "|", (-1.5, -2), (0.5, -4.5), (2.5, -5), (4, -4),
+                  (4.5, -1), (4.5, 9))])]
+    f["ф"] = [("ф-oval-stem", 0.35, "school print: the oval at x-height, then the stem from the "
+               "ascender to the descender", [ellipse(0, 2, 7, 6, 90, False), L((0, -12), (0, 16))]),
+              ("ф-stem-oval", 0.3, "the stem, then the oval",
+               [L((0, -12), (0, 16)), ellipse(0, 2, 7, 6, 90, False)])]
+    f["д"] = f["д"] + [("д-round", 0.15, "the round д: the bowl anticlockwise, its back rising to "
+                        "a hook over to the left, one stroke",
+                        [S((4, 1), (1, -1), (-3, 0), (-5.5, 3.5), (-4.5, 7.5), (-1, 9), (3, 7.5),
+                           (5, 3), (4.5, -3), (2, -7.5), (-1.5, -9.5), (-4, -9))])]
+    return f
+
+
+_cyr_school_cache = None
+
+
+def _school_of(ch):
+    """The written-out forms of one Cyrillic letter: its own school forms,
+    or those of its Latin look-alike."""
+    global _cyr_school_cache, _letter_cache, _digit_cache
+    if _cyr_school_cache is None:
+        _cyr_school_cache = _cyrillic_school()
+    if _letter_cache is None:
+        _digit_cache, _letter_cache = _digits(), _letters()
+    if ch in _cyr_school_cache:
+        return _named(_cyr_school_cache[ch])
+    latin = _CYR_LATIN_FORMS.get(ch)
+    small = ch in _CYR_SMALL_LATIN
+    if small:
+        latin = _CYR_LATIN_FORMS[ch.upper()]
+    if latin is None:
+        return []
+    return [f._replace(name="%s%s" % (ch, f.name[1:]), strokes=_x_height(f.strokes) if small
+                       else f.strokes, note=f.note + " (as the Latin look-alike)")
+            for f in _named(_letter_cache.get(latin, [])) if f.name not in _CYR_LATIN_SKIP]
+
+
+# The share of a Cyrillic letter's weight, beside its school forms, that
+# the face of the font takes (its thick strokes in two lines each, as a
+# printed page shows them); the single-line print keeps the rest.
+CYRILLIC_FACE = 0.4
+# The most of a Cyrillic letter's weight its school forms take.
+CYRILLIC_SCHOOL = 0.6
+
+
+def _cyrillic(code, base):
+    """A Cyrillic letter of the basic alphabet: the school print forms that
+    differ from the print, then the single-line print and the font's face
+    sharing what weight the school forms leave."""
+    ch = chr(code)
+    face = shapes.cyrillic_face(ch)
+    plain = [v for v in shapes.variants(code)] or ([base] if base != face else [])
+    school = _school_of(ch)
+    written = sum(f.weight for f in school)
+    if written > CYRILLIC_SCHOOL:
+        school = [f._replace(weight=f.weight * CYRILLIC_SCHOOL / written) for f in school]
+    rest = 1 - sum(f.weight for f in school)
+    out = list(school)
+    single = rest * (1 - CYRILLIC_FACE) if len(face) <= 6 else rest
+    for v in plain:
+        out.append(Form("cyr-%04X-print" % code, single / len(plain),
+                        "single-line print of the letter, no serifs", v))
+    if len(face) <= 6 or not plain:
+        out.append(Form("cyr-%04X-face" % code, rest - single if plain else rest,
+                        "the print face, its thick strokes in two lines", face))
+    return out
+
+
 def check_parts(code, forms):
     """A form's composition variant must be one its code has, with as many
     strokes as the variant's two parts."""
@@ -813,10 +999,7 @@ def forms(code):
     if base is None:
         return None
     if 0x0410 <= code <= 0x044F:
-        out = [Form("cyr-%04X-face" % code, 0.6, "single-line Cyrillic face", base)]
-        for v in shapes.variants(code):
-            out.append(Form("cyr-%04X-school" % code, 0.4, "Cyrillic school print, no serifs", v))
-        return _normalise(out)
+        return _normalise(_cyrillic(code, base))
     if 0x0400 <= code <= 0x04FF:
         return [Form("cyr-%04X-face" % code, 1.0, "single-line Cyrillic face", base)]
     if 0x0370 <= code <= 0x03FF:

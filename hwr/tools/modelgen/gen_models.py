@@ -263,8 +263,10 @@ def allocate(plans, wide, budget, chosen=None):
 
 
 # Small letters whose capital is a larger copy: the engine tells the two
-# apart by the ink's size, so their templates never compete.
-SAME_SHAPE_CASE = set("copsuvwxzçòóôõöøùúûüþćčőśşšūůűųźżžơưκορχψвжзийклмнопрстуфхцчшщъыьэюяєѕљњќўџґқңүұһәө")
+# apart by the ink's size, so their templates never compete. The engine's
+# own list: a letter off it (the print т beside Т) is told from its
+# capital by its templates alone.
+SAME_SHAPE_CASE = set("copsuvwxzçòóôõöøùúûüþćčőśşšūůűųźżžơưκορχψвжзийклмнопрсуфхцчшщъыьэюяєѕљњќўџґқңүұһәө")
 
 
 def shape_class(code):

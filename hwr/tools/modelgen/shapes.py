@@ -154,8 +154,8 @@ def greek(ch):
     return font("greek")[ch if ch in "abcdefghijklmnopqrstuvwxyz" else _GREEK.get(ch, ch)]
 
 
-_CYR = dict(zip("АБЭДЙФГЖИЧКЛМНОПШРСТЮВЩХУЗЕЪЯЬЦЫ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`#"))
-_CYR.update(zip("абэдйфгжичклмнопшрстювщхузеъяьцы", "abcdefghijklmnopqrstuvwxyz{|}~$%"))
+_CYR = dict(zip("АБЭДЙФГЖИЧКЛМНОПШРСТЮВЩХУЗЕЪЯЬЦЫ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`$"))
+_CYR.update(zip("абэдйфгжичклмнопшрстювщхузеъяьцы", "abcdefghijklmnopqrstuvwxyz{|}~%&"))
 
 
 # Cyrillic letters written as their Latin look-alikes.
@@ -166,11 +166,18 @@ def _length(stroke):
     return sum(abs(x1 - x0) + abs(y1 - y0) for (x0, y0), (x1, y1) in zip(stroke, stroke[1:]))
 
 
+def cyrillic_face(ch):
+    """A Cyrillic letter as the font draws it, its serifs left out: the
+    thick strokes of the face come as two lines each."""
+    return [s for s in font("cyrillic")[_CYR[ch]] if _length(s) >= 5]
+
+
 def cyrillic(ch):
-    """A Cyrillic letter in one-line strokes: the font's serifs left out."""
+    """A Cyrillic letter: the Latin look-alikes in their one-line strokes,
+    the others as the font draws them (cyrillic_face)."""
     if ch in _CYR_LATIN:
         return latin(_CYR_LATIN[ch])
-    return [s for s in font("cyrillic")[_CYR[ch]] if _length(s) >= 5]
+    return cyrillic_face(ch)
 
 
 def _cyr_hand():

@@ -19,6 +19,14 @@ TncErrorCode writeBytes(TncWbxmlEncoder *e, const void *bytes, uint32_t n) {
   TncDataBuffer *b = e->output;
   if (b != nullptr && !b->borrowed && n != 0 && bytes != nullptr) {
     uint64_t used = static_cast<uint64_t>(b->write - b->start);
+    // Room left, the spare zero byte after the content kept: appended in
+    // place, as tncBufferAppend would.
+    if (used + n < b->capacity) {
+      memcpy(b->write, bytes, n);
+      b->length += n;
+      b->write = b->read + b->length;
+      return 0;
+    }
     if (used + n >= b->capacity) {
       uint32_t growth = n > b->capacity ? n : b->capacity;
       if (static_cast<uint64_t>(b->capacity) + growth > UINT32_MAX)

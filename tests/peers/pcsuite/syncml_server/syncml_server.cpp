@@ -222,13 +222,13 @@ void SyncmlServer::takeStatus(const Node &s) {
   st.targetRef = s.textAt("TargetRef");
   st.sourceRef = s.textAt("SourceRef");
   st.code = toInt(s.textAt("Data"));
-  statuses_.push_back(st);
   // A chunk the phone did not take ends that item: the rest is not sent.
-  if (st.cmd != "Add" && st.cmd != "Replace") return;
-  for (auto &[uri, q] : out_)
-    if (!q.empty() && q.front().sent > 0 && st.code != 213 &&
-        (st.sourceRef == q.front().luid || st.targetRef == q.front().luid))
-      q.pop_front();
+  if (st.cmd == "Add" || st.cmd == "Replace")
+    for (auto &[uri, q] : out_)
+      if (!q.empty() && q.front().sent > 0 && st.code != 213 &&
+          (st.sourceRef == q.front().luid || st.targetRef == q.front().luid))
+        q.pop_front();
+  statuses_.push_back(std::move(st));
 }
 
 void SyncmlServer::takeMap(const Node &map, const std::string &msgRef, Node &out) {

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "android/log.h"
+#include "tnc_log_format.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void tncLogPrint(const char *format, ...) {
   char text[1024];
   va_list ap;
   va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
+  if (!tncLogFormat(text, sizeof text, format, ap)) vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
   tncLogText(text);
 }
@@ -162,7 +163,7 @@ void tncLogConsole(const char *format, ...) {
   char text[1024];
   va_list ap;
   va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
+  if (!tncLogFormat(text, sizeof text, format, ap)) vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
   console(++g_lineNumber, text);
 }

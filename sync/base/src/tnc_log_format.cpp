@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, zero = false;
   unsigned width = 0;
   int length = 0;  // 0 int, 1 long, 2 long long, 3 size_t
@@ -15,7 +15,7 @@ struct Spec {
 };
 
 // Reads one conversion after its '%'; false for one this file does not write.
-bool parse(const char *&p, Spec &s) {
+bool parse(const char *&p, Conversion &s) {
   for (;; ++p) {
     if (*p == '-')
       s.left = true;
@@ -60,7 +60,7 @@ bool supported(const char *p) {
     if (*p != '%') continue;
     ++p;
     if (*p == '%') continue;
-    Spec s;
+    Conversion s;
     if (!parse(p, s)) return false;
   }
   return true;
@@ -94,7 +94,7 @@ class Out {
 };
 
 // One field: sign, zero padding or blank padding around the digits.
-void field(Out &o, const Spec &s, bool negative, const char *digits, size_t nd) {
+void field(Out &o, const Conversion &s, bool negative, const char *digits, size_t nd) {
   size_t len = nd + (negative ? 1 : 0);
   size_t fill = s.width > len ? s.width - len : 0;
   if (!s.left && !s.zero) o.pad(fill, ' ');
@@ -104,7 +104,7 @@ void field(Out &o, const Spec &s, bool negative, const char *digits, size_t nd) 
   if (s.left) o.pad(fill, ' ');
 }
 
-void number(Out &o, const Spec &s, va_list *ap) {
+void number(Out &o, const Conversion &s, va_list *ap) {
   bool isSigned = s.conversion == 'd' || s.conversion == 'i';
   bool negative = false;
   uint64_t v;
@@ -149,7 +149,7 @@ bool tncLogFormat(char *out, size_t cap, const char *format, va_list ap) {
       o.put('%');
       continue;
     }
-    Spec s;
+    Conversion s;
     parse(p, s);
     if (s.conversion == 's') {
       const char *text = va_arg(args, const char *);

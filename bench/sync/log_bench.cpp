@@ -1,6 +1,7 @@
 // One agent log line as a session writes it: to the Android log's file and
-// to the console (a file here), inside the task loop's burst, so that the
-// lines go out in large writes. The files are temporary and removed.
+// to the console (a file here, or the null device as for the daemon),
+// inside the task loop's burst, so that the lines go out in large writes.
+// The files are temporary and removed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -14,20 +15,24 @@ namespace {
 
 class LogFiles {
  public:
-  LogFiles() {
+  explicit LogFiles(bool nullConsole) {
     char log[] = "/tmp/log_bench_XXXXXX", console[] = "/tmp/log_bench_XXXXXX";
     int fd = mkstemp(log);
     if (fd >= 0) close(fd);
     log_ = log;
     setenv("HANDSET_LOG", log, 1);
-    console_ = mkstemp(console);
-    consolePath_ = console;
+    if (nullConsole) {
+      console_ = open("/dev/null", O_WRONLY);
+    } else {
+      console_ = mkstemp(console);
+      consolePath_ = console;
+    }
     tncLogSetConsole(console_);
   }
   ~LogFiles() {
     tncLogSetConsole(-1);
     close(console_);
-    unlink(consolePath_.c_str());
+    if (!consolePath_.empty()) unlink(consolePath_.c_str());
     setenv("HANDSET_LOG", "/dev/null", 1);
     tncLogText("");  // the log lets go of the file
     unlink(log_.c_str());
@@ -39,14 +44,14 @@ class LogFiles {
 };
 
 void BM_LogTextOfARecordRelease(benchmark::State &state) {
-  LogFiles files;
+  LogFiles files(state.range(0) != 0);
   TncLogBurst burst;
   for (auto _ : state) tncLogText("tncWbxmlDeleteMeta");
 }
-BENCHMARK(BM_LogTextOfARecordRelease)->Iterations(200000);
+BENCHMARK(BM_LogTextOfARecordRelease)->ArgName("null_console")->Arg(0)->Arg(1)->Iterations(200000);
 
 void BM_LogPrintOfAMapEntry(benchmark::State &state) {
-  LogFiles files;
+  LogFiles files(state.range(0) != 0);
   TncLogBurst burst;
   int i = 0;
   for (auto _ : state) {
@@ -54,11 +59,11 @@ void BM_LogPrintOfAMapEntry(benchmark::State &state) {
     tncLogPrint("nLocalLuid=%x, nPimDBLuid=%x, nTableIndex=%d, nUpdateType=%d", i + 1, i, i, 7);
   }
 }
-BENCHMARK(BM_LogPrintOfAMapEntry)->Iterations(200000);
+BENCHMARK(BM_LogPrintOfAMapEntry)->ArgName("null_console")->Arg(0)->Arg(1)->Iterations(200000);
 
 // The provider request of an added contact: about 500 bytes on many lines.
 void BM_LogPrintOfAProviderRequest(benchmark::State &state) {
-  LogFiles files;
+  LogFiles files(state.range(0) != 0);
   TncLogBurst burst;
   std::string card =
       "040BEGIN:VCARD\r\nVERSION:2.1\r\nN:Contact 0001;;;;\r\nFN:Contact 0001\r\n"
@@ -66,6 +71,10 @@ void BM_LogPrintOfAProviderRequest(benchmark::State &state) {
       std::string(400, 'x') + "\r\nEND:VCARD\r\n";
   for (auto _ : state) tncLogPrint("[android_javakvd_cmd] %s", card.c_str());
 }
-BENCHMARK(BM_LogPrintOfAProviderRequest)->Iterations(50000);
+BENCHMARK(BM_LogPrintOfAProviderRequest)
+    ->ArgName("null_console")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(50000);
 
 }  // namespace

@@ -116,6 +116,35 @@ TEST(Log, ConsoleLinesOfABurstGoOutTogetherInOrderAtItsEnd) {
   EXPECT_EQ(text.find("filler 0999", last + 1), std::string::npos);
 }
 
+// A console on the null device writes nothing, yet every line keeps its
+// number: the next console that keeps lines shows them counted.
+TEST(Log, LinesOfANullConsoleAreCountedNotWritten) {
+  TempRoot root;
+  auto lineNumber = [](const std::string &text) {
+    return std::stoi(text.substr(0, text.find(':')));
+  };
+  int first = 0;
+  {
+    ConsoleCapture console(root);
+    tncLogText("first");
+    first = lineNumber(console.text());
+  }
+  int null = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  tncLogSetConsole(null);
+  tncLogText("text");
+  tncLogPrint("formatted %d", 2);
+  tncLogConsole("console only %d", 3);
+  tncLogSetConsole(-1);
+  close(null);
+  ConsoleCapture console(root);
+  tncLogText("next");
+  EXPECT_EQ(lineNumber(console.text()), first + 4);
+  EXPECT_EQ(root.log(),
+            "I/KVD_MOBEX: first\nI/KVD_MOBEX: text\nI/KVD_MOBEX: formatted 2\n"
+            "I/KVD_MOBEX: next\n");
+}
+
 TEST(Log, LongTextIsCutWhereTheEntryAndTheConsoleLineEnd) {
   struct Case {
     size_t length;

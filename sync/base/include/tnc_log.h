@@ -13,8 +13,9 @@ void tncLogError(TncErrorCode code);
 // At most the first 256 bytes, 16 a line, as hex and as characters.
 void tncLogDump(const char *title, const uint8_t *bytes, uint32_t n);
 
-// Console destination (standard output by default; -1 turns it off), for
-// programs that keep their own standard output.
+// Console destination (standard output by default, off when that is the
+// null device; -1 turns it off), for programs that keep their own standard
+// output.
 void tncLogSetConsole(int fd);
 
 // Lines logged during its lifetime, on the Android log and on the console,

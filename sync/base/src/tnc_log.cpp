@@ -4,12 +4,15 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 
 #include "android/log.h"
+#include "tnc_log_format.h"
 
 namespace {
 
@@ -18,8 +21,10 @@ constexpr uint32_t kDumpMax = 256;
 constexpr uint32_t kDumpLine = 16;
 constexpr size_t kEntryMax = 1024;  // an Android log entry's text buffer
 
+constexpr int kConsoleUnknown = -2;  // standard output, not yet looked at
+
 std::atomic<int> g_lineNumber{0};
-std::atomic<int> g_consoleFd{STDOUT_FILENO};
+std::atomic<int> g_consoleFd{kConsoleUnknown};
 
 // Console lines of an open burst, written together when the last burst ends.
 constexpr size_t kHeldConsole = 16384;
@@ -61,8 +66,24 @@ size_t consoleLine(char *out, size_t cap, int line, const char *text) {
   return n;
 }
 
-void console(int line, const char *text) {
+// A console on the null device (a daemon's standard output) is off: its
+// lines are neither built nor written, as nobody keeps them.
+int kept(int fd) {
+  struct stat st;
+  if (fd < 0) return -1;
+  bool null = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3);
+  return null ? -1 : fd;
+}
+
+int consoleFd() {
   int fd = g_consoleFd.load();
+  if (fd != kConsoleUnknown) return fd;
+  g_consoleFd.compare_exchange_strong(fd, kept(STDOUT_FILENO));
+  return g_consoleFd.load();
+}
+
+void console(int line, const char *text) {
+  int fd = consoleFd();
   if (fd < 0) return;
   char out[1100];
   size_t len = consoleLine(out, sizeof out, line, text);
@@ -89,15 +110,15 @@ TncLogBurst::TncLogBurst() {
 TncLogBurst::~TncLogBurst() {
   {
     std::lock_guard<std::mutex> lock(g_consoleLock);
-    if (--g_consoleHolds == 0) flushConsole(g_consoleFd.load());
+    if (--g_consoleHolds == 0) flushConsole(consoleFd());
   }
   handset_log_release();
 }
 
 void tncLogSetConsole(int fd) {
   std::lock_guard<std::mutex> lock(g_consoleLock);
-  flushConsole(g_consoleFd.load());
-  g_consoleFd.store(fd);
+  flushConsole(consoleFd());
+  g_consoleFd.store(kept(fd));
 }
 
 void tncLogText(const char *text) {
@@ -121,24 +142,28 @@ void tncLogPrint(const char *format, ...) {
     tncLogText("");
     return;
   }
-  if (g_consoleFd.load() < 0 && !handset_log_writes(ANDROID_LOG_INFO)) {
+  if (consoleFd() < 0 && !handset_log_writes(ANDROID_LOG_INFO)) {
     ++g_lineNumber;  // nothing is written, but the line is counted
     return;
   }
   char text[1024];
   va_list ap;
   va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
+  if (!tncLogFormat(text, sizeof text, format, ap)) vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
   tncLogText(text);
 }
 
 void tncLogConsole(const char *format, ...) {
   if (!format) return;
+  if (consoleFd() < 0) {
+    ++g_lineNumber;
+    return;
+  }
   char text[1024];
   va_list ap;
   va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
+  if (!tncLogFormat(text, sizeof text, format, ap)) vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
   console(++g_lineNumber, text);
 }

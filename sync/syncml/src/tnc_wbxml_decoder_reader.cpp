@@ -151,11 +151,34 @@ TncErrorCode Reader::readStringContent(char **value) {
   return 0;
 }
 
+// The usual string element, one inline string and END, is copied out
+// straight; anything else goes through readStringContent.
+bool Reader::readPlainString(char **value) {
+  uint32_t at = d_->position;
+  if (at >= length_ || base_[at] != kStrI) return false;
+  const uint8_t *text = base_ + at + 1;
+  const void *nul = memchr(text, 0, length_ - at - 1);
+  if (nul == nullptr) return false;
+  uint32_t n = static_cast<uint32_t>(static_cast<const uint8_t *>(nul) - text);
+  if (at + 1 + n + 1 >= length_ || base_[at + 1 + n + 1] != kEnd) return false;
+  char *copy = static_cast<char *>(tncMemAllocRaw2(n + 1));
+  if (copy == nullptr) return false;
+  memcpy(copy, text, n + 1);
+  d_->position = at + 1 + n + 2;
+  *value = copy;
+  return true;
+}
+
 TncErrorCode Reader::readString(uint8_t token, char **slot) {
   bool hasContent;
   TNC_TRY(startElement(token, &hasContent));
   if (!hasContent) return 0;
   char *value = nullptr;
+  if (readPlainString(&value)) {
+    tncMemFree(*slot);
+    *slot = value;
+    return 0;
+  }
   TNC_TRY(readStringContent(&value));
   if (value != nullptr) {
     tncMemFree(*slot);

@@ -75,6 +75,9 @@ class Reader {
   TncErrorCode readStringContent(char **value);
   // A whole string element; the value replaces the slot's earlier one.
   TncErrorCode readString(uint8_t token, char **slot);
+  // Content that is one inline string and END, read with its END; false
+  // (nothing read) for any other content or when the copy cannot be made.
+  bool readPlainString(char **value);
   // Drops one element (its tag is next) with everything inside it.
   TncErrorCode skipElement();
   // Reads and drops the attributes of a tag up to and including their END.

@@ -1,12 +1,13 @@
 // Deletes of the SyncML element records: each releases what its field table
 // says it owns, then the record; absent fields are skipped and NULL is a
-// no-op.
+// no-op (nothing released, nothing logged).
 #include "tnc_log.h"
 #include "tnc_mem.h"
 #include "tnc_wbxml_fields.h"
 
 #define DEFINE_DELETE(Suffix, T, Name)               \
   void tncWbxmlDelete##Suffix(T *p) {                \
+    if (p == nullptr) return;                        \
     tncLogText("tncWbxmlDelete" #Suffix);            \
     tncWbxmlReleaseFields(&g_tWbxml##Name##Type, p); \
   }
@@ -38,8 +39,8 @@ DEFINE_DELETE(Atomic, TncWbxmlAtomic, Atomic)
 DEFINE_DELETE(Sequence, TncWbxmlSequence, Sequence)
 
 void tncWbxmlDeletePcdata(TncWbxmlPcdata *p) {
-  tncLogText("tncWbxmlDeletePcdata");
   if (p == nullptr) return;
+  tncLogText("tncWbxmlDeletePcdata");
   tncWbxmlDeleteMetaAnchor(p->extension);
   tncMemFree(p->content);
   tncMemFree(p);

@@ -19,7 +19,7 @@ TncErrorCode writeField(TncWbxmlEncoder *e, uint8_t token, const char (&field)[N
   if (n == 0) return 0;
   TNC_TRY(writeOpen(e, token));
   TNC_TRY(tncWbxmlEncoderWriteByte(e, kStrI));
-  TNC_TRY(tncBufferAppend(e->output, field, static_cast<uint32_t>(n)));
+  TNC_TRY(writeBytes(e, field, static_cast<uint32_t>(n)));
   TNC_TRY(tncWbxmlEncoderWriteByte(e, 0));
   return writeEnd(e);
 }

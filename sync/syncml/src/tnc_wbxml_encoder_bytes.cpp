@@ -4,11 +4,41 @@
 #include "tnc_log.h"
 #include "tnc_mem.h"
 #include "tnc_wbxml_encoder.h"
+#include "tnc_wbxml_encoder_elements.h"
 #include "tnc_wbxml_tokens.h"
 
 namespace {
 constexpr uint32_t kOutputCapacity = 1024;
 }  // namespace
+
+namespace wbxml {
+
+// A full output grows by at least its own size, so a message of any length
+// costs a few growths and copies, not one per 512 bytes.
+TncErrorCode writeBytes(TncWbxmlEncoder *e, const void *bytes, uint32_t n) {
+  TncDataBuffer *b = e->output;
+  if (b != nullptr && !b->borrowed && n != 0 && bytes != nullptr) {
+    uint64_t used = static_cast<uint64_t>(b->write - b->start);
+    // Room left, the spare zero byte after the content kept: appended in
+    // place, as tncBufferAppend would.
+    if (used + n < b->capacity) {
+      memcpy(b->write, bytes, n);
+      b->length += n;
+      b->write = b->read + b->length;
+      return 0;
+    }
+    if (used + n >= b->capacity) {
+      uint32_t growth = n > b->capacity ? n : b->capacity;
+      if (static_cast<uint64_t>(b->capacity) + growth > UINT32_MAX)
+        growth = UINT32_MAX - b->capacity;
+      TncErrorCode code = tncBufferGrow(b, growth);
+      if (code != 0) return code;
+    }
+  }
+  return tncBufferAppend(b, bytes, n);
+}
+
+}  // namespace wbxml
 
 TncErrorCode tncWbxmlEncoderStructCreate(TncWbxmlEncoder **out, void *user, uint8_t version) {
   if (out == nullptr) return TNC_ERROR_WBXML_NO_MEMORY;
@@ -47,7 +77,7 @@ void tncWbxmlEncoderStructDelete(TncWbxmlEncoder *e) {
 }
 
 TncErrorCode tncWbxmlEncoderWriteByte(TncWbxmlEncoder *e, uint8_t b) {
-  return tncBufferAppend(e->output, &b, 1);
+  return wbxml::writeBytes(e, &b, 1);
 }
 
 TncErrorCode tncWbxmlEncoderWriteMbUint32(TncWbxmlEncoder *e, uint32_t value) {
@@ -62,7 +92,7 @@ TncErrorCode tncWbxmlEncoderWriteMbUint32(TncWbxmlEncoder *e, uint32_t value) {
     out[i] = bytes[n - 1 - i];
     if (i + 1 < n) out[i] |= 0x80;
   }
-  return tncBufferAppend(e->output, out, n);
+  return wbxml::writeBytes(e, out, n);
 }
 
 TncErrorCode tncWbxmlEncoderStartTag(TncWbxmlEncoder *e, uint8_t token, int hasContent) {
@@ -76,12 +106,13 @@ TncErrorCode tncWbxmlEncoderEndTag(TncWbxmlEncoder *e) {
 
 TncErrorCode tncWbxmlEncoderSwitchPage(TncWbxmlEncoder *e, uint8_t page) {
   const uint8_t bytes[2] = {wbxml::kSwitchPage, page};
-  return tncBufferAppend(e->output, bytes, 2);
+  return wbxml::writeBytes(e, bytes, 2);
 }
 
 TncErrorCode tncWbxmlEncoderInlineString(TncWbxmlEncoder *e, const char *text) {
   TncErrorCode code = tncWbxmlEncoderWriteByte(e, wbxml::kStrI);
-  if (code == 0 && text != nullptr) code = tncBufferAppend(e->output, text, strlen(text));
+  if (code == 0 && text != nullptr)
+    code = wbxml::writeBytes(e, text, static_cast<uint32_t>(strlen(text)));
   if (code == 0) code = tncWbxmlEncoderWriteByte(e, 0);
   return code;
 }
@@ -89,14 +120,18 @@ TncErrorCode tncWbxmlEncoderInlineString(TncWbxmlEncoder *e, const char *text) {
 TncErrorCode tncWbxmlEncoderOpaque(TncWbxmlEncoder *e, const uint8_t *bytes, uint32_t length) {
   TncErrorCode code = tncWbxmlEncoderWriteByte(e, wbxml::kOpaque);
   if (code == 0) code = tncWbxmlEncoderWriteMbUint32(e, length);
-  if (code == 0 && length > 0) code = tncBufferAppend(e->output, bytes, length);
+  if (code == 0 && length > 0) code = wbxml::writeBytes(e, bytes, length);
   return code;
 }
 
+// Start tag and STR_I, the text, its NUL and END: three appends.
 TncErrorCode tncWbxmlEncoderStringElement(TncWbxmlEncoder *e, uint8_t token, const char *text) {
-  TncErrorCode code = tncWbxmlEncoderStartTag(e, token, 1);
-  if (code == 0) code = tncWbxmlEncoderInlineString(e, text);
-  if (code == 0) code = tncWbxmlEncoderEndTag(e);
+  const uint8_t open[2] = {static_cast<uint8_t>(token | wbxml::kContent), wbxml::kStrI};
+  const uint8_t close[2] = {0, wbxml::kEnd};
+  TncErrorCode code = wbxml::writeBytes(e, open, 2);
+  if (code == 0 && text != nullptr)
+    code = wbxml::writeBytes(e, text, static_cast<uint32_t>(strlen(text)));
+  if (code == 0) code = wbxml::writeBytes(e, close, 2);
   return code;
 }
 
@@ -124,7 +159,7 @@ TncErrorCode tncWbxmlEncoderWbxmlHeader(TncWbxmlEncoder *e, uint8_t wbxmlVersion
     tncLogConsole("tncWbxmlEncoderWbxmlHeader : Error stringtable [%d]", length);
     return code;
   }
-  code = tncBufferAppend(e->output, stringTable, length);
+  code = wbxml::writeBytes(e, stringTable, length);
   if (code != 0) tncLogConsole("tncWbxmlEncoderWbxmlHeader : Error stringtable [%s]", stringTable);
   return code;
 }

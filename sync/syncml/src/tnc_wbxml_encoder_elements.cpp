@@ -128,7 +128,7 @@ TncErrorCode writePcdata(TncWbxmlEncoder *e, const TncWbxmlPcdata *data) {
         uint32_t n = nul != nullptr
                          ? static_cast<uint32_t>(static_cast<const uint8_t *>(nul) - data->content)
                          : data->length;
-        TNC_TRY(tncBufferAppend(e->output, data->content, n));
+        TNC_TRY(writeBytes(e, data->content, n));
       }
       TNC_TRY(tncWbxmlEncoderWriteByte(e, 0));
       return writeEnd(e);

@@ -8,6 +8,9 @@
 
 namespace wbxml {
 
+// Appends bytes to the output (its error code on failure).
+TncErrorCode writeBytes(TncWbxmlEncoder *e, const void *bytes, uint32_t n);
+
 // A string element only when the value is present.
 TncErrorCode writeOptional(TncWbxmlEncoder *e, uint8_t token, const char *text);
 TncErrorCode writeFlag(TncWbxmlEncoder *e, uint8_t token, int32_t flag);

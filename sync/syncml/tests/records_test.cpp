@@ -2,10 +2,15 @@
 // equal, and releasing the source leaves the copy intact (LeakSanitizer
 // checks that every delete releases all it owns).
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "record_text.h"
 #include "sample_records.h"
+#include "tnc_log.h"
 #include "tnc_wbxml_devinf.h"
 
 namespace {
@@ -105,6 +110,59 @@ TEST(Records, NullSourcesAndRecords) {
   tncWbxmlDeleteSequence(nullptr);
   tncWbxmlDeleteDevinf12(nullptr);
   tncWbxmlDeleteElseList(nullptr);
+}
+
+// The log lines of the deletes run while it lives, read from a log file of
+// its own.
+class DeleteLog {
+ public:
+  DeleteLog() {
+    const char *old = getenv("HANDSET_LOG");
+    if (old != nullptr) old_ = old, hadOld_ = true;
+    char path[] = "/tmp/records_test_log_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd >= 0) close(fd);
+    path_ = path;
+    setenv("HANDSET_LOG", path_.c_str(), 1);
+  }
+  ~DeleteLog() {
+    if (hadOld_)
+      setenv("HANDSET_LOG", old_.c_str(), 1);
+    else
+      unsetenv("HANDSET_LOG");
+    tncLogText("");  // the log leaves the file before it goes
+    unlink(path_.c_str());
+  }
+  std::vector<std::string> lines() const {
+    std::ifstream in(path_);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) {
+      size_t at = line.find("tncWbxmlDelete");
+      if (at != std::string::npos) out.push_back(line.substr(at));
+    }
+    return out;
+  }
+
+ private:
+  std::string path_, old_;
+  bool hadOld_ = false;
+};
+
+TEST(Records, DeletesNameOnlyTheRecordsPresent) {
+  DeleteLog log;
+  TncWbxmlAdd *add = alloc<TncWbxmlAdd>();
+  add->CmdID = s("4");
+  TncWbxmlItem *item = alloc<TncWbxmlItem>();
+  item->Source = alloc<TncWbxmlSource>();
+  item->Source->LocURI = s("7");
+  item->Data = tncWbxmlNewPcdata("text");
+  tncListCreate(&add->ItemList, item);
+  tncWbxmlDeleteAdd(add);
+  tncWbxmlDeleteMeta(nullptr);
+  tncWbxmlDeletePcdata(nullptr);
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"tncWbxmlDeleteAdd", "tncWbxmlDeleteItem",
+                                      "tncWbxmlDeleteSource", "tncWbxmlDeletePcdata"}));
 }
 
 TEST(Records, PcdataStrings) {

@@ -72,9 +72,15 @@ const StringField<TncWbxmlResults> kResultsFields[] = {
     {"SourceRef", &TncWbxmlResults::SourceRef},
 };
 
+// One pass over the children; the first child of a name fills its field.
 template <typename R, size_t N>
 void fillStrings(R *r, const Node &n, const StringField<R> (&fields)[N]) {
-  for (const StringField<R> &f : fields) r->*f.field = dup(n, f.name);
+  for (const Node &k : n.kids)
+    for (const StringField<R> &f : fields)
+      if (k.name == f.name) {
+        if (r->*f.field == nullptr) r->*f.field = tncStrDup(k.text.c_str());
+        break;
+      }
 }
 
 template <typename R, size_t N>
@@ -172,19 +178,19 @@ TncWbxmlMapItem *mapItemRecord(const Node &n) {
 }
 
 Node metaNode(const TncWbxmlMeta *m) {
-  Node n = el("Meta");
+  Node n = sized("Meta", 11);
   if (m == nullptr) return n;
   for (const StringField<TncWbxmlMeta> &f : kMetaFields) {
     text(n, f.name, m->*f.field, kMetinf);
     if (f.field == &TncWbxmlMeta::Size && m->Anchor) {
-      Node a = el("Anchor");
+      Node a = sized("Anchor", 2);
       a.ns = kMetinf;
       addStrings(a, *m->Anchor, kAnchorFields, kMetinf);
       n.add(std::move(a));
     }
   }
   if (m->Mem) {
-    Node mem = el("Mem");
+    Node mem = sized("Mem", 3);
     mem.ns = kMetinf;
     addStrings(mem, *m->Mem, kMemFields, kMetinf);
     n.add(std::move(mem));
@@ -198,7 +204,7 @@ void addMeta(Node &n, const TncWbxmlMeta *m) {
 
 void addLoc(Node &n, const char *name, const char *uri, const char *locName) {
   if (uri == nullptr && locName == nullptr) return;
-  Node l = el(name);
+  Node l = sized(name, 2);
   text(l, "LocURI", uri);
   text(l, "LocName", locName);
   n.add(std::move(l));
@@ -214,7 +220,7 @@ void addSource(Node &n, const TncWbxmlSource *s) {
 
 void addCred(Node &n, const TncWbxmlCred *c) {
   if (c == nullptr) return;
-  Node cred = el("Cred");
+  Node cred = sized("Cred", 2);
   addMeta(cred, c->Meta);
   text(cred, "Data", c->Data);
   n.add(std::move(cred));
@@ -222,10 +228,10 @@ void addCred(Node &n, const TncWbxmlCred *c) {
 
 void addData(Node &n, const TncWbxmlPcdata *p) {
   if (p == nullptr) return;
-  Node d = el("Data");
+  Node d = sized("Data", 1);
   if (p->kind == TNC_PCDATA_EXTENSION) {
     if (p->extension) {
-      Node a = el("Anchor");
+      Node a = sized("Anchor", 2);
       a.ns = kMetinf;
       addStrings(a, *p->extension, kAnchorFields, kMetinf);
       d.add(std::move(a));
@@ -248,7 +254,7 @@ void forEach(const TncList *list, F f) {
 void addItems(Node &n, const TncList *items) {
   forEach(items, [&](void *x) {
     const auto &i = *static_cast<const TncWbxmlItem *>(x);
-    Node item = el("Item");
+    Node item = sized("Item", 7);
     addTarget(item, i.Target);
     addSource(item, i.Source);
     addLoc(item, "TargetParent", i.TargetParent, nullptr);
@@ -279,7 +285,7 @@ T *commandRecord(const Node &n) {
 
 template <typename T, typename Own>
 Node commandNode(const char *name, const T &r, Own own) {
-  Node n = el(name);
+  Node n = sized(name, 7 + static_cast<size_t>(tncListGetCount(r.ItemList)));
   text(n, "CmdID", r.CmdID);
   addFlag(n, "NoResp", r.NoResp);
   own(n);
@@ -371,7 +377,7 @@ TncWbxmlSync *syncRecord(const Node &n) {
 }
 
 Node syncHdrNode(const TncWbxmlSyncHdr &r) {
-  Node n = el("SyncHdr");
+  Node n = sized("SyncHdr", 10);
   addStrings(n, r, kSyncHdrFields);
   addTarget(n, r.Target);
   addSource(n, r.Source);
@@ -382,7 +388,7 @@ Node syncHdrNode(const TncWbxmlSyncHdr &r) {
 }
 
 Node statusNode(const TncWbxmlStatus &r) {
-  Node n = el("Status");
+  Node n = sized("Status", 8 + static_cast<size_t>(tncListGetCount(r.ItemList)));
   addStrings(n, r, kStatusFields);
   addStringList(n, "TargetRef", r.TargetRefList);
   addStringList(n, "SourceRef", r.SourceRefList);
@@ -394,7 +400,7 @@ Node statusNode(const TncWbxmlStatus &r) {
 }
 
 Node alertNode(const TncWbxmlAlert &r) {
-  Node n = el("Alert");
+  Node n = sized("Alert", 6 + static_cast<size_t>(tncListGetCount(r.ItemList)));
   text(n, "CmdID", r.CmdID);
   addFlag(n, "NoResp", r.NoResp);
   addCred(n, r.Cred);
@@ -420,7 +426,7 @@ Node getNode(const char *name, const TncWbxmlGet &r) {
 }
 
 Node resultsNode(const TncWbxmlResults &r) {
-  Node n = el("Results");
+  Node n = sized("Results", 6 + static_cast<size_t>(tncListGetCount(r.ItemList)));
   addStrings(n, r, kResultsFields);
   addMeta(n, r.Meta);
   addItems(n, r.ItemList);
@@ -428,7 +434,7 @@ Node resultsNode(const TncWbxmlResults &r) {
 }
 
 Node mapNode(const TncWbxmlMap &r) {
-  Node n = el("Map");
+  Node n = sized("Map", 5 + static_cast<size_t>(tncListGetCount(r.MapItemList)));
   text(n, "CmdID", r.CmdID);
   addTarget(n, r.Target);
   addSource(n, r.Source);
@@ -436,7 +442,7 @@ Node mapNode(const TncWbxmlMap &r) {
   addMeta(n, r.Meta);
   forEach(r.MapItemList, [&](void *x) {
     const auto &m = *static_cast<const TncWbxmlMapItem *>(x);
-    Node item = el("MapItem");
+    Node item = sized("MapItem", 2);
     addTarget(item, m.Target);
     addSource(item, m.Source);
     n.add(std::move(item));
@@ -445,7 +451,7 @@ Node mapNode(const TncWbxmlMap &r) {
 }
 
 Node syncNode(const TncWbxmlSync &r) {
-  Node n = el("Sync");
+  Node n = sized("Sync", 7);
   text(n, "CmdID", r.CmdID);
   addFlag(n, "NoResp", r.NoResp);
   addCred(n, r.Cred);

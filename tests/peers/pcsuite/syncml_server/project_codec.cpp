@@ -118,8 +118,74 @@ int takeNamed(void *u, T *r) {
   return 0;
 }
 
+void setEncoderCallbacks(TncWbxmlEncoderCallbacks &cb) {
+  cb.SyncHeader = [](void *u, TncWbxmlSyncHdr **h) {
+    *h = syncHdrRecord(*state(u).header);
+    return 0;
+  };
+  cb.EndBody = [](void *u, int32_t *final) {
+    *final = state(u).final;
+    return 0;
+  };
+  cb.Status = build<kStatus, TncWbxmlStatus, statusRecord>;
+  cb.Results = build<kResults, TncWbxmlResults, resultsRecord>;
+  cb.Map = build<kMap, TncWbxmlMap, mapRecord>;
+  cb.Put = build<kPut, TncWbxmlPut, getRecord>;
+  cb.Get = build<kGet, TncWbxmlGet, getRecord>;
+  cb.Alert = build<kAlert, TncWbxmlAlert, alertRecord>;
+  cb.Sync = buildSync;
+  cb.Delete = build<kDelete, TncWbxmlDelete, deleteRecord>;
+  cb.Add = build<kAdd, TncWbxmlAdd, addRecord>;
+  cb.Replace = build<kReplace, TncWbxmlReplace, addRecord>;
+  cb.Copy = build<kCopy, TncWbxmlCopy, addRecord>;
+  cb.Move = build<kMove, TncWbxmlMove, addRecord>;
+}
+
+void setDecoderHandlers(TncWbxmlDecoderHandlers &h) {
+  h.SyncHeader = [](void *u, TncWbxmlSyncHdr *r) {
+    DecodeState &st = dstate(u);
+    st.message.kids.insert(st.message.kids.begin(), syncHdrNode(*r));
+    st.header = true;
+    return 0;
+  };
+  h.EndSyncml = [](void *u, int32_t final) {
+    if (final) dstate(u).body().add(el("Final"));
+    return 0;
+  };
+  h.StartSync = [](void *u, TncWbxmlSync *r) {
+    DecodeState &st = dstate(u);
+    st.add(syncNode(*r));
+    st.open.push_back(&st.open.back()->kids.back());
+    return 0;
+  };
+  h.EndSync = [](void *u) {
+    DecodeState &st = dstate(u);
+    if (st.open.size() > 1) st.open.pop_back();
+    return 0;
+  };
+  h.Alert = take<TncWbxmlAlert, alertNode>;
+  h.Status = take<TncWbxmlStatus, statusNode>;
+  h.Add = takeNamed<kAdd, TncWbxmlAdd, addNode>;
+  h.Replace = takeNamed<kReplace, TncWbxmlReplace, addNode>;
+  h.Copy = takeNamed<kCopy, TncWbxmlCopy, addNode>;
+  h.Move = takeNamed<kMove, TncWbxmlMove, addNode>;
+  h.Delete = take<TncWbxmlDelete, deleteNode>;
+  h.Get = takeNamed<kGet, TncWbxmlGet, getNode>;
+  h.Put = takeNamed<kPut, TncWbxmlPut, getNode>;
+  h.Map = take<TncWbxmlMap, mapNode>;
+  h.Results = take<TncWbxmlResults, resultsNode>;
+}
+
+// One encoder, one decoder per SyncML version and one input buffer for the
+// codec's life, as the agent keeps them for a session.
 class ProjectCodec : public ServerCodec {
  public:
+  ~ProjectCodec() override {
+    tncWbxmlEncoderStructDelete(encoder_);
+    for (TncWbxmlDecoder *d : decoders_) tncWbxmlDecoderStructDelete(d);
+    if (input_ != nullptr) tncBufferDelete(input_);
+  }
+
   Bytes encode(const Node &message) override {
     const Node *hdr = message.child("SyncHdr"), *body = message.child("SyncBody");
     if (!hdr || !body) return {};
@@ -127,95 +193,48 @@ class ProjectCodec : public ServerCodec {
     if (!s.ok) return {};
     s.header = hdr;
     s.final = body->child("Final") != nullptr;
-    TncWbxmlEncoder *e = nullptr;
-    if (tncWbxmlEncoderStructCreate(&e, &s, TNC_SYNCML_12) != 0) return {};
-    TncWbxmlEncoderCallbacks &cb = e->callbacks;
-    cb.SyncHeader = [](void *u, TncWbxmlSyncHdr **h) {
-      *h = syncHdrRecord(*state(u).header);
-      return 0;
-    };
-    cb.EndBody = [](void *u, int32_t *final) {
-      *final = state(u).final;
-      return 0;
-    };
-    cb.Status = build<kStatus, TncWbxmlStatus, statusRecord>;
-    cb.Results = build<kResults, TncWbxmlResults, resultsRecord>;
-    cb.Map = build<kMap, TncWbxmlMap, mapRecord>;
-    cb.Put = build<kPut, TncWbxmlPut, getRecord>;
-    cb.Get = build<kGet, TncWbxmlGet, getRecord>;
-    cb.Alert = build<kAlert, TncWbxmlAlert, alertRecord>;
-    cb.Sync = buildSync;
-    cb.Delete = build<kDelete, TncWbxmlDelete, deleteRecord>;
-    cb.Add = build<kAdd, TncWbxmlAdd, addRecord>;
-    cb.Replace = build<kReplace, TncWbxmlReplace, addRecord>;
-    cb.Copy = build<kCopy, TncWbxmlCopy, addRecord>;
-    cb.Move = build<kMove, TncWbxmlMove, addRecord>;
+    if (encoder_ == nullptr) {
+      if (tncWbxmlEncoderStructCreate(&encoder_, nullptr, TNC_SYNCML_12) != 0) return {};
+      setEncoderCallbacks(encoder_->callbacks);
+    }
+    TncWbxmlEncoder *e = encoder_;
+    e->user = &s;
     Bytes out;
     if (tncWbxmlEncoderStructInit(e) == 0 && tncWbxmlEncoder(e) == 0) {
       const uint8_t *bytes = tncBufferGetData(tncWbxmlEncoderGetBuffer(e), 0);
       out.assign(bytes, bytes + tncWbxmlEncoderGetSize(e));
     }
-    tncWbxmlEncoderStructDelete(e);
+    e->user = nullptr;
     return out;
   }
 
   bool decode(const Bytes &message, Node *out) override {
+    if (input_ == nullptr && tncBufferCreate(&input_, 1024) != 0) return false;
+    tncBufferReset(input_);
+    if (tncBufferAppend(input_, message.data(), static_cast<uint32_t>(message.size())) != 0)
+      return false;
     // The phone names its SyncML version in the document type; each
     // version is tried until one is taken.
     for (uint8_t version : {TNC_SYNCML_12, TNC_SYNCML_11, TNC_SYNCML_10}) {
-      TncErrorCode code = decodeAs(message, version, out);
+      TncErrorCode code = decodeAs(version, out);
       if (code != TNC_ERROR_WBXML_VERSION) return code == 0;
     }
     return false;
   }
 
  private:
-  static TncErrorCode decodeAs(const Bytes &message, uint8_t version, Node *out) {
+  TncErrorCode decodeAs(uint8_t version, Node *out) {
+    TncWbxmlDecoder *&d = decoders_[version - 1];
+    if (d == nullptr) {
+      TncErrorCode code = tncWbxmlDecoderStructCreate(&d, nullptr, version);
+      if (code != 0) return code;
+      setDecoderHandlers(d->handlers);
+    }
     DecodeState s;
-    TncWbxmlDecoder *d = nullptr;
-    TncErrorCode code = tncWbxmlDecoderStructCreate(&d, &s, version);
-    if (code != 0) return code;
-    TncWbxmlDecoderHandlers &h = d->handlers;
-    h.SyncHeader = [](void *u, TncWbxmlSyncHdr *r) {
-      DecodeState &st = dstate(u);
-      st.message.kids.insert(st.message.kids.begin(), syncHdrNode(*r));
-      st.header = true;
-      return 0;
-    };
-    h.EndSyncml = [](void *u, int32_t final) {
-      if (final) dstate(u).body().add(el("Final"));
-      return 0;
-    };
-    h.StartSync = [](void *u, TncWbxmlSync *r) {
-      DecodeState &st = dstate(u);
-      st.add(syncNode(*r));
-      st.open.push_back(&st.open.back()->kids.back());
-      return 0;
-    };
-    h.EndSync = [](void *u) {
-      DecodeState &st = dstate(u);
-      if (st.open.size() > 1) st.open.pop_back();
-      return 0;
-    };
-    h.Alert = take<TncWbxmlAlert, alertNode>;
-    h.Status = take<TncWbxmlStatus, statusNode>;
-    h.Add = takeNamed<kAdd, TncWbxmlAdd, addNode>;
-    h.Replace = takeNamed<kReplace, TncWbxmlReplace, addNode>;
-    h.Copy = takeNamed<kCopy, TncWbxmlCopy, addNode>;
-    h.Move = takeNamed<kMove, TncWbxmlMove, addNode>;
-    h.Delete = take<TncWbxmlDelete, deleteNode>;
-    h.Get = takeNamed<kGet, TncWbxmlGet, getNode>;
-    h.Put = takeNamed<kPut, TncWbxmlPut, getNode>;
-    h.Map = take<TncWbxmlMap, mapNode>;
-    h.Results = take<TncWbxmlResults, resultsNode>;
-    TncDataBuffer *in = nullptr;
-    code = tncBufferCreate(&in, static_cast<uint32_t>(message.size()) + 1);
-    if (code == 0)
-      code = tncBufferAppend(in, message.data(), static_cast<uint32_t>(message.size()));
-    if (code == 0) code = tncWbxmlDecoderStructInit(d, in);
+    d->user = &s;
+    TncErrorCode code = tncWbxmlDecoderStructInit(d, input_);
     if (code == 0) code = tncWbxmlDecoder(d);
-    tncBufferDelete(in);
-    tncWbxmlDecoderStructDelete(d);
+    d->user = nullptr;
     if (code == 0 && !s.header) code = TNC_ERROR_WBXML_NOT_EXIST_TAG;
     if (code == 0) {
       s.body();
@@ -223,6 +242,10 @@ class ProjectCodec : public ServerCodec {
     }
     return code;
   }
+
+  TncWbxmlEncoder *encoder_ = nullptr;
+  TncWbxmlDecoder *decoders_[3] = {};
+  TncDataBuffer *input_ = nullptr;
 };
 
 }  // namespace

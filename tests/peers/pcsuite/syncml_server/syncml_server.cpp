@@ -42,14 +42,26 @@ namespace {
 // data (OPAQUE, the length as mb_u_int32, the bytes), whichever is longer.
 // Item data goes to xml2wbxml as CDATA, each "]]>" in it starting a section
 // of its own: one more token, with room for a code page switch.
-size_t textSize(const std::string &text, bool itemData) {
+size_t textSize(std::string_view text, bool itemData) {
   size_t mb = 1;
   for (size_t v = text.size() >> 7; v; v >>= 7) ++mb;
   size_t size = 1 + text.size() + (mb > 1 ? mb : 1);
   if (itemData)
-    for (size_t at = text.find("]]>"); at != std::string::npos; at = text.find("]]>", at + 1))
+    for (size_t at = text.find("]]>"); at != std::string_view::npos; at = text.find("]]>", at + 1))
       size += 1 + 5 + 2;
   return size;
+}
+
+// estimateSize of a Data element holding the text, without making it.
+size_t dataSize(std::string_view text) {
+  return text.empty() ? 1 : 2 + textSize(text, true);
+}
+
+Node dataNode(std::string_view text) {
+  Node d;
+  d.name = "Data";
+  d.text.assign(text);
+  return d;
 }
 
 // The WBXML document around the SyncML element: version, public identifier,
@@ -210,13 +222,13 @@ void SyncmlServer::takeStatus(const Node &s) {
   st.targetRef = s.textAt("TargetRef");
   st.sourceRef = s.textAt("SourceRef");
   st.code = toInt(s.textAt("Data"));
-  statuses_.push_back(st);
   // A chunk the phone did not take ends that item: the rest is not sent.
-  if (st.cmd != "Add" && st.cmd != "Replace") return;
-  for (auto &[uri, q] : out_)
-    if (!q.empty() && q.front().sent > 0 && st.code != 213 &&
-        (st.sourceRef == q.front().luid || st.targetRef == q.front().luid))
-      q.pop_front();
+  if (st.cmd == "Add" || st.cmd == "Replace")
+    for (auto &[uri, q] : out_)
+      if (!q.empty() && q.front().sent > 0 && st.code != 213 &&
+          (st.sourceRef == q.front().luid || st.targetRef == q.front().luid))
+        q.pop_front();
+  statuses_.push_back(std::move(st));
 }
 
 void SyncmlServer::takeMap(const Node &map, const std::string &msgRef, Node &out) {
@@ -378,16 +390,18 @@ bool SyncmlServer::fillServerSync(Node &reply, size_t limit) {
       Outgoing &o = q.front();
       bool longFields = opt_.longFields && !longFieldsSent_;
       longFieldsSent_ = longFieldsSent_ || opt_.longFields;
-      Node cmd = el(o.cmd, {el("CmdID", longFields ? std::string(29, '8') + "1" : cmdId())});
-      Node meta = el("Meta", {metinf("Type", longFields ? std::string(100, 't') : db.type)});
-      Node item = el("Item");
+      Node cmd = sized(o.cmd, 3);
+      cmd.add(el("CmdID", longFields ? std::string(29, '8') + "1" : cmdId()));
+      Node meta = sized("Meta", 2);
+      meta.add(metinf("Type", longFields ? std::string(100, 't') : db.type));
+      Node item = sized("Item", 3);
       item.add(locUri(o.cmd == "Add" ? "Source" : "Target", o.luid));
       bool chunked = false;
       if (o.cmd != "Delete") {
-        std::string rest = o.data.substr(o.sent);
+        std::string_view rest = std::string_view(o.data).substr(o.sent);
         size_t fixed = estimateSize(cmd) + estimateSize(meta) + estimateSize(item);
         const size_t chunkCap = opt_.chunkBytes ? opt_.chunkBytes : limit;
-        if (used + fixed + estimateSize(el("Data", rest)) > limit || rest.size() > chunkCap) {
+        if (used + fixed + dataSize(rest) > limit || rest.size() > chunkCap) {
           // Too big for what is left: a chunk when it cannot fit a message
           // of its own, else the next message.
           if (o.sent == 0 && o.data.size() <= chunkCap && o.data.size() + fixed + 600 < limit)
@@ -400,17 +414,18 @@ bool SyncmlServer::fillServerSync(Node &reply, size_t limit) {
           size_t left = limit > used + fixed ? limit - used - fixed : 0;
           // The Data element around the chunk: its tag, token and end.
           size_t take = left > 8 ? left - 8 : 0;
-          while (take > 0 && estimateSize(el("Data", rest.substr(0, take))) > left) --take;
+          take = std::min(take, rest.size());
+          while (take > 0 && dataSize(rest.substr(0, take)) > left) --take;
           take = std::min(take, chunkCap);
           if (take < 256) break;
-          item.add(el("Data", rest.substr(0, take)));
+          item.add(dataNode(rest.substr(0, take)));
           item.add(el("MoreData"));
           o.sent += take;
           chunked = true;
         } else {
           if (o.sent > 0 && opt_.lastChunkOtherSource)
             item.kids[0] = locUri("Source", o.luid + "9");
-          item.add(el("Data", rest));
+          item.add(dataNode(rest));
         }
       }
       if (o.cmd != "Delete") cmd.add(std::move(meta));

@@ -51,6 +51,13 @@ Node el(const std::string &name, std::initializer_list<Node> kids) {
   return n;
 }
 
+Node sized(const std::string &name, size_t kids) {
+  Node n;
+  n.name = name;
+  n.kids.reserve(kids);
+  return n;
+}
+
 Node metinf(const std::string &name, const std::string &text) {
   Node n = el(name, text);
   n.ns = "syncml:metinf";

@@ -31,6 +31,8 @@ struct Node {
 
 Node el(const std::string &name, const std::string &text);
 Node el(const std::string &name, std::initializer_list<Node> kids = {});
+// An element with room for `kids` children, so adding them moves nothing.
+Node sized(const std::string &name, size_t kids);
 // An element of the MetInf namespace ("syncml:metinf").
 Node metinf(const std::string &name, const std::string &text);
 

@@ -483,12 +483,38 @@ def _letters():
         ("Z-print", 0.6, "print manuscript: one stroke across, down, across", [L((-7, -12), (7, -12), (-7, 9), (7, 9))]),
         ("Z-crossed", 0.25, "continental Z with a cross bar", [L((-7, -12), (7, -12), (-7, 9), (7, 9)), L((-4, -1), (4, -1))]),
     ]
+    # The capitals' bowls: B's two bumps from the top of the stem back to
+    # its foot, and the one bowl of R (back to the stem at the waist).
+    bumps = ((1, -12), (4.5, -10.5), (5, -7), (2.5, -3.8), "|", (-5, -2.5), "|", (1, -2.5),
+             (5, -0.5), (6.5, 3.5), (5, 7.5), (1, 9), "|", (-6, 9))
+    bowl_r = ((1, -12), (4.5, -10.5), (5.5, -7), (3, -3.5), "|", (-5, -2.5))
+    f["B"] = [
+        ("B-one-retrace", 0.1, "continuous print: down the stem, back up it, both bumps",
+         [S((-6, -12), "|", (-6, 9), "|", (-6, -12), "|", *bumps)]),
+        ("B-one-up", 0.15, "one stroke from the foot: up the stem, both bumps back down to it",
+         [S((-6, 9), "|", (-6, -12), "|", *bumps)]),
+    ]
+    f["R"] = [
+        ("R-stem-bowl-leg", 0.2, "print manuscript: the stem, then the bowl and the leg in one stroke",
+         [L((-6, -12), (-6, 9)), S((-6, -12), "|", *bowl_r, "|", (6, 9))]),
+        ("R-one-retrace", 0.2, "continuous print: down the stem, back up it, the bowl and the leg",
+         [S((-6, -12), "|", (-6, 9), "|", (-6, -12), "|", *bowl_r, "|", (6, 9))]),
+        ("R-one-up", 0.15, "one stroke from the foot: up the stem, the bowl and the leg",
+         [S((-6, 9), "|", (-6, -12), "|", *bowl_r, "|", (6, 9))]),
+    ]
     f["A"] = [("A-one-bar", 0.35, "the two legs in one stroke, then the bar",
                [L((-8, 9), (0, -12), (8, 9)), L((-5, 2), (5, 2))])]
     f["T"] = [("T-bar-first", 0.45, "print manuscript: the bar, then the stem",
                [L((-7, -12), (7, -12)), L((0, -12), (0, 9))])]
     f["M"] = [("M-one", 0.4, "one stroke up, down to the middle, up, down",
                [L((-8, 9), (-8, -12), (0, 5), (8, -12), (8, 9))]),
+              ("M-one-mid", 0.2, "one stroke from the foot, the middle point at half height",
+               [L((-8, 9), (-8, -12), (0, -1), (8, -12), (8, 9))]),
+              ("M-stem-rest", 0.25, "print manuscript: the left stem, then from its top down to the "
+               "middle, up, and down the right stem",
+               [L((-8, -12), (-8, 9)), L((-8, -12), (0, 5), (8, -12), (8, 9))]),
+              ("M-one-retrace", 0.15, "continuous print: down the left stem, back up it, on round the rest",
+               [L((-8, -12), (-8, 9), (-8, -12), (0, 5), (8, -12), (8, 9))]),
               ("M-arches", 0.1, "rounded print: the stem, then two arches down to the line, as a large m",
                [L((-8, -12), (-8, 9)), S((-8, -7), (-6, -11), (-3, -12), (-1, -11), (0, -7), (0, 9)),
                 S((0, -7), (2, -11), (5, -12), (7, -11), (8, -7), (8, 9))])]

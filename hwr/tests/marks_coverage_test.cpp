@@ -137,10 +137,10 @@ uint32_t TemplatesHash(int set) {
 
 TEST(ModelMarks, MarksAloneChangeTheTemplates) {
   // Regenerating the templates changes these; choosing marks never does.
-  EXPECT_EQ(TemplatesHash(MS_ALNUM), 4168928661u);
-  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 1222569863u);
+  EXPECT_EQ(TemplatesHash(MS_ALNUM), 1811780724u);
+  EXPECT_EQ(TemplatesHash(MS_LATINEXA), 4293064288u);
   EXPECT_EQ(TemplatesHash(MS_GREEK), 3043069485u);
-  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 3360885458u);
+  EXPECT_EQ(TemplatesHash(MS_CYRILLIC), 2184776253u);
 }
 
 }  // namespace

@@ -726,7 +726,7 @@ def main():
     tool, outdir = sys.argv[1], sys.argv[2]
     samples = int(sys.argv[3]) if len(sys.argv) > 3 else SAMPLES
     jobs = [(tool, name, wide, codes, samples) for name, wide, codes in set_codes()]
-    # Each set has its own seed, so building them side by side changes nothing.
+    # Each code has its own seed, so building the sets side by side changes nothing.
     with multiprocessing.Pool(len(jobs)) as pool:
         for name, data, bases, counts in pool.map(make_set, jobs):
             write_set("%s/model_%s.cpp" % (outdir, name.lower()), name, data, bases, counts)

@@ -17,23 +17,13 @@ namespace wbxml {
 // costs a few growths and copies, not one per 512 bytes.
 TncErrorCode writeBytes(TncWbxmlEncoder *e, const void *bytes, uint32_t n) {
   TncDataBuffer *b = e->output;
-  if (b != nullptr && !b->borrowed && n != 0 && bytes != nullptr) {
-    uint64_t used = static_cast<uint64_t>(b->write - b->start);
-    // Room left, the spare zero byte after the content kept: appended in
-    // place, as tncBufferAppend would.
-    if (used + n < b->capacity) {
-      memcpy(b->write, bytes, n);
-      b->length += n;
-      b->write = b->read + b->length;
-      return 0;
-    }
-    if (used + n >= b->capacity) {
-      uint32_t growth = n > b->capacity ? n : b->capacity;
-      if (static_cast<uint64_t>(b->capacity) + growth > UINT32_MAX)
-        growth = UINT32_MAX - b->capacity;
-      TncErrorCode code = tncBufferGrow(b, growth);
-      if (code != 0) return code;
-    }
+  // "Reach" as in tncBufferAppend: the spare zero byte after the content.
+  if (b != nullptr && !b->borrowed && n != 0 && bytes != nullptr &&
+      static_cast<uint64_t>(b->write - b->start) + n >= b->capacity) {
+    uint32_t growth = n > b->capacity ? n : b->capacity;
+    if (static_cast<uint64_t>(b->capacity) + growth > UINT32_MAX) growth = UINT32_MAX - b->capacity;
+    TncErrorCode code = tncBufferGrow(b, growth);
+    if (code != 0) return code;
   }
   return tncBufferAppend(b, bytes, n);
 }

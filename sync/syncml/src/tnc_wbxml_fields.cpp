@@ -283,7 +283,7 @@ void tncWbxmlReleaseFields(const TncWbxmlRecordType *type, void *record) {
       case TNC_FIELD_FLAG:
         break;
       case TNC_FIELD_RECORD:
-        if (*static_cast<void **>(slot) != nullptr) f.type->release(*static_cast<void **>(slot));
+        f.type->release(*static_cast<void **>(slot));
         break;
       case TNC_FIELD_LIST:
       case TNC_FIELD_STRINGS:
